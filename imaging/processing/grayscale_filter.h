@@ -1,0 +1,19 @@
+#pragma once
+// Grayscale: every colour becomes the grey of its luminance, weighted by how bright the
+// eye sees red, green and blue, or their plain average.
+#include "imaging/core/messages.h"
+#include "imaging/processing/filter_params.h"
+
+namespace lumora {
+
+inline constexpr TFilterParam kGrayScaleParams[] = {
+    {.name = "weighted", .caption = msgRGBWeighting, .control = TParamControl::CheckBox, .max = 1, .defaultValue = 1},
+};
+inline constexpr TFilterInfo kGrayScaleFilterInfo{"grayscale", msgGrayScaleFilter, true, kGrayScaleParams};
+
+struct TGrayScaleParams {
+  bool RGBWeighting = DefaultOf(kGrayScaleParams, "weighted") != 0;
+  bool operator==(const TGrayScaleParams&) const = default;
+};
+
+}  // namespace lumora
