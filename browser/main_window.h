@@ -8,6 +8,9 @@
 #include <array>
 #include <vector>
 
+#include "browser/tool_windows.h"
+#include "ui/tool_window.h"
+
 class QAction;
 class QKeyEvent;
 class QLineEdit;
@@ -35,7 +38,7 @@ namespace lumora::browser {
 
 class THelpWindow;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public ui::TBrowserLink {
   Q_OBJECT
  public:
   // `arguments` are the command-line arguments after the program name (Qt's own
@@ -75,6 +78,13 @@ class TForm1 : public QMainWindow {
   ui::TPictureControl* Image1 = nullptr;
   ui::TVideoPlayer* AVIPlay1 = nullptr;
   QTimer* Timer1 = nullptr;  // the slide show
+
+  // The tool windows, each made on first use (see tool_windows.h), and the inputs they
+  // are made from: the listed folder, the selection, the settings and message seams.
+  TToolWindows Tools;
+  ui::TToolInputs ToolInputs();
+  void ShowFileInBrowser(const QString& path) override;
+  void RelistFolder() override;
 
   // The action or tool button of a command by object name (tests, later windows).
   QAction* Command(const QString& objectName) const;
