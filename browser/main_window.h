@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "browser/show_rules.h"
 #include "browser/tool_windows.h"
 #include "ui/tool_window.h"
 
@@ -155,6 +156,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ShowHelpTopic(int topic);
   void BuildDisplayControls();
   void RunShow();
+  // Shows the file in the control of its kind; false (or an exception) when it cannot.
+  bool ShowIn(TDisplayKind kind, const QString& path);
   void ShowVideo(QSize frame);
   void HideDisplayControls();
   void SizeToPicture(QWidget* control, QSize content);
