@@ -310,6 +310,26 @@ void TForm1::FormShow() {
 void TForm1::OpenArgument(const QString& argument) {
   QString path = argument;
   if (path.startsWith(QLatin1String("file:"))) path = QUrl(path).toLocalFile();
+  ShowFileInBrowser(path);
+}
+
+ui::TToolInputs TForm1::ToolInputs() {
+  ui::TToolInputs inputs;
+  inputs.Folder = SLV1->ListedFolder();
+  for (const QString& name : SLV1->SelectedNames()) inputs.SelectedFiles << SLV1->PathOf(name);
+  inputs.CurrentFile = CurrentFile;
+  inputs.Settings = &platform::SettingsStore();
+  inputs.Messages = &platform::MessageBoxes();
+  inputs.Browser = this;
+  inputs.Owner = this;
+  return inputs;
+}
+
+void TForm1::RelistFolder() {
+  ListInto(SLV1->ListedFolder().isEmpty() ? STV1->CurrentPath() : SLV1->ListedFolder());
+}
+
+void TForm1::ShowFileInBrowser(const QString& path) {
   if (path.isEmpty()) return;
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
@@ -412,8 +432,7 @@ void TForm1::SLV1ColumnClick(int column) {
 
 void TForm1::Update1Click() {
   SortColumn = 0;
-  const QString folder = SLV1->ListedFolder().isEmpty() ? STV1->CurrentPath() : SLV1->ListedFolder();
-  ListInto(folder);
+  RelistFolder();
 }
 
 void TForm1::ViewAllFiles1Click() {

@@ -8,6 +8,10 @@
 #include <array>
 #include <vector>
 
+#include "browser/show_rules.h"
+#include "browser/tool_windows.h"
+#include "ui/tool_window.h"
+
 class QAction;
 class QKeyEvent;
 class QLineEdit;
@@ -35,7 +39,7 @@ namespace lumora::browser {
 
 class THelpWindow;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public ui::TBrowserLink {
   Q_OBJECT
  public:
   // `arguments` are the command-line arguments after the program name (Qt's own
@@ -75,6 +79,13 @@ class TForm1 : public QMainWindow {
   ui::TPictureControl* Image1 = nullptr;
   ui::TVideoPlayer* AVIPlay1 = nullptr;
   QTimer* Timer1 = nullptr;  // the slide show
+
+  // The tool windows, each made on first use (see tool_windows.h), and the inputs they
+  // are made from: the listed folder, the selection, the settings and message seams.
+  TToolWindows Tools;
+  ui::TToolInputs ToolInputs();
+  void ShowFileInBrowser(const QString& path) override;
+  void RelistFolder() override;
 
   // The action or tool button of a command by object name (tests, later windows).
   QAction* Command(const QString& objectName) const;
@@ -145,6 +156,8 @@ class TForm1 : public QMainWindow {
   void ShowHelpTopic(int topic);
   void BuildDisplayControls();
   void RunShow();
+  // Shows the file in the control of its kind; false (or an exception) when it cannot.
+  bool ShowIn(TDisplayKind kind, const QString& path);
   void ShowVideo(QSize frame);
   void HideDisplayControls();
   void SizeToPicture(QWidget* control, QSize content);

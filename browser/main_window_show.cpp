@@ -122,58 +122,64 @@ void TForm1::RunShow() {
   const TActivityLight light(ALed1);
   const QString path = CurrentFile;
   const QFileInfo info(path);
-  const QString name = info.fileName();
-  const QString type = ShownTypeOf(path);
   if (info.exists()) SB1->SetPanelText(kSizePanel, FileSizeText(info.size()));
-  const QString label = NameLabel(name);
   // The name goes up before the picture is read, so a failed show never leaves the
   // previous file's name and size beside this file's size.
-  SB1->SetPanelText(kNamePanel, label);
+  SB1->SetPanelText(kNamePanel, NameLabel(info.fileName()));
   HideDisplayControls();
+  const TDisplayKind kind = DisplayKindFor(ShownTypeOf(path));
+  bool shown = false;
   try {
-    switch (DisplayKindFor(type)) {
-      case TDisplayKind::Video:
-        // The frame size arrives from the media back end; the rest of the show follows
-        // it in ShowVideo. A player that cannot play treats the file as not shown.
-        if (!AVIPlay1->Available()) return;
-        AVIPlay1->SetFileName(path);
-        return;
-      case TDisplayKind::AnimatedGif: {
-        if (!GIFImage1->LoadFromFile(QFile::encodeName(path).toStdString())) return;
-        const QSize size(GIFImage1->ImageWidth(), GIFImage1->ImageHeight());
-        SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
-        SizeToPicture(GIFImage1, size);
-        GIFImage1->show();
-        if (GIFImage1->IsAnimated()) GIFImage1->SetAnimate(true);
-        return;
-      }
-      case TDisplayKind::Picture: {
-        QImage picture = LoadPicture(path);
-        if (picture.isNull()) {
-          ALed1->SetOn(false);
-          platform::ShowMessage(texts::kErrorReadingImageFile, this);
-          return;
-        }
-        const QSize size = picture.size();
-        Image1->SetPicture(std::move(picture));
-        SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
-        SizeToPicture(Image1, size);
-        Image1->show();
-        return;
-      }
-      case TDisplayKind::Viewer: {
-        PGImage1->SetFileName(QFile::encodeName(path).toStdString());
-        const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
-        SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
-        SizeToPicture(PGImage1, size);
-        PGImage1->show();
-        return;
-      }
-    }
+    shown = ShowIn(kind, path);
   } catch (...) {
-    // A file the library cannot read, or any other failure: nothing is shown, no message.
-    HideDisplayControls();
+    // A file the library cannot read, or any other failure during the show.
   }
+  if (shown) return;
+  // Every failed show ends here: nothing shown, the light off, and a message only
+  // where the display kind has one.
+  HideDisplayControls();
+  ALed1->SetOn(false);
+  if (const QString message = FailedShowMessage(kind); !message.isEmpty()) platform::ShowMessage(message, this);
+}
+
+bool TForm1::ShowIn(TDisplayKind kind, const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  switch (kind) {
+    case TDisplayKind::Video:
+      // The frame size arrives from the media back end; the rest of the show follows
+      // it in ShowVideo. A player that cannot play treats the file as not shown.
+      if (!AVIPlay1->Available()) return false;
+      AVIPlay1->SetFileName(path);
+      return true;
+    case TDisplayKind::AnimatedGif: {
+      if (!GIFImage1->LoadFromFile(QFile::encodeName(path).toStdString())) return false;
+      const QSize size(GIFImage1->ImageWidth(), GIFImage1->ImageHeight());
+      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
+      SizeToPicture(GIFImage1, size);
+      GIFImage1->show();
+      if (GIFImage1->IsAnimated()) GIFImage1->SetAnimate(true);
+      return true;
+    }
+    case TDisplayKind::Picture: {
+      QImage picture = LoadPicture(path);
+      if (picture.isNull()) return false;
+      const QSize size = picture.size();
+      Image1->SetPicture(std::move(picture));
+      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
+      SizeToPicture(Image1, size);
+      Image1->show();
+      return true;
+    }
+    case TDisplayKind::Viewer: {
+      PGImage1->SetFileName(QFile::encodeName(path).toStdString());
+      const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
+      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
+      SizeToPicture(PGImage1, size);
+      PGImage1->show();
+      return true;
+    }
+  }
+  return false;
 }
 
 void TForm1::ShowVideo(QSize frame) {

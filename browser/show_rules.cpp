@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "browser/browser_texts.h"
+
 namespace lumora::browser {
 
 QString ShownTypeOf(const QString& path) {
@@ -20,6 +22,10 @@ TDisplayKind DisplayKindFor(const QString& type) {
   if (type == QLatin1String("GIF")) return TDisplayKind::AnimatedGif;
   if (type == QLatin1String("WMF") || type == QLatin1String("ICO")) return TDisplayKind::Picture;
   return TDisplayKind::Viewer;
+}
+
+QString FailedShowMessage(TDisplayKind kind) {
+  return kind == TDisplayKind::Picture ? QString(texts::kErrorReadingImageFile) : QString();
 }
 
 QString FileSizeText(qint64 bytes) { return QString::number(bytes / 1024 + 1) + QLatin1Char('K'); }

@@ -23,6 +23,9 @@ QString ShownTypeOf(const QString& path);
 // control (icons, metafiles) or the image viewer for every other type.
 enum class TDisplayKind { Video, AnimatedGif, Picture, Viewer };
 TDisplayKind DisplayKindFor(const QString& type);
+// The message of a show that failed: "Error reading image file" for the picture
+// control, nothing for the others (they fail without a word).
+QString FailedShowMessage(TDisplayKind kind);
 
 // "2K" for 1500 bytes, "1K" for 0: whole kilobytes plus one.
 QString FileSizeText(qint64 bytes);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "imaging/core/ini_file.h"
+#include "formats/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "imaging/core/ini_file.h"
+#include "formats/ini_file.h"
 #include "imaging/core/safe_file.h"
 #include "imaging/core/stream.h"
 

@@ -47,6 +47,14 @@ QString MenuOf(const QAction* action) {
   return QString();
 }
 
+// A tool window that records what it was made and presented with.
+struct TProbeWindow : QWidget {
+  static inline int made = 0;
+  QList<ui::TToolInputs> presented;
+  explicit TProbeWindow(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::Window) { ++made; }
+  void Present(const ui::TToolInputs& inputs) { presented << inputs; }
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -132,6 +140,48 @@ class MainWindowTest : public QObject {
                                                   {"Seconds", "4"},   {"Directory", home_}};
     for (const auto& [name, text] : expected) QCOMPARE(Stored(name), text);
     QCOMPARE(Stored("BG Color"), QString("<missing>"));
+  }
+
+  void toolWindowsAreMadeOnceAndTakeTheInputsOfTheMoment() {
+    auto form = Start({pics_ + "/a.bmp"});
+    TProbeWindow::made = 0;
+    TProbeWindow& first = form->Tools.Open<TProbeWindow>(form->ToolInputs());
+    QCOMPARE(TProbeWindow::made, 1);
+    const ui::TToolInputs& inputs = first.presented.last();
+    QCOMPARE(inputs.Folder, pics_);
+    QCOMPARE(inputs.SelectedFiles, QStringList{pics_ + "/a.bmp"});
+    QCOMPARE(inputs.Settings, store_.get());
+    QCOMPARE(inputs.Messages, messages_.get());
+    QCOMPARE(inputs.Browser, static_cast<ui::TBrowserLink*>(form.get()));
+    QCOMPARE(inputs.Owner, form.get());
+    QCOMPARE(first.parent(), form.get());
+
+    form->SLV1->SelectOnly(form->SLV1->FindName("Beach.png"));
+    TProbeWindow& again = form->Tools.Open<TProbeWindow>(form->ToolInputs());
+    QCOMPARE(&again, &first);
+    QCOMPARE(TProbeWindow::made, 1);
+    QCOMPARE(first.presented.size(), 2);
+    QCOMPARE(first.presented.last().SelectedFiles, QStringList{pics_ + "/Beach.png"});
+    QCOMPARE(form->Tools.Find<TProbeWindow>(), &first);
+  }
+
+  void browserLinkShowsAFileAndRelistsKeepingTheSortOrder() {
+    auto form = Start({pics_ + "/a.bmp"});
+    form->ShowFileInBrowser(other_ + "/one.gif");
+    QCOMPARE(form->SLV1->ListedFolder(), other_);
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"one.gif"});
+    QCOMPARE(form->ShowFileRequests.last(), other_ + "/one.gif");
+
+    form->ShowFileInBrowser(pics_ + "/a.bmp");
+    form->SLV1ColumnClick(1);
+    const QStringList sorted = ListNames(form->SLV1);
+    QVERIFY(test::MakeFile(pics_ + "/zz-new.png", 10));
+    form->RelistFolder();
+    QCOMPARE(form->SortColumn, 1);
+    QVERIFY(ListNames(form->SLV1).contains("zz-new.png"));
+    QVERIFY(QFile::remove(pics_ + "/zz-new.png"));
+    form->RelistFolder();
+    QCOMPARE(ListNames(form->SLV1), sorted);
   }
 
   void storedValuesRoundTrip() {

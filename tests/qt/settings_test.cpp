@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "imaging/core/ini_file.h"
+#include "formats/ini_file.h"
 #include "platform/colors.h"
 #include "platform/paths.h"
 #include "platform/settings.h"

@@ -1,0 +1,55 @@
+#pragma once
+// The tool windows of one run. Each is made on first use from the main window's inputs
+// and kept until the program ends: the user finds it as it was left, and start-up pays
+// for none of them.
+//
+// A tool window class W provides
+//   explicit W(const ui::TToolInputs& inputs);     // builds the window, shows nothing
+//   void Present(const ui::TToolInputs& inputs);   // takes the inputs of the moment and
+//                                                  // shows itself (or runs as a dialog)
+// and the main window's handler that opens it is one line:
+//   void TForm1::FileManager1Click() { Tools.Open<TfSelectFiles>(ToolInputs()); }
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <typeindex>
+
+#include "ui/tool_window.h"
+
+namespace lumora::browser {
+
+class TToolWindows {
+ public:
+  TToolWindows() = default;
+  TToolWindows(const TToolWindows&) = delete;
+  TToolWindows& operator=(const TToolWindows&) = delete;
+  // Windows with an owner go with it; the others go here.
+  ~TToolWindows() {
+    for (auto& [type, window] : windows_)
+      if (window && !window->parent()) delete window.data();
+  }
+
+  template <class W>
+  W& Open(const ui::TToolInputs& inputs) {
+    W* window = Find<W>();
+    if (!window) {
+      window = new W(inputs);  // owned by inputs.Owner through Qt's parent, if given
+      windows_[std::type_index(typeid(W))] = window;
+    }
+    window->Present(inputs);
+    return *window;
+  }
+
+  // The window if it was made and still exists, else nullptr.
+  template <class W>
+  W* Find() const {
+    const auto it = windows_.find(std::type_index(typeid(W)));
+    return it == windows_.end() ? nullptr : static_cast<W*>(it->second.data());
+  }
+
+ private:
+  std::map<std::type_index, QPointer<QWidget>> windows_;
+};
+
+}  // namespace lumora::browser

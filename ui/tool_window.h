@@ -1,0 +1,38 @@
+#pragma once
+// What a tool window (file manager, search, EXIF data, print preview, editor, ...) is
+// made from. A tool window never holds the main window: it gets the folder, the
+// selection and the seams as values, and asks the browser for the few things it may
+// change through TBrowserLink. Tests build the inputs by hand.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace lumora::platform {
+class TMessageBoxes;
+class TSettingsStore;
+}  // namespace lumora::platform
+
+namespace lumora::ui {
+
+// What a tool window may ask of the browser once it is open.
+class TBrowserLink {
+ public:
+  virtual ~TBrowserLink() = default;
+  // Selects the file's folder in the tree and the file in the list, and shows it.
+  virtual void ShowFileInBrowser(const QString& path) = 0;
+  // Lists the shown folder again (files were added, moved, renamed or deleted).
+  virtual void RelistFolder() = 0;
+};
+
+struct TToolInputs {
+  QString Folder;             // the folder the main list shows, or ""
+  QStringList SelectedFiles;  // full paths, in list order
+  QString CurrentFile;        // the file the preview pane shows, or ""
+  platform::TSettingsStore* Settings = nullptr;
+  platform::TMessageBoxes* Messages = nullptr;
+  TBrowserLink* Browser = nullptr;  // null where no browser is there (tests, lumora-view)
+  QWidget* Owner = nullptr;         // the window the tool window stays above
+};
+
+}  // namespace lumora::ui
