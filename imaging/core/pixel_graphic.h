@@ -14,6 +14,7 @@
 namespace lumora {
 
 class TStream;
+class TPGFilter;
 
 // Clipboard format numbers of the packed-DIB exchange.
 constexpr int CF_BITMAP_FORMAT = 2;
@@ -179,6 +180,11 @@ class TPixelGraphic {
   void RotateFrom(const TPixelGraphic& source, double angle, bool fitSize);
   void MirrorHorizontal();
   void MirrorVertical();
+
+  // ---- Filters ----
+  // Makes this image the filtered copy of `source` (imaging/processing/pg_filter.h).
+  // `source` may be this image for point filters only.
+  void ApplyFilter(TPGFilter& filter, const TPixelGraphic& source);
 
   // ---- Drawing glue ----
   // A canvas that draws into the pixel block installs a flush that ends its pending

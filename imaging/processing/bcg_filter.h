@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "imaging/core/messages.h"
+#include "imaging/processing/color_models.h"
 #include "imaging/processing/filter_params.h"
+#include "imaging/processing/pg_filter.h"
 
 namespace lumora {
 
@@ -32,5 +34,28 @@ struct TBCGParams {
   bool UseY = DefaultOf(kBCGParams, "apply") != 0;  // on the luminance only
   bool operator==(const TBCGParams&) const = default;
 };
+
+// BeginFilter builds the table: entry i is Power(i / 255, Gamma) · 255, scaled about the
+// middle by Contrast, raised by Brightness percent of 255, rounded and clamped. A filter
+// made without a dialog brightens by one percent.
+class TBCGFilter : public TBuiltinPointFilter {
+ public:
+  int Brightness = 1;  // percent
+  double Contrast = 1.0;
+  double Gamma = 1.0;
+  bool UseY = false;  // apply the table to the luminance only
+  TByteTable Table{};
+
+  void BeginFilter(const TPixelGraphic& source) override;
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+// The parameters, clamped to their ranges.
+void SetFilterParams(TBCGFilter& filter, const TBCGParams& params);
+// Filters the picture in place (an indexed picture through its palette).
+void ApplyBCG(TPixelGraphic& image, const TBCGParams& params);
 
 }  // namespace lumora

@@ -2,10 +2,13 @@
 // The filters of the three channels of a colour model: RGB, CMY, YCbCr, HLS and HSV. Each
 // channel goes through a table of 256 entries; the parameters shift a channel by a
 // percentage of its range, or turn the hue by degrees.
+#include <array>
 #include <string_view>
 
 #include "imaging/core/messages.h"
+#include "imaging/processing/color_models.h"
 #include "imaging/processing/filter_params.h"
+#include "imaging/processing/pg_filter.h"
 
 namespace lumora {
 
@@ -70,5 +73,74 @@ struct THSVParams {
   int V = int(DefaultOf(kHSVParams, "v"));
   bool operator==(const THSVParams&) const = default;
 };
+
+// The three channel tables, in the order of the model's name (R, G, B; C, M, Y; Y, Cb,
+// Cr; H, L, S; H, S, V); the identity until set. The dialogs fill them through
+// SetFilterParams.
+class TXXXFilter : public TBuiltinPointFilter {
+ public:
+  TXXXFilter();
+  std::array<TByteTable, 3> Tables;
+};
+
+class TRGBFilter : public TXXXFilter {
+ public:
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+class TCMYFilter : public TXXXFilter {
+ public:
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+class TYCbCrFilter : public TXXXFilter {
+ public:
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+class THLSFilter : public TXXXFilter {
+ public:
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+class THSVFilter : public TXXXFilter {
+ public:
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+// Table i + (P · 255) div 100 clamped to 0..255 (div truncates towards zero), for a
+// shift of P percent.
+TByteTable ChannelShiftTable(int percent);
+// Table i + (P · 256) div 360 brought into 0..255 by whole turns, for a turn of P degrees.
+TByteTable HueTurnTable(int degrees);
+
+// The tables of the parameters (clamped, the hue wrapped).
+void SetFilterParams(TRGBFilter& filter, const TRGBParams& params);
+void SetFilterParams(TCMYFilter& filter, const TCMYParams& params);
+void SetFilterParams(TYCbCrFilter& filter, const TYCbCrParams& params);
+void SetFilterParams(THLSFilter& filter, const THLSParams& params);
+void SetFilterParams(THSVFilter& filter, const THSVParams& params);
+
+// Filter the picture in place (an indexed picture through its palette).
+void ApplyRGB(TPixelGraphic& image, const TRGBParams& params);
+void ApplyCMY(TPixelGraphic& image, const TCMYParams& params);
+void ApplyYCbCr(TPixelGraphic& image, const TYCbCrParams& params);
+void ApplyHLS(TPixelGraphic& image, const THLSParams& params);
+void ApplyHSV(TPixelGraphic& image, const THSVParams& params);
 
 }  // namespace lumora

@@ -3,6 +3,7 @@
 // eye sees red, green and blue, or their plain average.
 #include "imaging/core/messages.h"
 #include "imaging/processing/filter_params.h"
+#include "imaging/processing/pg_filter.h"
 
 namespace lumora {
 
@@ -15,5 +16,18 @@ struct TGrayScaleParams {
   bool RGBWeighting = DefaultOf(kGrayScaleParams, "weighted") != 0;
   bool operator==(const TGrayScaleParams&) const = default;
 };
+
+class TGrayScaleFilter : public TBuiltinPointFilter {
+ public:
+  bool RGBWeighting = true;
+  TColor FilterColor(TColor color) override;
+
+ protected:
+  std::unique_ptr<TColorMap> MakeColorMap() override;
+};
+
+void SetFilterParams(TGrayScaleFilter& filter, const TGrayScaleParams& params);
+// Filters the picture in place (an indexed picture through its palette).
+void ApplyGrayScale(TPixelGraphic& image, const TGrayScaleParams& params);
 
 }  // namespace lumora

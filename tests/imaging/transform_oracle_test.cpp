@@ -22,39 +22,14 @@ struct TSimdChoice {
   ~TSimdChoice() { SetTransformSimdAllowed(true); }
 };
 
-const TImageKind kSources[] = {
-    {"bw1", 0, test::pkFixed, pBlackWhite},
-    {"random1", 0, test::pkRandom},
-    {"random4", 1, test::pkRandom},
-    {"partial4", 1, test::pkPartial},
-    {"gray16", 1, test::pkFixed, pGray16},
-    {"sys16", 1, test::pkFixed, pSys16},
-    {"random8", 2, test::pkRandom},
-    {"partial8", 2, test::pkPartial},
-    {"gray256", 2, test::pkFixed, pGray256},
-    {"special252", 2, test::pkFixed, pSpecial252},
-    {"rgb24", 3, test::pkNoPalette},
-};
-
-const TImageKind kDestinations[] = {
-    {"rgb24", 3, test::pkNoPalette},
-    {"random8dither", 2, test::pkRandom, pNone, true},
-    {"random8plain", 2, test::pkRandom, pNone, false},
-    {"gray256dither", 2, test::pkFixed, pGray256, true},
-    {"random4dither", 1, test::pkRandom, pNone, true},
-    {"sys16dither", 1, test::pkFixed, pSys16, true},
-    {"bw1dither", 0, test::pkFixed, pBlackWhite, true},
-    {"bw1plain", 0, test::pkFixed, pBlackWhite, false},
-};
-
 struct TPairCase {
   TImageKind source, dest;
 };
 
 std::vector<TPairCase> AllPairs() {
   std::vector<TPairCase> pairs;
-  for (const TImageKind& s : kSources)
-    for (const TImageKind& d : kDestinations) pairs.push_back({s, d});
+  for (const TImageKind& s : test::kSourceKinds)
+    for (const TImageKind& d : test::kDestinationKinds) pairs.push_back({s, d});
   return pairs;
 }
 
@@ -188,7 +163,7 @@ TEST_P(MirrorOracleTest, MirrorsMatchThePerPixelSwaps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, MirrorOracleTest, ::testing::ValuesIn(kSources),
+INSTANTIATE_TEST_SUITE_P(AllFormats, MirrorOracleTest, ::testing::ValuesIn(test::kSourceKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Large enough pictures for the rows to run on several threads; aborting at a row must

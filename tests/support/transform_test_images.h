@@ -22,6 +22,33 @@ struct TImageKind {
   bool dither = true;
 };
 
+// Sources of every pixel format and palette kind, and destinations of every kind a
+// computed colour can be stored into.
+inline const TImageKind kSourceKinds[] = {
+    {"bw1", 0, pkFixed, pBlackWhite},
+    {"random1", 0, pkRandom},
+    {"random4", 1, pkRandom},
+    {"partial4", 1, pkPartial},
+    {"gray16", 1, pkFixed, pGray16},
+    {"sys16", 1, pkFixed, pSys16},
+    {"random8", 2, pkRandom},
+    {"partial8", 2, pkPartial},
+    {"gray256", 2, pkFixed, pGray256},
+    {"special252", 2, pkFixed, pSpecial252},
+    {"rgb24", 3, pkNoPalette},
+};
+
+inline const TImageKind kDestinationKinds[] = {
+    {"rgb24", 3, pkNoPalette},
+    {"random8dither", 2, pkRandom, pNone, true},
+    {"random8plain", 2, pkRandom, pNone, false},
+    {"gray256dither", 2, pkFixed, pGray256, true},
+    {"random4dither", 1, pkRandom, pNone, true},
+    {"sys16dither", 1, pkFixed, pSys16, true},
+    {"bw1dither", 0, pkFixed, pBlackWhite, true},
+    {"bw1plain", 0, pkFixed, pBlackWhite, false},
+};
+
 // A w x h picture of that kind with pseudo-random pixels. Partial palettes leave indices
 // beyond their last entry in the picture, which read as entry 0.
 inline void MakeImage(TPixelGraphic& image, int w, int h, const TImageKind& kind, std::uint32_t seed) {
