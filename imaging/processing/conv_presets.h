@@ -84,4 +84,19 @@ struct TBlurParams {
   bool operator==(const TBlurParams&) const = default;
 };
 
+// The preset of the parameters (clamped to their ranges).
+void SetFilterParams(TConvFilter& filter, const TSharpenParams& params);
+void SetFilterParams(TConvFilter& filter, const TDetailParams& params);
+void SetFilterParams(TConvFilter& filter, const TSmoothParams& params);
+void SetFilterParams(TConvFilter& filter, const TContourParams& params);
+void SetFilterParams(TConvFilter& filter, const TBlurParams& params);
+
+// `dest` becomes the filtered copy of `source` (a new image is 24-bit; an indexed one
+// keeps its palette and gets dithered or nearest colours).
+void ApplySharpen(TPixelGraphic& dest, const TPixelGraphic& source, const TSharpenParams& params);
+void ApplyDetail(TPixelGraphic& dest, const TPixelGraphic& source, const TDetailParams& params);
+void ApplySmooth(TPixelGraphic& dest, const TPixelGraphic& source, const TSmoothParams& params);
+void ApplyContour(TPixelGraphic& dest, const TPixelGraphic& source, const TContourParams& params);
+void ApplyBlur(TPixelGraphic& dest, const TPixelGraphic& source, const TBlurParams& params);
+
 }  // namespace lumora

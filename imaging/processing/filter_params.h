@@ -62,6 +62,13 @@ consteval double DefaultOf(std::span<const TFilterParam> table, std::string_view
   throw "no such parameter";  // a compile-time error
 }
 
+// The named parameter of a table.
+constexpr const TFilterParam& ParamNamed(std::span<const TFilterParam> table, std::string_view name) {
+  for (const TFilterParam& p : table)
+    if (p.name == name) return p;
+  throw "no such parameter";  // a compile-time error in constant evaluation
+}
+
 // Whether the parameter takes values between whole numbers (two-decimal and power sliders).
 bool TakesFraction(const TFilterParam& param);
 

@@ -86,4 +86,12 @@ void ApplyInPlace(TPixelGraphic& image, const P& params) {
   image.ApplyFilter(filter, image);
 }
 
+// A filter of type F set from its parameters, applied from `source` into `dest`.
+template <class F, class P>
+void ApplyInto(TPixelGraphic& dest, const TPixelGraphic& source, const P& params) {
+  F filter;
+  SetFilterParams(filter, params);
+  dest.ApplyFilter(filter, source);
+}
+
 }  // namespace lumora

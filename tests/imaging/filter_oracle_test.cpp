@@ -10,8 +10,10 @@
 
 #include "imaging/processing/bcg_filter.h"
 #include "imaging/processing/channel_filters.h"
+#include "imaging/processing/conv_presets.h"
 #include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/negative_filter.h"
+#include "imaging/processing/parallel_rows.h"
 #include "tests/support/filter_reference.h"
 #include "tests/support/transform_test_images.h"
 
@@ -42,6 +44,20 @@ class TShiftLeftFilter : public TPGFilter {
   }
 };
 
+// A kernel given cell by cell, placed anywhere relative to the output pixel.
+std::unique_ptr<TPGFilter> OwnKernel(int w, int h, int xOffset, int yOffset, std::vector<int> weights, double bias,
+                                     double factor) {
+  auto filter = std::make_unique<TConvFilter>();
+  filter->SetWidth(w);
+  filter->SetHeight(h);
+  for (int i = 0; i < w * h; ++i) filter->SetKernel(i % w, i / w, weights[size_t(i)]);
+  filter->XOffset = xOffset;
+  filter->YOffset = yOffset;
+  filter->Bias = bias;
+  filter->Factor = factor;
+  return filter;
+}
+
 struct TFilterCase {
   const char* name;
   std::function<std::unique_ptr<TPGFilter>()> make;
@@ -62,6 +78,17 @@ const std::vector<TFilterCase>& FilterCases() {
       {"bcg_default", [] { return std::make_unique<TBCGFilter>(); }},
       {"own_point_filter", [] { return std::make_unique<TSwapChannelsFilter>(); }},
       {"own_pixel_filter", [] { return std::make_unique<TShiftLeftFilter>(); }},
+      {"sharpen", [] { return Configured<TConvFilter>(TSharpenParams{}); }},
+      {"detail_tent", [] { return Configured<TConvFilter>(TDetailParams{.Shape = dsTent, .UseDistance = false}); }},
+      {"smooth", [] { return Configured<TConvFilter>(TSmoothParams{.Percent = 35}); }},
+      {"contour_white", [] { return Configured<TConvFilter>(TContourParams{}); }},
+      {"contour_black", [] { return Configured<TConvFilter>(TContourParams{.Shape = dsGaussian, .BlackBk = true}); }},
+      {"blur", [] { return Configured<TConvFilter>(TBlurParams{.Radius = 2.5, .Percent = 60}); }},
+      {"blur_wide", [] { return Configured<TConvFilter>(TBlurParams{.Radius = 5}); }},
+      {"kernel_off_centre", [] { return OwnKernel(4, 2, -3, 1, {1, -2, 3, 0, 5, 0, -1, 2}, 12.5, 0.8); }},
+      {"kernel_summing_to_zero", [] { return OwnKernel(3, 1, -1, 0, {-1, 0, 1}, 50, 1); }},
+      {"kernel_far_away", [] { return OwnKernel(2, 2, 40, -30, {1, 1, 1, 1}, 0, 1); }},
+      {"kernel_huge_weights", [] { return OwnKernel(2, 2, 0, 0, {1 << 30, -(1 << 29), 3, 1 << 30}, -3, 2); }},
   };
   return cases;
 }
@@ -144,6 +171,7 @@ TEST_P(FilterThreadedOracleTest, RowsOnSeveralThreadsMatch) {
   TPixelGraphic source;
   test::MakeImage(source, 420, 310, rgb, 31);
   for (const TFilterCase& c : FilterCases()) {
+    SCOPED_TRACE(c.name);
     TPixelGraphic fast, slow;
     test::MakeImage(fast, 5, 5, rgb, 32);
     test::MakeImage(slow, 5, 5, rgb, 32);
@@ -158,6 +186,21 @@ TEST_P(FilterThreadedOracleTest, RowsOnSeveralThreadsMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aborts, FilterThreadedOracleTest, ::testing::Values(-1, 3, 151));
+
+// The convolution's portable interior code against the same driver (the vector code
+// runs in the tests above where the processor has it).
+TEST(FilterPortableOracleTest, ConvolutionWithoutVectorCodeMatches) {
+  SetTransformSimdAllowed(false);
+  for (const TImageKind& kind : {test::kSourceKinds[6], test::kSourceKinds[10]}) {
+    TPixelGraphic source;
+    test::MakeImage(source, 97, 41, kind, 77);
+    for (const TFilterCase& c : FilterCases()) {
+      TPixelGraphic fast, slow;
+      ExpectSameOutcome(fast, slow, &source, *c.make(), -1, std::string(c.name) + " from " + kind.name);
+    }
+  }
+  SetTransformSimdAllowed(true);
+}
 
 }  // namespace
 }  // namespace lumora
