@@ -15,9 +15,8 @@ std::unique_ptr<TColorMap> TNegativeFilter::MakeColorMap() {
   return std::make_unique<TChannelTablesMap>(tables);
 }
 
-void ApplyNegative(TPixelGraphic& image, const TNegativeParams&) {
-  TNegativeFilter filter;
-  image.ApplyFilter(filter, image);
+void ApplyNegative(TPixelGraphic& image, const TNegativeParams& params) {
+  ApplyInPlace<TNegativeFilter>(image, params);
 }
 
 }  // namespace lumora

@@ -20,6 +20,8 @@ class TNegativeFilter : public TBuiltinPointFilter {
   std::unique_ptr<TColorMap> MakeColorMap() override;
 };
 
+// Nothing to set: the negative has no parameters.
+inline void SetFilterParams(TNegativeFilter&, const TNegativeParams&) {}
 // Filters the picture in place (an indexed picture through its palette).
 void ApplyNegative(TPixelGraphic& image, const TNegativeParams& params = {});
 
