@@ -22,22 +22,23 @@ const char* ColorsTextOf(int bitCount) {
 
 class TBMPReader : public TFileFormatReader {
  public:
-  explicit TBMPReader(std::string extension) : TFileFormatReader(std::move(extension), "Bitmap") { HasSignature = true; }
+  explicit TBMPReader(std::string extension) : TFileFormatReader(std::move(extension), "Bitmap", bmp::kError) {
+    HasSignature = true;
+  }
 
-  bool IsFormat(const std::uint8_t* header) const override { return header[0] == 'B' && header[1] == 'M'; }
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HeaderStartsWith(header, "BM"); }
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
-    if (index != 0) bmp::Fail(msgInvalid, {"Index"});
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int) override {
     const std::int64_t start = stream.Position();
     std::uint8_t fileHeader[bmp::kFileHeaderSize];
-    if (!stream.ReadExact(fileHeader, sizeof fileHeader)) bmp::Fail(msgUnexpectedEOF);
+    if (!stream.ReadExact(fileHeader, sizeof fileHeader)) bmp::kError.Raise(msgUnexpectedEOF);
     bmp::ReadDIBInto(image, stream, bmp::THeaderKind::Any, start + GetLE32(fileHeader + 10));
   }
 
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override {
-    if (index != 0) bmp::Fail(msgInvalidValue, {"Index"});
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override {
     std::uint8_t fileHeader[bmp::kFileHeaderSize];
-    if (!stream.ReadExact(fileHeader, sizeof fileHeader)) bmp::Fail(msgUnexpectedEOF);
+    if (!stream.ReadExact(fileHeader, sizeof fileHeader)) bmp::kError.Raise(msgUnexpectedEOF);
     const bmp::TDIBHeader h = bmp::ReadDIBHeader(stream, bmp::THeaderKind::Any);
     info = TImageInfo{};
     info.Width = static_cast<int>(h.Width);

@@ -1,10 +1,10 @@
 #pragma once
 // Shared pieces of the BMP reader and writer: header layout, the parsed header, the
-// message helper and the decoding entry point used by the registry reader.
+// codec's error and the decoding entry point used by the registry reader.
 #include <cstdint>
-#include <initializer_list>
-#include <string>
-#include <string_view>
+
+#include "imaging/core/codec_error.h"
+#include "imaging/core/exceptions.h"
 
 namespace lumora {
 
@@ -22,10 +22,7 @@ constexpr std::uint32_t kV5HeaderSize = 124;
 
 enum : std::uint32_t { kCompressionRGB = 0, kCompressionRLE8 = 1, kCompressionRLE4 = 2, kCompressionBitFields = 3 };
 
-// "BMP: " + the message table text.
-std::string Message(int number, std::initializer_list<std::string_view> args = {});
-// Raises EPGBMPFileFormatReader with Message(number, args).
-[[noreturn]] void Fail(int number, std::initializer_list<std::string_view> args = {});
+inline constexpr TCodecError kError = TCodecError::Of<EPGBMPFileFormatReader>("BMP: ");
 
 // Which header ReadDIBHeader expects at the stream position.
 enum class THeaderKind {

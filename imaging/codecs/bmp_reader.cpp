@@ -15,14 +15,6 @@
 
 namespace lumora::bmp {
 
-std::string Message(int number, std::initializer_list<std::string_view> args) {
-  return "BMP: " + PGMessage(number, args);
-}
-
-void Fail(int number, std::initializer_list<std::string_view> args) {
-  throw EPGBMPFileFormatReader(Message(number, args));
-}
-
 namespace {
 
 // How many pixels one byte of input may stand for before a declared size counts as
@@ -32,7 +24,7 @@ constexpr std::int64_t kRawPixelsPerByte = 64;
 constexpr std::int64_t kRLEPixelsPerByte = 4096;
 
 void ReadHeaderBytes(TStream& stream, std::uint8_t* buffer, size_t count) {
-  if (!stream.ReadExact(buffer, count)) Fail(msgUnexpectedEOF);
+  if (!stream.ReadExact(buffer, count)) kError.Raise(msgUnexpectedEOF);
 }
 
 bool IsWindowsHeaderSize(std::uint32_t size) {
@@ -47,9 +39,9 @@ void ReadCoreHeader(TStream& stream, TDIBHeader& h) {
   h.Width = GetLE16(b + 4);
   h.Height = GetLE16(b + 6);
   h.BitCount = GetLE16(b + 10);
-  if (GetLE16(b + 8) != 1) Fail(msgInvalid, {"BitmapCoreHeader.bcPlanes"});
+  if (GetLE16(b + 8) != 1) kError.Raise(msgInvalid, {"BitmapCoreHeader.bcPlanes"});
   if (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 24)
-    Fail(msgInvalid, {"BitmapCoreHeader.bcBitCount"});
+    kError.Raise(msgInvalid, {"BitmapCoreHeader.bcBitCount"});
 }
 
 bool CompressionAccepted(const TDIBHeader& h) {
@@ -72,12 +64,12 @@ void ReadInfoHeader(TStream& stream, std::uint32_t size, TDIBHeader& h) {
   h.Compression = GetLE32(b + 16);
   h.ImageSize = GetLE32(b + 20);
   h.ColorsUsed = GetLE32(b + 32);
-  if (GetLE16(b + 12) != 1) Fail(msgInvalid, {"BitmapInfoHeader.biPlanes"});
+  if (GetLE16(b + 12) != 1) kError.Raise(msgInvalid, {"BitmapInfoHeader.biPlanes"});
   switch (h.BitCount) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: Fail(msgInvalid, {"BitmapInfoHeader.biBitCount"});
+    default: kError.Raise(msgInvalid, {"BitmapInfoHeader.biBitCount"});
   }
-  if (!CompressionAccepted(h)) Fail(msgInvalid, {"BitmapInfoHeader.biCompression"});
+  if (!CompressionAccepted(h)) kError.Raise(msgInvalid, {"BitmapInfoHeader.biCompression"});
 
   if (h.BitCount == 16 || h.BitCount == 32) {
     if (h.Compression == kCompressionBitFields) {
@@ -298,7 +290,7 @@ TDIBHeader ReadDIBHeader(TStream& stream, THeaderKind kind) {
   } else if (IsWindowsHeaderSize(size)) {
     ReadInfoHeader(stream, size, h);
   } else {
-    Fail(msgInvalidSizeOf, {"BitmapInfoHeader/BitmapCoreHeader"});
+    kError.Raise(msgInvalidSizeOf, {"BitmapInfoHeader/BitmapCoreHeader"});
   }
   return h;
 }
@@ -306,11 +298,11 @@ TDIBHeader ReadDIBHeader(TStream& stream, THeaderKind kind) {
 void ReadDIBInto(TPixelGraphic& image, TStream& stream, THeaderKind kind, std::int64_t pixelDataPosition) {
   TProgressScope progress(image);
   const TDIBHeader h = ReadDIBHeader(stream, kind);
-  if (h.Width < 0) Fail(msgInvalid, {"BitmapInfoHeader.biWidth"});
+  if (h.Width < 0) kError.Raise(msgInvalid, {"BitmapInfoHeader.biWidth"});
   const std::int64_t width = h.Width;
   const std::int64_t height = h.AbsHeight();
   const int imageBits = h.BitCount > 8 ? 24 : h.BitCount;
-  if (!ImageSizeAllowed(width, height, imageBits)) Fail(msgOutOfRange, {"Image size"});
+  if (!ImageSizeAllowed(width, height, imageBits)) kError.Raise(msgOutOfRange, {"Image size"});
 
   // The colour table: the core header always has the format's full table of 3-byte
   // entries; a Windows header names its length (0 = the format's size for indexed
@@ -338,7 +330,7 @@ void ReadDIBInto(TPixelGraphic& image, TStream& stream, THeaderKind kind, std::i
   const bool rle = h.Compression == kCompressionRLE8 || h.Compression == kCompressionRLE4;
   const std::int64_t available = std::max<std::int64_t>(0, streamSize - pixelStart);
   if (!DeclaredSizePlausible(width, height, available, rle ? kRLEPixelsPerByte : kRawPixelsPerByte))
-    Fail(msgUnexpectedEOF);
+    kError.Raise(msgUnexpectedEOF);
 
   std::vector<std::uint8_t> table(static_cast<size_t>(kept) * entrySize);
   ReadHeaderBytes(stream, table.data(), table.size());

@@ -1,27 +1,28 @@
 #pragma once
-// Byte input of the small readers (PCX, PBM/PGM/PPM, TGA): a 1,024-byte window over
-// the stream. Running out of data raises the reader's exception with its prefix and
+// Byte input of the small readers (PCX, PBM/PGM/PPM, TGA, TIFF): a window over the
+// stream (1,024 bytes unless asked otherwise). Running out of data raises the codec's
 // "Unexpected end of file". Large reads bypass the window.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "imaging/core/codec_error.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/stream.h"
 
 namespace lumora {
 
-template <class TError, size_t WindowSize = 1024>
+template <size_t WindowSize = 1024>
 class TBufferedInput {
  public:
   static constexpr size_t kWindow = WindowSize;
 
-  TBufferedInput(TStream& stream, std::string prefix) : stream_(stream), prefix_(std::move(prefix)) {
+  TBufferedInput(TStream& stream, TCodecError error) : stream_(stream), error_(error) {
     streamPos_ = stream_.Position();
   }
 
-  [[noreturn]] void RaiseEOF() const { throw TError(prefix_ + PGMessage(msgUnexpectedEOF)); }
+  [[noreturn]] void RaiseEOF() const { error_.Raise(msgUnexpectedEOF); }
 
   // The logical position in the stream.
   std::int64_t Position() const { return streamPos_ - std::int64_t(end_ - pos_); }
@@ -82,7 +83,7 @@ class TBufferedInput {
   }
 
   TStream& stream_;
-  std::string prefix_;
+  TCodecError error_;
   std::uint8_t buffer_[kWindow];
   size_t pos_ = 0;
   size_t end_ = 0;

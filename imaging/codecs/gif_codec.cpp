@@ -14,8 +14,9 @@
 namespace lumora {
 namespace {
 
-constexpr const char* kNotAGIF = "Not a proper GIF file";
-constexpr const char* kIndexOutOfBounds = "Index out of bounds";
+// The file-level refusals carry no prefix; a damaged image names the format.
+constexpr TCodecError kError = TCodecError::Of<EPGGIFFileFormatReader>("");
+constexpr TCodecError kDamaged = kError.WithPrefix("GIF: ");
 // The most pixels one byte of LZW data can stand for (a 12-bit code of a 4096-long string).
 constexpr int64_t kMaxPixelsPerCodeByte = 4096;
 
@@ -30,12 +31,12 @@ TGIFFileStructure Walk(const std::vector<std::uint8_t>& bytes) {
   TGIFWalkOptions options;
   options.skipUnknownExtensions = false;  // an unknown extension ends the file here
   TGIFFileStructure file;
-  if (!WalkGIFFile(bytes.data(), bytes.size(), options, file)) throw EPGGIFFileFormatReader(kNotAGIF);
+  if (!WalkGIFFile(bytes.data(), bytes.size(), options, file)) kError.Raise(msgNotAProperGIF);
   return file;
 }
 
 const TGIFImageRecord& ImageAt(const TGIFFileStructure& file, int index) {
-  if (index < 0 || index >= int(file.images.size())) throw EPGGIFFileFormatReader(kIndexOutOfBounds);
+  if (index < 0 || index >= int(file.images.size())) kError.Raise(msgIndexOutOfBounds);
   return file.images[size_t(index)];
 }
 
@@ -43,25 +44,22 @@ int TableBits(const TGIFFileStructure& file, const TGIFImageRecord& image) {
   return image.hasLocalTable ? image.localBits : file.globalBits;
 }
 
-[[noreturn]] void RaiseDamaged(int message, std::initializer_list<std::string_view> args = {}) {
-  throw EPGGIFFileFormatReader("GIF: " + PGMessage(message, args));
-}
-
 class TGIFReader : public TFileFormatReader {
  public:
-  TGIFReader() : TFileFormatReader("gif", "GIF") { HasSignature = true; }
+  TGIFReader() : TFileFormatReader("gif", "GIF", kError, {.SingleImage = false}) { HasSignature = true; }
 
-  bool IsFormat(const std::uint8_t* header) const override { return std::memcmp(header, "GIF", 3) == 0; }
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HeaderStartsWith(header, "GIF"); }
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
     const std::vector<std::uint8_t> bytes = ReadAll(stream);
     const TGIFFileStructure file = Walk(bytes);
     const TGIFImageRecord& record = ImageAt(file, index);
-    if (record.width == 0 || record.height == 0) RaiseDamaged(msgZeroSize);
+    if (record.width == 0 || record.height == 0) kDamaged.Raise(msgZeroSize);
     const std::vector<std::uint8_t> code = GIFImageCode(bytes.data(), bytes.size(), record);
-    if (code.size() < 2) RaiseDamaged(msgUnexpectedEOF);
+    if (code.size() < 2) kDamaged.Raise(msgUnexpectedEOF);
     if (!DeclaredSizePlausible(record.width, record.height, int64_t(code.size()), kMaxPixelsPerCodeByte)) {
-      RaiseDamaged(msgUnexpectedEOF);
+      kDamaged.Raise(msgUnexpectedEOF);
     }
 
     const int bits = TableBits(file, record);
@@ -92,14 +90,14 @@ class TGIFReader : public TFileFormatReader {
     }
     const TGIFLZWOutcome outcome = DecodeGIFLZW(code.data(), code.size(), target);
     if (indices) PackRows(image, indices.get(), bitCountNum);
-    if (outcome.result == TGIFLZWResult::BadCodeSize) RaiseDamaged(msgInvalid, {"LZW code size"});
+    if (outcome.result == TGIFLZWResult::BadCodeSize) kDamaged.Raise(msgInvalid, {"LZW code size"});
     if (outcome.pixelsWritten == 0 && outcome.result != TGIFLZWResult::Aborted) {
-      RaiseDamaged(msgInvalid, {"Image data"});
+      kDamaged.Raise(msgInvalid, {"Image data"});
     }
     image.Changed();
   }
 
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override {
+  void DescribeImage(TStream& stream, int index, TImageInfo& info) override {
     const std::vector<std::uint8_t> bytes = ReadAll(stream);
     const TGIFFileStructure file = Walk(bytes);
     const TGIFImageRecord& record = ImageAt(file, index);

@@ -7,14 +7,14 @@
 
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/core/exceptions.h"
+#include "imaging/core/messages.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
 namespace lumora {
 namespace {
 
-constexpr const char* kNotAnIcon = "Not an Icon file";
-constexpr const char* kIndexOutOfBounds = "Index out of bounds";
+constexpr TCodecError kError = TCodecError::Of<EPGICOFileFormatReader>("");
 constexpr TColor kIconTransparentColor = 0x00FFFFFF;
 constexpr int kHeaderSize = 6;
 constexpr int kEntrySize = 16;
@@ -39,7 +39,7 @@ struct TIconFile {
 };
 
 TIconFile ValidateIconFile(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < size_t(kHeaderSize)) throw EPGICOFileFormatReader(kNotAnIcon);
+  if (bytes.size() < size_t(kHeaderSize)) kError.Raise(msgNotAnIcon);
   const std::uint8_t* p = bytes.data();
   TIconFile file;
   const int reserved = GetLE16(p);
@@ -47,7 +47,7 @@ TIconFile ValidateIconFile(const std::vector<std::uint8_t>& bytes) {
   const int count = GetLE16(p + 4);
   if (reserved != 0 || (file.type != 1 && file.type != 2) || count < 1 ||
       int64_t(bytes.size()) < kHeaderSize + int64_t(kEntrySize) * count) {
-    throw EPGICOFileFormatReader(kNotAnIcon);
+    kError.Raise(msgNotAnIcon);
   }
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* e = p + kHeaderSize + kEntrySize * i;
@@ -57,10 +57,10 @@ TIconFile ValidateIconFile(const std::vector<std::uint8_t>& bytes) {
     entry.dirBitCount = GetLE16(e + 6);
     entry.byteSize = GetLE32(e + 8);
     entry.offset = GetLE32(e + 12);
-    if (int64_t(entry.offset) + int64_t(entry.byteSize) > int64_t(bytes.size())) throw EPGICOFileFormatReader(kNotAnIcon);
+    if (int64_t(entry.offset) + int64_t(entry.byteSize) > int64_t(bytes.size())) kError.Raise(msgNotAnIcon);
     file.entries.push_back(entry);
   }
-  if (file.type != 1) throw EPGICOFileFormatReader(kNotAnIcon);
+  if (file.type != 1) kError.Raise(msgNotAnIcon);
   return file;
 }
 
@@ -112,24 +112,26 @@ std::string ColorsName(int64_t colors) { return colors > 256 ? "16.7M" : std::to
 
 class TICOReader : public TFileFormatReader {
  public:
-  TICOReader() : TFileFormatReader("ico", "Windows Icon") { HasSignature = true; }
+  TICOReader() : TFileFormatReader("ico", "Windows Icon", kError, {.SingleImage = false}) { HasSignature = true; }
 
   // The mask-ignoring indexed mode exists but is off.
   bool IndexedMode = false;
 
-  bool IsFormat(const std::uint8_t* header) const override {
-    return GetLE16(header) == 0 && GetLE16(header + 2) == 1 && GetLE16(header + 4) != 0;
+  bool IsFormat(std::span<const std::uint8_t> header) const override {
+    return header.size() >= 6 && GetLE16(header.data()) == 0 && GetLE16(header.data() + 2) == 1 &&
+           GetLE16(header.data() + 4) != 0;
   }
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
     image.Transparent = true;
     image.TransparentColor = kIconTransparentColor;
     const std::vector<std::uint8_t> bytes = ReadAll(stream);
     const TIconFile file = ValidateIconFile(bytes);
-    if (index < 0 || index >= int(file.entries.size())) throw EPGICOFileFormatReader(kIndexOutOfBounds);
+    if (index < 0 || index >= int(file.entries.size())) kError.Raise(msgIndexOutOfBounds);
     const TIconEntry& entry = file.entries[size_t(index)];
     const TIconBitmap bmp = DescribeBitmap(bytes, entry);
-    if (!Decodable(bmp, entry)) throw EPGICOFileFormatReader(kIndexOutOfBounds);
+    if (!Decodable(bmp, entry)) kError.Raise(msgIndexOutOfBounds);
 
     const std::uint8_t* table = bytes.data() + entry.offset + kInfoHeaderSize;
     const std::uint8_t* xorBits = table + bmp.tableBytes;
@@ -169,7 +171,7 @@ class TICOReader : public TFileFormatReader {
     image.Changed();
   }
 
-  void GetImageInfo(TStream& stream, int, TImageInfo& info) override {
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override {
     const std::vector<std::uint8_t> bytes = ReadAll(stream);
     const TIconFile file = ValidateIconFile(bytes);
     info = TImageInfo{};

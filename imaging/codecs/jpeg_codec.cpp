@@ -2,6 +2,7 @@
 #include "imaging/codecs/jpeg_codec.h"
 
 #include "imaging/codecs/builtin_formats.h"
+#include "imaging/codecs/jpeg_support.h"
 
 namespace lumora {
 namespace {
@@ -10,12 +11,15 @@ constexpr const char* kJpegDescription = "JPEG (JFIF compliant)";
 
 class TJPEGReader : public TFileFormatReader {
  public:
-  explicit TJPEGReader(const char* extension) : TFileFormatReader(extension, kJpegDescription) {
+  explicit TJPEGReader(const char* extension)
+      : TFileFormatReader(extension, kJpegDescription, kJpegError, {.ShownAsStored = true}) {
     HasSignature = true;
   }
-  bool IsFormat(const std::uint8_t* header) const override { return header[0] == 0xFF && header[1] == 0xD8; }
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override { ReadJpegImage(stream, image, index); }
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override { GetJpegImageInfo(stream, index, info); }
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HeaderStartsWith(header, "\xFF\xD8"); }
+
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int) override { ReadJpegImage(stream, image); }
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override { GetJpegImageInfo(stream, info); }
 };
 
 class TJPEGWriter : public TFileFormatWriter {

@@ -8,8 +8,10 @@ namespace lumora {
 
 class TStream;
 
-void ReadJpegImage(TStream& stream, TPixelGraphic& image, int index);
-void GetJpegImageInfo(TStream& stream, int index, TImageInfo& info);
+// Image 0 of the data (the registry entry has refused other indexes and set the
+// display gamma: JPEG files carry none).
+void ReadJpegImage(TStream& stream, TPixelGraphic& image);
+void GetJpegImageInfo(TStream& stream, TImageInfo& info);
 void WriteJpegImage(TStream& stream, TPixelGraphic& image);
 
 // The DCT scale denominator (1, 2, 4 or 8) for a preview of a width x height picture

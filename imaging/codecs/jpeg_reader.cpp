@@ -53,10 +53,8 @@ int JpegPreviewScaleDenominator(std::int64_t width, std::int64_t height, int box
   return 1;
 }
 
-void ReadJpegImage(TStream& stream, TPixelGraphic& image, int index) {
-  if (index != 0) RaiseJpg(JpgMessage(msgInvalid, {"Index"}));
+void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
   const TCodecSettings settings = CodecSettings();
-  image.Gamma = settings.DisplayGamma;  // JPEG files carry no gamma
 
   auto d = std::make_unique<TJpegDecompressor>(stream, image.ReadWarningAction);
   j_decompress_ptr cinfo = &d->cinfo;
@@ -76,7 +74,7 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, int index) {
   JpegCall(d->err, [cinfo] { jpeg_calc_output_dimensions(cinfo); });
 
   const int components = cinfo->output_components;
-  if (components != 1 && components != 3) RaiseJpg(JpgMessage(msgNotSupportedSubformat));
+  if (components != 1 && components != 3) kJpegError.Raise(msgNotSupportedSubformat);
   const int bitCountNum = components == 1 ? 2 : 3;
   // Refuse a hostile size before libjpeg or we allocate anything for it.
   CheckImageSize(cinfo->output_width, cinfo->output_height, TPixelGraphic::BitCountOfNum(bitCountNum));
@@ -99,7 +97,7 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, int index) {
       for (int i = 0; i < count; ++i) rows[i] = image.ScanLine(first + i);
       JDIMENSION got = 0;
       JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
-      if (got == 0) RaiseJpg(JpgMessage(msgUnexpectedEOF));  // cannot happen with a blocking source
+      if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
       for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
         if (progress.Step(row, height)) {
           aborted = true;
@@ -112,8 +110,7 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, int index) {
   else JpegCall(d->err, [cinfo] { jpeg_finish_decompress(cinfo); });
 }
 
-void GetJpegImageInfo(TStream& stream, int index, TImageInfo& info) {
-  if (index != 0) RaiseJpg(JpgMessage(msgInvalidValue, {"Index"}));
+void GetJpegImageInfo(TStream& stream, TImageInfo& info) {
   auto d = std::make_unique<TJpegDecompressor>(stream, pgwaRaise);
   d->ReadHeader();
   const jpeg_decompress_struct& c = d->cinfo;

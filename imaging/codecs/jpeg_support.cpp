@@ -197,7 +197,7 @@ void TJpegErrorManager::Fail(const char* text) {
 
 void TJpegErrorManager::Raise() const {
   if (pending) std::rethrow_exception(pending);
-  RaiseJpg(std::string("JPG: ") + message);
+  kJpegError.RaiseText(message);
 }
 
 void TJpegStreamSource::Attach(j_decompress_ptr cinfo, TStream& source, TJpegErrorManager& errors) {
@@ -223,12 +223,6 @@ void TJpegStreamDestination::Attach(j_compress_ptr cinfo, TStream& target, TJpeg
   pub.term_destination = TermDestination;
   cinfo->dest = &pub;
 }
-
-std::string JpgMessage(int number, std::initializer_list<std::string_view> args) {
-  return "JPG: " + PGMessage(number, args);
-}
-
-void RaiseJpg(const std::string& text) { throw EPGJPGFileFormatReaderWriter(text); }
 
 J_DCT_METHOD JpegDCTMethod(int setting) {
   switch (setting) {

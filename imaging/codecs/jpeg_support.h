@@ -15,6 +15,8 @@
 
 #include <jpeglib.h>
 
+#include "imaging/core/codec_error.h"
+#include "imaging/core/exceptions.h"
 #include "imaging/core/pg_types.h"
 
 namespace lumora {
@@ -81,9 +83,8 @@ struct TJpegStreamDestination {
   void Attach(j_compress_ptr cinfo, TStream& target, TJpegErrorManager& errors);
 };
 
-// "JPG: " + message `number` with its arguments.
-std::string JpgMessage(int number, std::initializer_list<std::string_view> args = {});
-[[noreturn]] void RaiseJpg(const std::string& text);
+// Refusals and failures of the reader and the writer: "JPG: " + the text.
+inline constexpr TCodecError kJpegError = TCodecError::Of<EPGJPGFileFormatReaderWriter>("JPG: ");
 
 // JDCT method of a setting value (0 accurate integer, 1 fast integer, 2 floating point).
 J_DCT_METHOD JpegDCTMethod(int setting);

@@ -41,7 +41,7 @@ void WriteJpegImage(TStream& stream, TPixelGraphic& image) {
   image.FlushPendingDrawing();
   image.DeterminePaletteIdent();
   const bool gray = HasGray256Palette(image);
-  if (!gray && image.BitCountNum() != 3) RaiseJpg(JpgMessage(msgInvalidValue, {"BitCount"}));
+  if (!gray && image.BitCountNum() != 3) kJpegError.Raise(msgInvalidValue, {"BitCount"});
   cinfo->image_width = static_cast<JDIMENSION>(image.Width());
   cinfo->image_height = static_cast<JDIMENSION>(image.Height());
   cinfo->input_components = gray ? 1 : 3;

@@ -5,7 +5,6 @@
 
 #include "imaging/codecs/buffered_input.h"
 #include "imaging/codecs/builtin_formats.h"
-#include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/size_limits.h"
@@ -14,11 +13,8 @@
 namespace lumora {
 namespace {
 
-const char kPrefix[] = "PCX: ";
-
-[[noreturn]] void Refuse(int number, std::initializer_list<std::string_view> args = {}) {
-  throw EPGPCXFileFormatReader(kPrefix + PGMessage(number, args));
-}
+constexpr TCodecError kError = TCodecError::Of<EPGPCXFileFormatReader>("PCX: ");
+using TInput = TBufferedInput<>;
 
 struct TPCXHeader {
   int version = 0;
@@ -33,7 +29,7 @@ struct TPCXHeader {
 
 // Reads and checks the 128-byte header; every layout the reader cannot decode is
 // "Unknown subformat", including lines too short for the picture's width.
-TPCXHeader ReadHeader(TBufferedInput<EPGPCXFileFormatReader>& in) {
+TPCXHeader ReadHeader(TInput& in) {
   std::uint8_t h[128];
   in.Read(h, sizeof h);
   TPCXHeader header;
@@ -48,28 +44,28 @@ TPCXHeader ReadHeader(TBufferedInput<EPGPCXFileFormatReader>& in) {
   const int reserved = h[64];
   const int layout = header.bitsPerPlane * 16 + header.planes;
   const bool knownLayout = layout == 0x11 || layout == 0x14 || layout == 0x81 || layout == 0x83;
-  if (paletteInfo != 1 || reserved != 0 || !knownLayout) Refuse(msgUnknownSubformat);
-  if (header.width <= 0 || header.height <= 0) Refuse(msgUnknownSubformat);
-  if (header.bytesPerLine < (std::int64_t(header.bitsPerPlane) * header.width + 7) / 8) Refuse(msgUnknownSubformat);
+  if (paletteInfo != 1 || reserved != 0 || !knownLayout) kError.Raise(msgUnknownSubformat);
+  if (header.width <= 0 || header.height <= 0) kError.Raise(msgUnknownSubformat);
+  if (header.bytesPerLine < (std::int64_t(header.bitsPerPlane) * header.width + 7) / 8) kError.Raise(msgUnknownSubformat);
   return header;
 }
 
 class TPCXReader : public TFileFormatReader {
  public:
-  TPCXReader() : TFileFormatReader("pcx", "Paintbrush") { HasSignature = true; }
+  TPCXReader() : TFileFormatReader("pcx", "Paintbrush", kError, {.ShownAsStored = true, .ProgressAroundRead = true}) {
+    HasSignature = true;
+  }
 
-  bool IsFormat(const std::uint8_t* header) const override { return header[0] == 0x0A; }
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HeaderStartsWith(header, "\x0A"); }
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
-    TProgressScope progress(image);
-    image.Gamma = CodecSettings().DisplayGamma;  // stored without gamma: shown as is
-    if (index != 0) Refuse(msgInvalid, {"Index"});
-    TBufferedInput<EPGPCXFileFormatReader> in(stream, kPrefix);
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int) override {
+    TInput in(stream, kError);
     const TPCXHeader header = ReadHeader(in);
     const int bitCount = header.BitCount();
     const int lineBytes = header.planes * header.bytesPerLine;
     // One run pair gives at most 63 bytes of line data.
-    if (!DeclaredSizePlausible(lineBytes, header.height, in.Remaining(), 32)) Refuse(msgUnexpectedEOF);
+    if (!DeclaredSizePlausible(lineBytes, header.height, in.Remaining(), 32)) kError.Raise(msgUnexpectedEOF);
     CheckImageSize(header.width, header.height, bitCount);
 
     std::vector<TColor> palette;
@@ -90,13 +86,12 @@ class TPCXReader : public TFileFormatReader {
     for (int y = 0; y < header.height; ++y) {
       DecodeLine(in, line);
       ConvertLine(header, line.data(), image.ScanLine(y));
-      if (progress.Step(y, header.height)) break;
+      if (image.Progress(y, header.height)) break;
     }
   }
 
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override {
-    if (index != 0) Refuse(msgInvalidValue, {"Index"});
-    TBufferedInput<EPGPCXFileFormatReader> in(stream, kPrefix);
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override {
+    TInput in(stream, kError);
     const TPCXHeader header = ReadHeader(in);
     info = TImageInfo{};
     info.BitCount = header.BitCount();
@@ -119,14 +114,14 @@ class TPCXReader : public TFileFormatReader {
   }
 
   // The 256 colours after the marker byte 12 that stands 769 bytes before the end.
-  static std::vector<TColor> ReadTrailingPalette(TBufferedInput<EPGPCXFileFormatReader>& in) {
+  static std::vector<TColor> ReadTrailingPalette(TInput& in) {
     const std::int64_t pixelStart = in.Position();
     const std::int64_t end = pixelStart + in.Remaining();
-    if (end - 769 < pixelStart) Refuse(msgUnknownSubformat);
+    if (end - 769 < pixelStart) kError.Raise(msgUnknownSubformat);
     in.Seek(end - 769);
     std::uint8_t block[769];
     in.Read(block, sizeof block);
-    if (block[0] != 12) Refuse(msgUnknownSubformat);
+    if (block[0] != 12) kError.Raise(msgUnknownSubformat);
     std::vector<TColor> palette(256);
     for (int i = 0; i < 256; ++i) palette[size_t(i)] = RGBColor(block[1 + 3 * i], block[2 + 3 * i], block[3 + 3 * i]);
     in.Seek(pixelStart);
@@ -134,7 +129,7 @@ class TPCXReader : public TFileFormatReader {
   }
 
   // One line of run-length data; a run that passes the line's end is cut there.
-  static void DecodeLine(TBufferedInput<EPGPCXFileFormatReader>& in, std::vector<std::uint8_t>& line) {
+  static void DecodeLine(TInput& in, std::vector<std::uint8_t>& line) {
     std::uint8_t* out = line.data();
     const size_t size = line.size();
     size_t n = 0;

@@ -1,9 +1,8 @@
 // PNG codec: the registry entry "png" over libpng 1.6 and zlib.
 #include "imaging/codecs/png_codec.h"
 
-#include <cstring>
-
 #include "imaging/codecs/builtin_formats.h"
+#include "imaging/codecs/png_support.h"
 
 namespace lumora {
 namespace {
@@ -12,13 +11,14 @@ constexpr const char* kPngDescription = "Portable Network Graphics";
 
 class TPNGReader : public TFileFormatReader {
  public:
-  TPNGReader() : TFileFormatReader("png", kPngDescription) { HasSignature = true; }
-  bool IsFormat(const std::uint8_t* header) const override {
-    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    return std::memcmp(header, kSignature, sizeof kSignature) == 0;
+  TPNGReader() : TFileFormatReader("png", kPngDescription, kPngError, {.ShownAsStored = true}) { HasSignature = true; }
+  bool IsFormat(std::span<const std::uint8_t> header) const override {
+    return HeaderStartsWith(header, "\x89PNG\r\n\x1A\n");
   }
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override { ReadPngImage(stream, image, index); }
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override { GetPngImageInfo(stream, index, info); }
+
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int) override { ReadPngImage(stream, image); }
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override { GetPngImageInfo(stream, info); }
 };
 
 class TPNGWriter : public TFileFormatWriter {

@@ -6,8 +6,10 @@ namespace lumora {
 
 class TStream;
 
-void ReadPngImage(TStream& stream, TPixelGraphic& image, int index);
-void GetPngImageInfo(TStream& stream, int index, TImageInfo& info);
+// Image 0 of the data (the registry entry has refused other indexes and set the
+// display gamma, which a gAMA chunk replaces).
+void ReadPngImage(TStream& stream, TPixelGraphic& image);
+void GetPngImageInfo(TStream& stream, TImageInfo& info);
 void WritePngImage(TStream& stream, TPixelGraphic& image);
 
 }  // namespace lumora

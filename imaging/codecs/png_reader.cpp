@@ -133,10 +133,8 @@ void Expand2BitRow(std::uint8_t* row, int width) {
 
 }  // namespace
 
-void ReadPngImage(TStream& stream, TPixelGraphic& image, int index) {
-  if (index != 0) RaisePng(PngMessage(msgInvalid, {"Index"}));
+void ReadPngImage(TStream& stream, TPixelGraphic& image) {
   const TCodecSettings settings = CodecSettings();
-  image.Gamma = settings.DisplayGamma;
   const TColor fillColor = image.FillColorAsColor();
 
   TPngReadStructs s(stream, image.ReadWarningAction);
@@ -153,7 +151,7 @@ void ReadPngImage(TStream& stream, TPixelGraphic& image, int index) {
   // Refuse hostile sizes before anything is allocated for them.
   CheckImageSize(width, height, TPixelGraphic::BitCountOfNum(bitCountNum));
   if (!DeclaredSizePlausible(width, height, stream.Remaining(), kMaxPixelsPerPngByte))
-    RaisePng(PngMessage(msgUnexpectedEOF));
+    kPngError.Raise(msgUnexpectedEOF);
 
   image.Allocate(static_cast<int>(width), static_cast<int>(height), bitCountNum);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -219,7 +217,7 @@ void ReadPngImage(TStream& stream, TPixelGraphic& image, int index) {
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   std::vector<std::uint8_t> alphaRow;
   if (flatten) alphaRow.resize(rowBytes);
-  else if (rowBytes > static_cast<std::size_t>(image.RowStride())) RaisePng(PngMessage(msgNotSupportedSubformat));
+  else if (rowBytes > static_cast<std::size_t>(image.RowStride())) kPngError.Raise(msgNotSupportedSubformat);
 
   const int h = static_cast<int>(height);
   const int w = static_cast<int>(width);
@@ -250,8 +248,7 @@ void ReadPngImage(TStream& stream, TPixelGraphic& image, int index) {
   if (!aborted) s.Call([png, info] { png_read_end(png, info); });
 }
 
-void GetPngImageInfo(TStream& stream, int index, TImageInfo& info) {
-  if (index != 0) RaisePng(PngMessage(msgInvalidValue, {"Index"}));
+void GetPngImageInfo(TStream& stream, TImageInfo& info) {
   TPngReadStructs s(stream, pgwaRaise);
   s.ReadInfo();
   const int colorType = png_get_color_type(s.png, s.info);

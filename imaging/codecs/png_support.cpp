@@ -15,6 +15,7 @@ namespace {
 TPngContext& ContextOf(png_structp png) { return *static_cast<TPngContext*>(png_get_error_ptr(png)); }
 
 void CopyText(char* target, std::size_t size, const char* text) {
+  if (text == target) return;
   std::strncpy(target, text ? text : "", size - 1);
   target[size - 1] = '\0';
 }
@@ -45,6 +46,17 @@ void PngWarning(png_structp png, png_const_charp text) {
 
 TPngContext& IoContextOf(png_structp png) { return *static_cast<TPngContext*>(png_get_io_ptr(png)); }
 
+// Records message `number` as the failure text and returns it for png_error, so that no
+// C++ object lives in the frame that libpng leaves by its jump.
+const char* RecordFailure(TPngContext& context, int number) noexcept {
+  try {
+    CopyText(context.message, sizeof context.message, PGMessage(number).c_str());
+  } catch (...) {
+    context.message[0] = '\0';
+  }
+  return context.message;
+}
+
 constexpr std::size_t kIoFailed = ~std::size_t(0);
 
 std::size_t SafeRead(TPngContext& context, png_bytep data, std::size_t length) noexcept {
@@ -57,7 +69,7 @@ std::size_t SafeRead(TPngContext& context, png_bytep data, std::size_t length) n
 }
 
 void PngRead(png_structp png, png_bytep data, std::size_t length) {
-  if (SafeRead(IoContextOf(png), data, length) != length) png_error(png, "Read Error");
+  if (SafeRead(IoContextOf(png), data, length) != length) png_error(png, RecordFailure(IoContextOf(png), msgReadError));
 }
 
 bool SafeWrite(TPngContext& context, png_bytep data, std::size_t length) noexcept {
@@ -71,7 +83,7 @@ bool SafeWrite(TPngContext& context, png_bytep data, std::size_t length) noexcep
 }
 
 void PngWrite(png_structp png, png_bytep data, std::size_t length) {
-  if (!SafeWrite(IoContextOf(png), data, length)) png_error(png, "Write Error");
+  if (!SafeWrite(IoContextOf(png), data, length)) png_error(png, RecordFailure(IoContextOf(png), msgWriteError));
 }
 
 void PngFlush(png_structp) {}
@@ -80,18 +92,18 @@ void PngFlush(png_structp) {}
 
 void TPngContext::Raise() const {
   if (pending) std::rethrow_exception(pending);
-  RaisePng(std::string("PNG: ") + message);
+  kPngError.RaiseText(message);
 }
 
 TPngReadStructs::TPngReadStructs(TStream& stream, TPGWarningAction action) {
   context.stream = &stream;
   context.warningAction = action;
   png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, PngError, PngWarning);
-  if (!png) RaisePng(PngMessage(msgFailed, {"png_create_read_struct"}));
+  if (!png) kPngError.Raise(msgFailed, {"png_create_read_struct"});
   info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    RaisePng(PngMessage(msgFailed, {"png_create_info_struct"}));
+    kPngError.Raise(msgFailed, {"png_create_info_struct"});
   }
   png_set_read_fn(png, &context, PngRead);
 }
@@ -117,11 +129,11 @@ TPngWriteStructs::TPngWriteStructs(TStream& stream, TPGWarningAction action) {
   context.stream = &stream;
   context.warningAction = action;
   png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, PngError, PngWarning);
-  if (!png) RaisePng(PngMessage(msgFailed, {"png_create_write_struct"}));
+  if (!png) kPngError.Raise(msgFailed, {"png_create_write_struct"});
   info = png_create_info_struct(png);
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    RaisePng(PngMessage(msgFailed, {"png_create_info_struct"}));
+    kPngError.Raise(msgFailed, {"png_create_info_struct"});
   }
   png_set_write_fn(png, &context, PngWrite, PngFlush);
 }
@@ -131,11 +143,5 @@ TPngWriteStructs::~TPngWriteStructs() { png_destroy_write_struct(&png, &info); }
 bool IsBenignPngWarning(std::string_view text) {
   return text.starts_with("iCCP") || text.starts_with("sRGB") || text.find("profile") != std::string_view::npos;
 }
-
-std::string PngMessage(int number, std::initializer_list<std::string_view> args) {
-  return "PNG: " + PGMessage(number, args);
-}
-
-void RaisePng(const std::string& text) { throw EPGPNGFileFormatReaderWriter(text); }
 
 }  // namespace lumora

@@ -14,6 +14,8 @@
 
 #include <png.h>
 
+#include "imaging/core/codec_error.h"
+#include "imaging/core/exceptions.h"
 #include "imaging/core/pg_types.h"
 
 namespace lumora {
@@ -83,7 +85,7 @@ class TPngWriteStructs {
 // gAMA and cHRM); those are not defects of the file as this reader uses it.
 bool IsBenignPngWarning(std::string_view text);
 
-std::string PngMessage(int number, std::initializer_list<std::string_view> args = {});
-[[noreturn]] void RaisePng(const std::string& text);
+// Refusals and failures of the reader and the writer: "PNG: " + the text.
+inline constexpr TCodecError kPngError = TCodecError::Of<EPGPNGFileFormatReaderWriter>("PNG: ");
 
 }  // namespace lumora

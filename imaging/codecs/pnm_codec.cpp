@@ -7,7 +7,6 @@
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/pnm_writer.h"
 #include "imaging/codecs/rgb_rows.h"
-#include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/size_limits.h"
@@ -16,12 +15,8 @@
 namespace lumora {
 namespace {
 
-const char kPrefix[] = "PBM, PGM, PPM: ";
-using TInput = TBufferedInput<EPGPxMFileFormatReader>;
-
-[[noreturn]] void Refuse(int number, std::initializer_list<std::string_view> args = {}) {
-  throw EPGPxMFileFormatReader(kPrefix + PGMessage(number, args));
-}
+constexpr TCodecError kError = TCodecError::Of<EPGPxMFileFormatReader>("PBM, PGM, PPM: ");
+using TInput = TBufferedInput<>;
 
 // Header numbers and sample values are bounded; anything larger is saturated here
 // and refused by the size and maximum-value checks.
@@ -67,10 +62,10 @@ struct TPNMHeader {
 
 TPNMHeader ReadHeader(TInput& in, bool withMaxValue) {
   TPNMHeader header;
-  if (in.Peek() != 'P') Refuse(msgNotAFile, {"PBM, PGM, PPM"});
+  if (in.Peek() != 'P') kError.Raise(msgNotAFile, {"PBM, PGM, PPM"});
   in.Byte();
   const int digit = in.Peek();
-  if (digit < '1' || digit > '6') Refuse(msgUnknownSubformat);
+  if (digit < '1' || digit > '6') kError.Raise(msgUnknownSubformat);
   in.Byte();
   header.type = digit - '0';
   header.width = ReadNumber(in);
@@ -89,31 +84,30 @@ struct TScale {
 class TPNMReader : public TFileFormatReader {
  public:
   explicit TPNMReader(std::string extension, std::string description)
-      : TFileFormatReader(std::move(extension), std::move(description)) {
+      : TFileFormatReader(std::move(extension), std::move(description), kError,
+                          {.ShownAsStored = true, .ProgressAroundRead = true, .IndexPrefix = "PxM: "}) {
     HasSignature = true;
   }
 
-  bool IsFormat(const std::uint8_t* header) const override {
-    if (header[0] != 'P') return false;
+  bool IsFormat(std::span<const std::uint8_t> header) const override {
     const char digit = Extension == "pbm" ? '1' : Extension == "pgm" ? '2' : '3';
-    return header[1] == digit || header[1] == digit + 3;
+    const char plain[] = {'P', digit}, binary[] = {'P', char(digit + 3)};
+    return HeaderStartsWith(header, {plain, 2}) || HeaderStartsWith(header, {binary, 2});
   }
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
-    TProgressScope progress(image);
-    image.Gamma = CodecSettings().DisplayGamma;  // stored without gamma: shown as is
-    if (index != 0) throw EPGPxMFileFormatReader("PxM: " + PGMessage(msgInvalid, {"Index"}));
-    TInput in(stream, kPrefix);
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int) override {
+    TInput in(stream, kError);
     const TPNMHeader h = ReadHeader(in, true);
     if (h.width == 0 || h.height == 0 || h.maxValue == 0 || h.maxValue > 65535 ||
         (h.Binary() && h.maxValue >= 256)) {
-      Refuse(msgNotSupportedSubformat);
+      kError.Raise(msgNotSupportedSubformat);
     }
     CheckImageSize(h.width, h.height, h.BitCount());
     // The data must be able to hold the picture: one character per plain bilevel
     // pixel, eight pixels per binary byte, one byte per binary sample otherwise.
     const std::int64_t perByte = h.type == 4 ? 8 : 1;
-    if (!DeclaredSizePlausible(h.width, h.height, in.Remaining(), perByte)) Refuse(msgUnexpectedEOF);
+    if (!DeclaredSizePlausible(h.width, h.height, in.Remaining(), perByte)) kError.Raise(msgUnexpectedEOF);
 
     const int width = int(h.width), height = int(h.height);
     image.Allocate(width, height, TPixelGraphic::BitCountToNum(h.BitCount()));
@@ -164,13 +158,12 @@ class TPNMReader : public TFileFormatReader {
             }
           }
       }
-      if (progress.Step(y, height)) break;
+      if (image.Progress(y, height)) break;
     }
   }
 
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override {
-    if (index != 0) throw EPGPxMFileFormatReader("PxM: " + PGMessage(msgInvalidValue, {"Index"}));
-    TInput in(stream, kPrefix);
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override {
+    TInput in(stream, kError);
     const TPNMHeader h = ReadHeader(in, false);
     info = TImageInfo{};
     info.InfoText = h.Binary() ? "Binary" : "ASCII";

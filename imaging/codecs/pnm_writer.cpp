@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/core/codec_error.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -13,6 +14,8 @@
 
 namespace lumora {
 namespace {
+
+constexpr TCodecError kError = TCodecError::Of<EPGPxMFileFormatWriter>("PBM, PGM, PPM: ");
 
 // "0".."255" followed by a space, built once.
 struct TDecimalTable {
@@ -38,16 +41,12 @@ class TPNMWriter : public TFileFormatWriter {
     if (Extension == "pbm") kind = 1;
     else if (Extension == "pgm") kind = 2;
     else if (Extension == "ppm") kind = 3;
-    else throw EPGPxMFileFormatWriter("PBM, PGM, PPM: " + PGMessage(msgUnknownExtension, {Extension}));
-    if (image.GetEmpty() || image.Width() == 0 || image.Height() == 0) {
-      throw EPGPxMFileFormatWriter("PBM, PGM, PPM: " + PGMessage(msgZeroSize));
-    }
+    else kError.Raise(msgUnknownExtension, {Extension});
+    if (image.GetEmpty() || image.Width() == 0 || image.Height() == 0) kError.Raise(msgZeroSize);
     // Checked before anything is written, so a refused image leaves the stream alone.
     static const char* const kNames[4] = {"", "PBM: ", "PGM: ", "PPM: "};
     static const int kBitCountNum[4] = {0, 0, 2, 3};
-    if (image.BitCountNum() != kBitCountNum[kind]) {
-      throw EPGPxMFileFormatWriter(kNames[kind] + PGMessage(msgInvalidColorRes));
-    }
+    if (image.BitCountNum() != kBitCountNum[kind]) kError.WithPrefix(kNames[kind]).Raise(msgInvalidColorRes);
 
     const bool binary = settings.PXMWriteBinary;
     const int width = image.Width(), height = image.Height();

@@ -6,7 +6,6 @@
 
 #include "imaging/codecs/buffered_input.h"
 #include "imaging/codecs/builtin_formats.h"
-#include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/size_limits.h"
@@ -15,12 +14,10 @@
 namespace lumora {
 namespace {
 
-const char kPrefix[] = "TGA: ";
-using TInput = TBufferedInput<EPGTGAFileFormatReader>;
-
-[[noreturn]] void Refuse(int number, std::initializer_list<std::string_view> args = {}) {
-  throw EPGTGAFileFormatReader(kPrefix + PGMessage(number, args));
-}
+constexpr TCodecError kError = TCodecError::Of<EPGTGAFileFormatReader>("TGA: ");
+// The writer's failures name the library's base exception class.
+constexpr TCodecError kWriterError = TCodecError::Of<EPixelGraphic>("TGA: ");
+using TInput = TBufferedInput<>;
 
 struct TTGAHeader {
   int idLength, colorMapType, imageType, firstEntry, mapLength, entryBits, width, height, depth, descriptor;
@@ -80,15 +77,14 @@ class TPacketDecoder {
 
 class TTGAReader : public TFileFormatReader {
  public:
-  TTGAReader() : TFileFormatReader("tga", "Truevision Targa") {}
+  TTGAReader()
+      : TFileFormatReader("tga", "Truevision Targa", kError, {.ShownAsStored = true, .ProgressAroundRead = true}) {}
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
-    TProgressScope progress(image);
-    image.Gamma = CodecSettings().DisplayGamma;  // stored without gamma: shown as is
-    if (index != 0) Refuse(msgInvalid, {"Index"});
-    TInput in(stream, kPrefix);
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int) override {
+    TInput in(stream, kError);
     const TTGAHeader h = ReadHeader(in);
-    if (h.depth != 8 && h.depth != 16 && h.depth != 24 && h.depth != 32) Refuse(msgNotSupportedSubformat);
+    if (h.depth != 8 && h.depth != 16 && h.depth != 24 && h.depth != 32) kError.Raise(msgNotSupportedSubformat);
     in.Skip(h.idLength);
 
     const bool mapped = h.depth == 8 && h.colorMapType == 1;
@@ -102,7 +98,7 @@ class TTGAReader : public TFileFormatReader {
     const int pixelBytes = h.depth / 8;
     // A run-length packet of two bytes can describe up to 128 pixels.
     const std::int64_t perByte = h.RunLength() ? 128 : 1;
-    if (!DeclaredSizePlausible(h.width, h.height, in.Remaining(), perByte)) Refuse(msgUnexpectedEOF);
+    if (!DeclaredSizePlausible(h.width, h.height, in.Remaining(), perByte)) kError.Raise(msgUnexpectedEOF);
     image.Allocate(h.width, h.height, h.depth == 8 ? 2 : 3);
     if (mapped && !palette.empty()) {
       image.SetPaletteCount(int(palette.size()));
@@ -125,20 +121,19 @@ class TTGAReader : public TFileFormatReader {
         else in.Read(buffer.data(), buffer.size());
         PlaceRow(buffer.data(), row, width, h.depth, h.RightToLeft());
       }
-      if (progress.Step(r, height)) break;
+      if (image.Progress(r, height)) break;
     }
   }
 
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override {
-    if (index != 0) Refuse(msgInvalidValue, {"Index"});
-    TInput in(stream, kPrefix);
+  void DescribeImage(TStream& stream, int, TImageInfo& info) override {
+    TInput in(stream, kError);
     const TTGAHeader h = ReadHeader(in);
     info = TImageInfo{};
     switch (h.imageType) {
       case 1: case 9: info.ExtraText = "Color-mapped"; break;
       case 2: case 10: info.ExtraText = "True-color"; break;
       case 3: case 11: info.ExtraText = "\"Black-and-white\""; break;
-      default: Refuse(msgInvalidValue, {"ImageType"});
+      default: kError.Raise(msgInvalidValue, {"ImageType"});
     }
     info.InfoText = h.RunLength() ? "Run-length encoded" : "Uncompressed";
     info.Width = h.width;
@@ -152,7 +147,7 @@ class TTGAReader : public TFileFormatReader {
   // below the first entry stay black.
   static std::vector<TColor> ReadColorMap(TInput& in, const TTGAHeader& h) {
     const int bytes = h.EntryBytes();
-    if (bytes != 2 && bytes != 3 && bytes != 4) Refuse(msgNotSupportedSubformat);
+    if (bytes != 2 && bytes != 3 && bytes != 4) kError.Raise(msgNotSupportedSubformat);
     const int count = std::min(256, h.firstEntry + h.mapLength);
     std::vector<TColor> palette(size_t(std::max(count, 0)), 0);
     std::vector<std::uint8_t> map(size_t(h.mapLength) * size_t(bytes));
@@ -194,9 +189,9 @@ class TTGAWriter : public TFileFormatWriter {
     const bool indexed = image.BitCountNum() != 3;
     // Only 8 and 24 bits reach this writer through the save path; the header's 16-bit
     // sizes bound the rest.
-    if (indexed && image.BitCountNum() != 2) throw EPixelGraphic(kPrefix + PGMessage(msgInvalidColorRes));
+    if (indexed && image.BitCountNum() != 2) kWriterError.Raise(msgInvalidColorRes);
     if (image.Width() > 65535 || image.Height() > 65535) {
-      throw EPixelGraphic(kPrefix + PGMessage(msgOutOfRange, {image.Width() > 65535 ? "Width" : "Height"}));
+      kWriterError.Raise(msgOutOfRange, {image.Width() > 65535 ? "Width" : "Height"});
     }
     std::uint8_t h[18] = {};
     const int count = indexed ? image.PaletteCount() : 0;

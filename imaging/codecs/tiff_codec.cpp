@@ -20,10 +20,8 @@
 namespace lumora {
 namespace {
 
-using TInput = TBufferedInput<EPGTIFFileFormatReader, 4096>;
-
-[[noreturn]] void Refuse(const std::string& text) { throw EPGTIFFileFormatReader("TIFF: " + text); }
-[[noreturn]] void RefuseInvalid(const char* what) { Refuse(PGMessage(msgInvalid, {what})); }
+constexpr TCodecError kError = TCodecError::Of<EPGTIFFileFormatReader>("TIFF: ");
+using TInput = TBufferedInput<4096>;
 
 // One directory's values, with the TIFF 6.0 defaults for absent tags.
 struct TTiffDirectory {
@@ -52,7 +50,7 @@ struct TTiffDirectory {
 // Random access to the TIFF data with offsets relative to its start.
 class TTiffFile {
  public:
-  explicit TTiffFile(TStream& stream) : in_(stream, "TIFF: "), start_(in_.Position()), size_(in_.Remaining()) {}
+  explicit TTiffFile(TStream& stream) : in_(stream, kError), start_(in_.Position()), size_(in_.Remaining()) {}
 
   TInput& Input() { return in_; }
   std::int64_t Size() const { return size_; }
@@ -89,7 +87,7 @@ int TypeSize(int type) { return type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 
 // fit into its 4 bytes, else at the offset it holds.
 std::vector<std::uint32_t> EntryValues(TTiffFile& file, const TEntry& e) {
   const int size = TypeSize(e.type);
-  if (size == 0) Refuse("Unsupported field Type: " + std::to_string(e.type));
+  if (size == 0) kError.Raise(msgUnsupportedFieldTypeNumber, {std::to_string(e.type)});
   const std::int64_t bytes = std::int64_t(e.count) * size;
   std::vector<std::uint8_t> raw;
   const std::uint8_t* p = e.value;
@@ -152,18 +150,18 @@ bool Accepted(const TTiffDirectory& d) {
 
 TTiffDirectory ReadDirectory(TTiffFile& file, int index) {
   std::uint8_t header[8];
-  if (!file.Fits(0, 8)) Refuse("Not a TIF file");
+  if (!file.Fits(0, 8)) kError.Raise(msgNotAFile, {"TIF"});
   file.ReadAt(0, header, 8);
   if (header[0] == 'M' && header[1] == 'M') file.bigEndian = true;
   else if (header[0] == 'I' && header[1] == 'I') file.bigEndian = false;
-  else Refuse("Not a TIF file");
-  if (file.U16(header + 2) != 42) Refuse("Not a TIF file");
+  else kError.Raise(msgNotAFile, {"TIF"});
+  if (file.U16(header + 2) != 42) kError.Raise(msgNotAFile, {"TIF"});
 
   TTiffDirectory d;
   d.bigEndian = file.bigEndian;
   const std::vector<std::uint32_t> chain = DirectoryChain(file, file.U32(header + 4), CodecSettings());
   d.imageCount = int(chain.size());
-  if (index < 0 || index >= d.imageCount) RefuseInvalid("Index");
+  if (index < 0 || index >= d.imageCount) kError.Raise(msgInvalid, {"Index"});
   const std::uint32_t at = chain[size_t(index)];
 
   std::uint8_t countBytes[2];
@@ -197,14 +195,14 @@ TTiffDirectory ReadDirectory(TTiffFile& file, int index) {
   }
   if (!bitsGiven) d.bitsPerSample.assign(std::min<std::uint32_t>(d.samplesPerPixel, 4), 1);
 
-  if (d.planar > 1) RefuseInvalid("PlanarConfiguration");
-  if (d.samplesPerPixel != 1 && d.samplesPerPixel != 3 && d.samplesPerPixel != 4) Refuse("Invalid SamplesPerPixel");
-  if (d.bitsPerSample.size() != d.samplesPerPixel) Refuse("Invalid count of SamplesPerPixel");
-  if (!Accepted(d)) Refuse("Invalid SamplesPerPixel");
+  if (d.planar > 1) kError.Raise(msgInvalid, {"PlanarConfiguration"});
+  if (d.samplesPerPixel != 1 && d.samplesPerPixel != 3 && d.samplesPerPixel != 4) kError.Raise(msgInvalidSamplesPerPixel);
+  if (d.bitsPerSample.size() != d.samplesPerPixel) kError.Raise(msgInvalidSamplesPerPixelCount);
+  if (!Accepted(d)) kError.Raise(msgInvalidSamplesPerPixel);
   // No RowsPerStrip (or 0) means one strip for the whole image; a value beyond the
   // height (2^32-1 is common) means the same.
   if (d.rowsPerStripValue == 0) {
-    if (d.stripOffsets.size() != 1) Refuse("Invalid RowsPerStrip");
+    if (d.stripOffsets.size() != 1) kError.Raise(msgInvalidRowsPerStrip);
     d.rowsPerStrip = d.height;
   } else {
     d.rowsPerStrip = std::min(d.rowsPerStripValue, d.height);
@@ -216,12 +214,12 @@ void CheckCompression(std::uint32_t compression) {
   switch (compression) {
     case kTiffCompressionNone:
     case kTiffCompressionPackBits: return;
-    case 2: Refuse("Unsupported compression CCITT 1D");
-    case 3: Refuse("Unsupported compression Group 3 Fax");
-    case 4: Refuse("Unsupported compression Group 4 Fax");
-    case 5: Refuse("Unsupported compression LZW");
-    case 6: Refuse("Unsupported compression JPEG");
-    default: Refuse("Unsupported compression " + std::to_string(compression));
+    case 2: kError.Raise(msgUnsupportedCompressionOf, {"CCITT 1D"});
+    case 3: kError.Raise(msgUnsupportedCompressionOf, {"Group 3 Fax"});
+    case 4: kError.Raise(msgUnsupportedCompressionOf, {"Group 4 Fax"});
+    case 5: kError.Raise(msgUnsupportedCompressionOf, {"LZW"});
+    case 6: kError.Raise(msgUnsupportedCompressionOf, {"JPEG"});
+    default: kError.Raise(msgUnsupportedCompressionOf, {std::to_string(compression)});
   }
 }
 
@@ -233,7 +231,7 @@ void UnpackBitsRow(TInput& in, std::uint8_t* out, size_t rowBytes, int y) {
     if (c == -128) continue;
     const size_t count = c >= 0 ? size_t(c) + 1 : size_t(1 - c);
     if (count > rowBytes - n) {
-      throw EPGTIFFileFormatReader("TIFF (PackBits): Invalid count of bytes in row " + std::to_string(y));
+      kError.WithPrefix("TIFF (PackBits): ").Raise(msgInvalidRowByteCount, {std::to_string(y)});
     }
     if (c >= 0) in.Read(out + n, count);
     else std::memset(out + n, in.Byte(), count);
@@ -292,7 +290,7 @@ void SetPalette(TPixelGraphic& image, const TTiffDirectory& d) {
     return;
   }
   const size_t third = d.colorMap.size() / 3;
-  if (third == 0) RefuseInvalid("ColorMap");
+  if (third == 0) kError.Raise(msgInvalid, {"ColorMap"});
   const int count = int(std::min<size_t>(third, size_t(1) << bits));
   image.SetPaletteCount(count);
   for (int i = 0; i < count; ++i) {
@@ -304,25 +302,28 @@ void SetPalette(TPixelGraphic& image, const TTiffDirectory& d) {
 
 class TTIFFReader : public TFileFormatReader {
  public:
-  explicit TTIFFReader(std::string extension) : TFileFormatReader(std::move(extension), "Tagged Image File Format") {
+  explicit TTIFFReader(std::string extension)
+      : TFileFormatReader(std::move(extension), "Tagged Image File Format", kError, {.SingleImage = false}) {
     HasSignature = true;
   }
 
-  bool IsFormat(const std::uint8_t* h) const override {
-    return (h[0] == 0x49 && h[1] == 0x49 && h[2] == 0x2A && h[3] == 0x00) ||
-           (h[0] == 0x4D && h[1] == 0x4D && h[2] == 0x00 && h[3] == 0x2A);
+  bool IsFormat(std::span<const std::uint8_t> header) const override {
+    return HeaderStartsWith(header, {"II\x2A\0", 4}) || HeaderStartsWith(header, {"MM\0\x2A", 4});
   }
 
-  void ReadImage(TStream& stream, TPixelGraphic& image, int index) override {
+ protected:
+  void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
     TTiffFile file(stream);
     TTiffDirectory d = ReadDirectory(file, index);
     CheckCompression(d.compression);
-    if (d.width == 0 || d.height == 0) Refuse(PGMessage(msgZeroSize));
+    if (d.width == 0 || d.height == 0) kError.Raise(msgZeroSize);
 
     const std::int64_t strips = (std::int64_t(d.height) + d.rowsPerStrip - 1) / d.rowsPerStrip;
     if (strips != std::int64_t(d.stripOffsets.size())) {
-      const std::string text = "NumStripOffsets<>(ImageLength+RowsPerStrip-1) div RowsPerStrip";
-      if (d.stripOffsets.size() != 1 || !ResolveWarning(image.ReadWarningAction, "TIFF-Warning", text)) Refuse(text);
+      if (d.stripOffsets.size() != 1 ||
+          !ResolveWarning(image.ReadWarningAction, PGMessage(msgTIFFWarningCaption), PGMessage(msgStripCountMismatch))) {
+        kError.Raise(msgStripCountMismatch);
+      }
       d.rowsPerStrip = d.height;
     }
 
@@ -361,7 +362,7 @@ class TTIFFReader : public TFileFormatReader {
     }
   }
 
-  void GetImageInfo(TStream& stream, int index, TImageInfo& info) override {
+  void DescribeImage(TStream& stream, int index, TImageInfo& info) override {
     TTiffFile file(stream);
     const TTiffDirectory d = ReadDirectory(file, index);
     info = TImageInfo{};
@@ -383,7 +384,7 @@ class TTIFFReader : public TFileFormatReader {
       case 2: info.InfoText += ", RGB"; break;
       case 3: info.InfoText += ", RGB Palette"; break;
       case 5: info.InfoText += ", CMYK"; break;
-      default: Refuse("Unsupported photometric interpretation " + std::to_string(d.photometric));
+      default: kError.Raise(msgUnsupportedPhotometric, {std::to_string(d.photometric)});
     }
     if (d.compression >= 2 && d.compression <= 6) info.ExtraText = "(Unsupported compression)";
     info.Width = int(std::min<std::uint32_t>(d.width, INT32_MAX));

@@ -6,6 +6,7 @@
 
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/codecs/tiff_format.h"
+#include "imaging/core/codec_error.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -62,6 +63,8 @@ void PackBitsEncodeRow(const std::uint8_t* row, size_t count, std::vector<std::u
 
 namespace {
 
+constexpr TCodecError kWriterError = TCodecError::Of<EPGTIFFileFormatWriter>("TIFF: ");
+
 // Little- or big-endian numbers, as the file's byte order says.
 struct TOrder {
   bool big;
@@ -83,10 +86,10 @@ class TTIFFWriter : public TFileFormatWriter {
     settings_ = CodecSettings();
     if (settings_.TIFFWriteCompression != kTiffCompressionNone &&
         settings_.TIFFWriteCompression != kTiffCompressionPackBits) {
-      throw EPGTIFFileFormatWriter("TIFF: Internal Error");
+      kWriterError.Raise(msgInternalError);
     }
     // A directory without strips is no image for any reader.
-    if (image.GetEmpty()) throw EPGTIFFileFormatWriter("TIFF: " + PGMessage(msgZeroSize));
+    if (image.GetEmpty()) kWriterError.Raise(msgZeroSize);
     WriteHeader(stream, image);
     WriteDirectoryAndData(stream, image);
     WriteFinish(stream, image);

@@ -94,6 +94,20 @@ const TPGLangStrEntry kTable[kLanguageTableSize] = {
     E(82, "\u00B1"),
     E(83, "\u00B0"),
     E(84, ""),
+    E(85, "Not a proper GIF file"),
+    E(86, "Index out of bounds"),
+    E(87, "Not an Icon file"),
+    E(88, "Unsupported field Type: %S1"),
+    E(89, "Invalid SamplesPerPixel"),
+    E(90, "Invalid count of SamplesPerPixel"),
+    E(91, "Invalid RowsPerStrip"),
+    E(92, "Unsupported compression %S1"),
+    E(93, "Unsupported photometric interpretation %S1"),
+    E(94, "NumStripOffsets<>(ImageLength+RowsPerStrip-1) div RowsPerStrip"),
+    E(95, "TIFF-Warning"),
+    E(96, "Internal Error"),
+    E(97, "Read Error"),
+    E(98, "Write Error"),
 };
 #undef E
 

@@ -7,7 +7,7 @@
 
 namespace lumora {
 
-constexpr int kLanguageTableSize = 85;
+constexpr int kLanguageTableSize = 99;
 
 enum TPGLanguage { plEnglish, plGerman, plFrench, plDutch, plSpanish, plSixth };
 
@@ -95,6 +95,21 @@ enum PGMsg : int {
   msgBlack = 81,
   msgPlusMinus = 82,  // "±"
   msgDegree = 83,     // "°"
+  // 84 is empty. The codecs' own texts follow.
+  msgNotAProperGIF = 85,
+  msgIndexOutOfBounds = 86,
+  msgNotAnIcon = 87,
+  msgUnsupportedFieldTypeNumber = 88,  // "Unsupported field Type: %S1"
+  msgInvalidSamplesPerPixel = 89,
+  msgInvalidSamplesPerPixelCount = 90,
+  msgInvalidRowsPerStrip = 91,
+  msgUnsupportedCompressionOf = 92,    // "Unsupported compression %S1"
+  msgUnsupportedPhotometric = 93,      // "Unsupported photometric interpretation %S1"
+  msgStripCountMismatch = 94,
+  msgTIFFWarningCaption = 95,
+  msgInternalError = 96,
+  msgReadError = 97,
+  msgWriteError = 98,
 };
 
 const TPGLangStrEntry* LanguageTable();

@@ -289,7 +289,7 @@ void TPixelGraphic::WriteData(TStream& stream) {
 
 void TPixelGraphic::ReadData(TStream& stream) {
   std::uint8_t countBytes[4];
-  if (!stream.ReadExact(countBytes, 4)) throw EPGBMPFileFormatReader("BMP: " + PGMessage(msgUnexpectedEOF));
+  if (!stream.ReadExact(countBytes, 4)) TCodecError::Of<EPGBMPFileFormatReader>("BMP: ").Raise(msgUnexpectedEOF);
   const std::int64_t count = GetLE32(countBytes);
   const std::int64_t start = stream.Position();
   const std::int64_t available = std::min<std::int64_t>(count, stream.Remaining());

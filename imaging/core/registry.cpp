@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "imaging/codecs/builtin_formats.h"
+#include "imaging/core/codec_settings.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -108,11 +110,35 @@ const int* ColorResFallback(int colorResClass) {
   return kFallback[colorResClass & 7];
 }
 
+void TFileFormatReader::CheckIndex(int index, int message) const {
+  if (!opening_.SingleImage || index == 0) return;
+  if (opening_.IndexPrefix.empty()) error_.Raise(message, {"Index"});
+  error_.WithPrefix(opening_.IndexPrefix).Raise(message, {"Index"});
+}
+
+void TFileFormatReader::ReadImage(TStream& stream, TPixelGraphic& image, int index) {
+  std::optional<TProgressScope> progress;
+  if (opening_.ProgressAroundRead) progress.emplace(image);
+  CheckIndex(index, msgInvalid);
+  if (opening_.ShownAsStored) image.Gamma = CodecSettings().DisplayGamma;
+  DecodeImage(stream, image, index);
+}
+
+void TFileFormatReader::GetImageInfo(TStream& stream, int index, TImageInfo& info) {
+  CheckIndex(index, msgInvalidValue);
+  DescribeImage(stream, index, info);
+}
+
+bool HeaderStartsWith(std::span<const std::uint8_t> header, std::string_view signature) {
+  return header.size() >= signature.size() && std::equal(signature.begin(), signature.end(), header.begin(),
+                                                         [](char s, std::uint8_t h) { return std::uint8_t(s) == h; });
+}
+
 TFileFormatReader* FindReader(TStream& stream, const std::string& extension) {
   const std::string ext = StripDot(extension);
   try {
     const int64_t start = stream.Position();
-    std::uint8_t header[17] = {};
+    std::uint8_t header[TFileFormatReader::kSignatureBytes] = {};
     stream.Read(header, sizeof header);
     stream.SetPosition(start);
     const TReaderList& readers = FileFormatReaders();

@@ -4,9 +4,12 @@
 // colour-resolution fallback, and the dialog filter strings.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "imaging/core/codec_error.h"
 #include "imaging/core/pixel_graphic.h"
 
 namespace lumora {
@@ -55,23 +58,55 @@ struct TImageInfo {
   std::string InfoText;
 };
 
+// The steps that TFileFormatReader::ReadImage and GetImageInfo take before the codec's
+// own step, as each reader asks for them.
+struct TReaderOpening {
+  // Only image 0 exists: another index is refused ("Index invalid" when reading,
+  // "Invalid value for Index" when describing).
+  bool SingleImage = true;
+  // The data carry no gamma: the picture gets the display gamma (shown as stored).
+  bool ShownAsStored = false;
+  // OnProgressStart and OnProgressEnd bracket the whole read.
+  bool ProgressAroundRead = false;
+  // The prefix of the index refusal where it differs from the codec's.
+  std::string_view IndexPrefix = {};
+};
+
+// A reader. ReadImage and GetImageInfo do the steps several readers share, then call
+// the codec's own step (DecodeImage, DescribeImage), which every reader must provide.
 class TFileFormatReader : public TFileFormatReaderWriter {
  public:
-  using TFileFormatReaderWriter::TFileFormatReaderWriter;
+  TFileFormatReader(std::string extension, std::string description, TCodecError error, TReaderOpening opening = {})
+      : TFileFormatReaderWriter(std::move(extension), std::move(description)), error_(error), opening_(opening) {}
+
   bool HasSignature = false;
-  // Header: the first 17 bytes of the data, zero-filled when the data is shorter.
-  virtual bool IsFormat(const std::uint8_t* header) const {
+  // How many bytes of the data IsFormat sees.
+  static constexpr std::size_t kSignatureBytes = 17;
+  // `header`: the first kSignatureBytes bytes of the data, zero-filled when the data is
+  // shorter.
+  virtual bool IsFormat(std::span<const std::uint8_t> header) const {
     (void)header;
     return false;
   }
-  virtual void ReadImage(TStream& stream, TPixelGraphic& image, int index) {
-    (void)stream, (void)image, (void)index;
-  }
-  virtual void GetImageInfo(TStream& stream, int index, TImageInfo& info) {
-    (void)stream, (void)index;
-    info = TImageInfo{};
-  }
+  // Reads image `index` of the data at the stream's position into `image`.
+  void ReadImage(TStream& stream, TPixelGraphic& image, int index);
+  // Describes image `index` of the data at the stream's position without its pixels.
+  void GetImageInfo(TStream& stream, int index, TImageInfo& info);
+
+ protected:
+  // The codec's own steps. The codec refuses data through its TCodecError.
+  virtual void DecodeImage(TStream& stream, TPixelGraphic& image, int index) = 0;
+  virtual void DescribeImage(TStream& stream, int index, TImageInfo& info) = 0;
+
+ private:
+  void CheckIndex(int index, int message) const;
+
+  TCodecError error_;
+  TReaderOpening opening_;
 };
+
+// True when `header` begins with `signature`.
+bool HeaderStartsWith(std::span<const std::uint8_t> header, std::string_view signature);
 
 class TFileFormatWriter : public TFileFormatReaderWriter {
  public:

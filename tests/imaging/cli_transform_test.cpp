@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "imaging/core/exceptions.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
 #include "tests/support/transform_test_images.h"
@@ -27,9 +28,14 @@ std::uint32_t GetNumber(TStream& s) {
 
 class RawReader : public TFileFormatReader {
  public:
-  RawReader() : TFileFormatReader("lrw", "Raw test pixels") { HasSignature = true; }
-  bool IsFormat(const std::uint8_t* header) const override { return std::equal(header, header + 4, "LRAW"); }
-  void ReadImage(TStream& s, TPixelGraphic& image, int) override {
+  RawReader() : TFileFormatReader("lrw", "Raw test pixels", TCodecError::Of<EPixelGraphic>("LRW: ")) {
+    HasSignature = true;
+  }
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HeaderStartsWith(header, "LRAW"); }
+
+ protected:
+  void DescribeImage(TStream&, int, TImageInfo& info) override { info = TImageInfo{}; }
+  void DecodeImage(TStream& s, TPixelGraphic& image, int) override {
     GetNumber(s);
     const int w = int(GetNumber(s)), h = int(GetNumber(s)), format = int(GetNumber(s));
     image.Allocate(w, h, format);

@@ -19,14 +19,16 @@ namespace {
 class FakeReader : public TFileFormatReader {
  public:
   FakeReader(std::string ext, std::string signature, int bitCountNum = 3, double gamma = 0)
-      : TFileFormatReader(std::move(ext), "Fake " + ext), signature_(std::move(signature)),
-        bitCountNum_(bitCountNum), gamma_(gamma) {
+      : TFileFormatReader(std::move(ext), "Fake " + ext, TCodecError::Of<EPixelGraphic>("Fake: ")),
+        signature_(std::move(signature)), bitCountNum_(bitCountNum), gamma_(gamma) {
     HasSignature = !signature_.empty();
   }
-  bool IsFormat(const std::uint8_t* header) const override {
-    return std::equal(signature_.begin(), signature_.end(), header);
-  }
-  void ReadImage(TStream&, TPixelGraphic& image, int) override {
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HeaderStartsWith(header, signature_); }
+  int reads = 0;
+
+ protected:
+  void DescribeImage(TStream&, int, TImageInfo& info) override { info = TImageInfo{}; }
+  void DecodeImage(TStream&, TPixelGraphic& image, int) override {
     image.Allocate(2, 1, bitCountNum_);
     if (bitCountNum_ == 3) {
       image.SetPixel(0, 0, RGBColor(128, 64, 255));
@@ -39,7 +41,6 @@ class FakeReader : public TFileFormatReader {
     if (gamma_ > 0) image.Gamma = gamma_;
     ++reads;
   }
-  int reads = 0;
 
  private:
   std::string signature_;
@@ -252,6 +253,57 @@ TEST_F(RegistryTest, GetFileInfoAnswersFalseInsteadOfRaising) {
   ASSERT_TRUE(GetFileInfo(dir.file("known.dat"), 0, info));
   EXPECT_EQ(info.Description, "Fake bmp");
 }
+
+// The steps every reader shares run before the codec sees the data: an index other than
+// 0 of a single-image format is refused with the codec's own prefix and class, and the
+// readers that report progress over the whole read bracket the refusal as well.
+struct OpeningCase {
+  const char* extension;
+  const char* readText;
+  const char* describeText;
+  int progressBrackets;
+};
+
+class ReaderOpeningTest : public ::testing::TestWithParam<OpeningCase> {
+ protected:
+  template <class F>
+  static std::string Refusal(F f) {
+    try {
+      f();
+    } catch (const EPixelGraphic& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_P(ReaderOpeningTest, OtherIndexIsRefusedBeforeTheData) {
+  const OpeningCase& c = GetParam();
+  TFileFormatReader* reader = nullptr;
+  for (const auto& r : FileFormatReaders())
+    if (r->Extension == c.extension) reader = r.get();
+  ASSERT_NE(reader, nullptr);
+  TPixelGraphic image;
+  int starts = 0, ends = 0;
+  image.OnProgressStart = [&](TPixelGraphic&) { ++starts; };
+  image.OnProgressEnd = [&](TPixelGraphic&) { ++ends; };
+  TMemoryStream empty;
+  EXPECT_EQ(Refusal([&] { reader->ReadImage(empty, image, 1); }), c.readText);
+  EXPECT_EQ(starts, c.progressBrackets);
+  EXPECT_EQ(ends, c.progressBrackets);
+  TImageInfo info;
+  EXPECT_EQ(Refusal([&] { reader->GetImageInfo(empty, 1, info); }), c.describeText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SingleImageFormats, ReaderOpeningTest,
+    ::testing::Values(OpeningCase{"bmp", "BMP: Index invalid", "BMP: Invalid value for Index", 0},
+                      OpeningCase{"jpg", "JPG: Index invalid", "JPG: Invalid value for Index", 0},
+                      OpeningCase{"png", "PNG: Index invalid", "PNG: Invalid value for Index", 0},
+                      OpeningCase{"pcx", "PCX: Index invalid", "PCX: Invalid value for Index", 1},
+                      OpeningCase{"tga", "TGA: Index invalid", "TGA: Invalid value for Index", 1},
+                      OpeningCase{"ppm", "PxM: Index invalid", "PxM: Invalid value for Index", 1}),
+    [](const auto& info) { return std::string(info.param.extension); });
 
 TEST(FileInfoTest, SizeLine) {
   TImageInfo info;
