@@ -14,6 +14,7 @@ packages=(
   fonts-liberation2
   xvfb xauth x11-apps
   libtiff-tools netpbm giflib-tools libgif-dev
+  imagemagick
 )
 
 missing=()

@@ -20,6 +20,7 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE...             one line per file: format, size line, information texts\n"
+    "  filters                  the filters of --filter with their parameters, ranges and defaults\n"
     "  convert IN OUT [OPTIONS] load IN and save it as OUT; the format follows OUT's extension\n"
     "  --help                   this text\n"
     "\n"
@@ -37,6 +38,11 @@ constexpr const char* kUsage =
     "  --no-interpolate         rotate with nearest pixels instead of bilinear sampling\n"
     "  --fit-size               rotations take the size of the turned picture\n"
     "  --flip h|v               mirror left-right or top-bottom\n"
+    "  --filter NAME[:P=V,...]  apply a filter with parameters P (see the filters command)\n"
+    "  --convolve WxH:K,...[/BIAS,FACTOR]\n"
+    "                           convolve with W x H whole weights, row by row, centred; the\n"
+    "                           average over the cells inside the picture, times FACTOR\n"
+    "                           (default 1), plus BIAS percent of 255 (default 0)\n"
     "  --jpeg-quality N         JPEG quality 1..100 (default 80)\n"
     "  --progressive            write progressive JPEG files\n"
     "  --tiff-compression none|packbits  TIFF writer compression (default none)\n"
@@ -98,6 +104,7 @@ const TOptionParser kOptionParsers[] = {
     ParseBasicOption,
     ParseColorOption,
     ParseTransformOption,
+    ParseFilterOption,
     ParseJpegPngOption,
     ParseTIFFPNMOption,
     ParseGIFOption,
@@ -153,6 +160,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 0;
     }
     if (command == "info") return Info(rest, out, err);
+    if (command == "filters") {
+      ListFilters(out);
+      return 0;
+    }
     if (command == "convert") return Convert(rest, err);
     throw TUsageError{"unknown command " + command};
   } catch (const TUsageError& e) {

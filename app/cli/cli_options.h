@@ -3,6 +3,7 @@
 // colour depth, codec settings, ...) has its own parser in its own file.
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,9 @@ inline const std::string& OptionValue(const std::vector<std::string>& args, size
 
 // --bits, --palette, --no-dither (options_color.cpp).
 bool ParseColorOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
+
+// --filter, --convolve (options_filter.cpp), and the list of the `filters` command.
+bool ParseFilterOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
+void ListFilters(std::ostream& out);
 
 }  // namespace lumora::cli

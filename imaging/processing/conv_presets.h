@@ -26,10 +26,11 @@ constexpr TFilterParam StrengthParam(double min, double max, double defaultValue
 // (otherwise by the product of the row and column weights); set by the program.
 constexpr TFilterParam ShapeParam(TDistributionShape shape) {
   return {.name = "shape", .control = TParamControl::Fixed, .max = 2, .defaultValue = double(shape),
-          .choiceNames = kShapeNames};
+          .choiceNames = kShapeNames, .note = "distribution the kernel's weights follow"};
 }
 constexpr TFilterParam UseDistanceParam() {
-  return {.name = "distance", .control = TParamControl::Fixed, .max = 1, .defaultValue = 1};
+  return {.name = "distance", .control = TParamControl::Fixed, .max = 1, .defaultValue = 1,
+          .note = "1: cells weigh by their distance from the centre, 0: by their row's times their column's weight"};
 }
 
 inline constexpr TFilterParam kSharpenParams[] = {

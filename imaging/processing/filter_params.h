@@ -43,6 +43,7 @@ struct TFilterParam {
   int labelWidth = 0;       // slider: width of the caption column in the dialog, pixels
   std::array<int, 2> choiceCaptions = {0, 0};          // radio pair: message numbers of the buttons
   std::span<const std::string_view> choiceNames = {};  // command line: names of the values 0, 1, ...
+  std::string_view note = {};  // what a parameter outside the dialog means (lists of the command line)
 };
 
 struct TFilterInfo {
