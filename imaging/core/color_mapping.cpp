@@ -223,6 +223,25 @@ void StoreRGBRow(TPixelGraphic& image, int y, int x0, int count, const std::uint
   PackRow(image, y, x0, count, indices);
 }
 
+void StoreRGBRowInScanOrder(TPixelGraphic& image, int y, int x0, int count, const std::uint8_t* bgr) {
+  if ((y & 1) == 0 || image.BitCountNum() == 3) {
+    StoreRGBRow(image, y, x0, count, bgr);
+    return;
+  }
+  if (!ClipSegment(image, y, x0, count, bgr)) return;
+  image.FlushPendingDrawing();
+  thread_local std::vector<TColor> colors;
+  colors.resize(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    const std::uint8_t* c = bgr + 3 * static_cast<size_t>(count - 1 - k);
+    colors[static_cast<size_t>(k)] = RGBColor(c[2], c[1], c[0]);
+  }
+  std::uint32_t* indices = RowBuffer(count);
+  ColorsToIndices(image, colors.data(), count, indices);
+  std::reverse(indices, indices + count);
+  PackRow(image, y, x0, count, indices);
+}
+
 void StoreRGBRowDithered(TPixelGraphic& image, int y, int x0, int count, const std::uint8_t* bgr) {
   if (!ClipSegment(image, y, x0, count, bgr)) return;
   image.FlushPendingDrawing();

@@ -21,6 +21,11 @@ namespace lumora {
 // without a palette, before anything is stored.
 void StoreRGBRow(TPixelGraphic& image, int y, int x0, int count, const std::uint8_t* bgr);
 
+// Nearest-entry store of pixels x0 .. x0 + count - 1 of row y in the row's scan order:
+// the same as SetRGBPixel(x, y, colour) for each of them, left to right on even rows and
+// right to left on odd rows (the colour cache fills in the order colours come).
+void StoreRGBRowInScanOrder(TPixelGraphic& image, int y, int x0, int count, const std::uint8_t* bgr);
+
 // Dithered store of pixels x0 .. x0 + count - 1 of row y: the same as
 // SetRGBPixelDithered(x, y, R, G, B) for each of them in the row's scan order, left to
 // right on even rows and right to left on odd rows. Protocol as for the per-pixel store:

@@ -53,9 +53,11 @@ void TPixelGraphic::ApplyFilter(TPGFilter& filter, const TPixelGraphic& source) 
     const TFilterPass pass(filter, source);
     TProgressScope progress(*this);
     const int width = width_;
+    // 24-bit rows take the colours where they are computed; indexed rows go through the store.
     RunDestinationRows(*this, 0, height_ - 1, !store.Indexed() && filter.RowsInParallel(), width,
                        [&]() -> TRowWorker {
                          auto rows = std::shared_ptr<TFilterRows>(filter.MakeRows());
+                         if (!store.Indexed()) return [this, rows](int y) { rows->Row(y, ScanLine(y)); };
                          auto buffer = std::make_shared<std::vector<std::uint8_t>>(3 * size_t(width));
                          return [&store, rows, buffer, width](int y) {
                            rows->Row(y, buffer->data());

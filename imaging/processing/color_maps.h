@@ -1,7 +1,6 @@
 #pragma once
-// Row forms of the point filters (TColorMap): three channel tables, a function of the
-// colour inlined into the row loop, and a memo of computed colours for the colour models
-// whose arithmetic is costly. Each gives exactly the colours its per-colour function gives.
+// Row forms of the point filters (TColorMap): three channel tables, and a memo of
+// computed colours for the colour models whose arithmetic is costly. Each gives exactly the colours its per-colour function gives.
 #include <cstdint>
 #include <vector>
 
@@ -33,19 +32,6 @@ inline void StoreBGR(TColor c, std::uint8_t* out) {
   out[1] = std::uint8_t(GetGValue(c));
   out[2] = std::uint8_t(GetRValue(c));
 }
-
-// F: TColor(TColor), cheap enough to run for every pixel.
-template <class F>
-class TColorFunctionMap : public TColorMap {
- public:
-  explicit TColorFunctionMap(F f) : f_(f) {}
-  void Map(const std::uint8_t* in, std::uint8_t* out, int count) override {
-    for (int i = 0; i < count; ++i, in += 3, out += 3) StoreBGR(f_(RGBColor(in[2], in[1], in[0])), out);
-  }
-
- private:
-  F f_;
-};
 
 // F: TColor(TColor). A direct-mapped memo of 64 K colours remembers its results; a
 // colour is computed again only after another one took its slot. Neighbouring pixels

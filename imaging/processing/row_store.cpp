@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "imaging/core/color_mapping.h"
+
 namespace lumora {
 
 TColorRowStore::TColorRowStore(TPixelGraphic& dest)
@@ -31,14 +33,19 @@ void TColorRowStore::StoreRow(int y, int x0, int count, const std::uint8_t* bgr,
   }
 }
 
-// The single place where computed colours meet the palette; the colour mapping may
-// later offer a row-wise store with the same order and results.
+// The single place where computed colours meet the palette. Whole rows go through the
+// colour mapping's row stores, which give the per-pixel results in the same order.
 void TColorRowStore::StoreIndexedRow(int y, int x0, int count, const std::uint8_t* bgr, const std::uint8_t* mask) {
   if (dithered_) dest_.NextDitherRow();
+  if (!mask) {
+    if (dithered_) StoreRGBRowDithered(dest_, y, x0, count, bgr);
+    else StoreRGBRowInScanOrder(dest_, y, x0, count, bgr);
+    return;
+  }
   const bool leftToRight = (y & 1) == 0;
   for (int k = 0; k < count; ++k) {
     const int i = leftToRight ? k : count - 1 - k;
-    if (mask && !mask[i]) continue;
+    if (!mask[i]) continue;
     const std::uint8_t* c = bgr + 3 * i;
     if (dithered_) dest_.SetRGBPixelDithered(x0 + i, y, c[2], c[1], c[0]);
     else dest_.SetPixel(x0 + i, y, dest_.ColorToIndex(RGBColor(c[2], c[1], c[0])));
