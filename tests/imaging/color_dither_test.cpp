@@ -204,6 +204,30 @@ TEST_P(DitherEquivalenceTest, PlainRowStoreEqualsSetRGBPixel) {
   for (size_t i = 0; i < colors.size(); ++i) ASSERT_EQ(indices[i], perPixel.ColorToIndex(colors[i]));
 }
 
+TEST_P(DitherEquivalenceTest, ScanOrderRowStoreEqualsSetRGBPixelInSerpentineOrder) {
+  const Destination& d = GetParam();
+  const int width = 53, height = 15;
+  TPixelGraphic source;
+  MakeSource(source, width, height, true, 11);
+  TPixelGraphic perPixel, rows;
+  Prepare(perPixel, d, width + 6, height);
+  Prepare(rows, d, width + 6, height);
+  for (int y = 0; y < height; ++y) {
+    const int x0 = y % 3 == 0 ? -3 : y % 3 == 1 ? 2 : 9;
+    for (int k = 0; k < width; ++k) {
+      const int i = y % 2 == 0 ? k : width - 1 - k;
+      perPixel.SetRGBPixel(x0 + i, y, source.GetPixel(i, y));
+    }
+    StoreRGBRowInScanOrder(rows, y, x0, width, source.ScanLine(y));
+  }
+  EXPECT_TRUE(test::SamePixels(perPixel, rows));
+  std::mt19937 rng(5);  // the cache learnt the same cells in the same order
+  for (int i = 0; i < 2000 && perPixel.PaletteIdent() != pTrueColor; ++i) {
+    const TColor c = rng() & 0xFFFFFF;
+    ASSERT_EQ(perPixel.ColorToIndex(c), rows.ColorToIndex(c));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Palettes, DitherEquivalenceTest,
     ::testing::Values(Destination{"BlackWhite", 0, pBlackWhite, 0, true, true, false, 0},
