@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Lumora builds, tests and runs with.
+# Installs the Debian packages Lumora builds, tests and runs with (with --bench also
+# the programs the benchmarks compare with).
 # Idempotent: only packages that are missing are installed, so a machine that
 # already has everything is not touched and no network is needed.
 set -euo pipefail
@@ -16,6 +17,11 @@ packages=(
   libtiff-tools netpbm giflib-tools libgif-dev
   imagemagick
 )
+
+# The peers bench/compare_tools.sh times lumora-cli against: only with --bench.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(hyperfine libvips-tools graphicsmagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
