@@ -342,9 +342,9 @@ class MainWindowTest : public QObject {
     row("DeleteFile1", "File1", "Delete File", false, QKeySequence(Qt::Key_Delete));
     row("FileAttributes1", "File1", "File Attributes...", false, none);
     row("SearchFiles1", "File1", "Search Files...", false, QKeySequence(Qt::Key_F3));
-    row("PageSetup1", "File1", "Page Setup...", false, none);
-    row("Print1", "File1", "Print Folder Listing", false, none);
-    row("PrintImage1", "File1", "Print Image", false, none);
+    row("PageSetup1", "File1", "Page Setup...", true, none);
+    row("Print1", "File1", "Print Folder Listing", true, none);
+    row("PrintImage1", "File1", "Print Image", true, none);
     row("SetPreferences1", "File1", "Set Preferences...", false, none);
     row("SetColor1", "File1", "Set Color...", true, none);
     row("Quit1", "File1", "Quit", true, none);
@@ -376,7 +376,7 @@ class MainWindowTest : public QObject {
     row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
     row("EXIFData1", "PopupMenu1", "EXIF Data...", false, none);
     row("ImageProperties1", "PopupMenu1", "Image Properties...", false, none);
-    row("PrintImage2", "PopupMenu1", "Print Image", false, none);
+    row("PrintImage2", "PopupMenu1", "Print Image", true, none);
     row("ZoomIn1", "PopupMenu1", "Zoom In (+)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
     row("ViewAllFiles1", "PopupMenu1", "View All Files", true, none);
