@@ -57,7 +57,7 @@ TPrintImagesResult BuildImagePages(TPreviewPrinter& printer, const QStringList& 
       if (!place) throw std::runtime_error("The picture does not fit between the margins.");
       TPixelGraphic work;
       work.StretchMode = smPrecise;
-      work.Allocate(place->workWidth, place->workHeight, 24);
+      work.Allocate(place->workWidth, place->workHeight, 3);  // 24 bits per pixel
       work.StretchFrom(picture);
       printer.PageCanvas().StretchDraw(QRect(place->left, place->top, place->right - place->left, place->bottom - place->top),
                                        ToQImage(work));
