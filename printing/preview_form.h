@@ -17,7 +17,6 @@ class QToolButton;
 namespace lumora::printing {
 
 class TPreviewPrinter;
-class TPagePanel;
 
 // "Go to Page Number": a number box from 1 to the page count.
 class TGoPageForm : public QDialog {
@@ -40,7 +39,7 @@ class TPreviewForm : public QDialog {
   // Page area.
   QScrollArea* PageArea;
   QWidget* Field;
-  TPagePanel* PagePanel;
+  QWidget* PagePanel;  // the white page panel
   // Status bar.
   QLabel *PageLabel, *ZoomLabel;
   QToolButton *FirstPageBut, *PrevPageBut, *NextPageBut, *LastPageBut, *GoPageBut;
