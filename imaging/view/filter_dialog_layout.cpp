@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumora {
 namespace {
@@ -62,6 +63,29 @@ TFilterDialogLayout LayoutFilterDialog(const TFilterDialogShape& shape) {
   l.Cancel = {l.ClientWidth / 2 + 10, buttonTop, kButtonWidth, kButtonHeight};
   l.ClientHeight = buttonTop + kButtonHeight + 10;
   return l;
+}
+
+TFilterDialogLayout ScaleLayout(const TFilterDialogLayout& l, double scale) {
+  auto px = [scale](int v) { return int(std::lround(v * scale)); };
+  // Edges are scaled, not sizes, so neighbours that touch keep touching.
+  auto rect = [&](const TDialogRect& r) {
+    const int left = px(r.Left), top = px(r.Top);
+    return TDialogRect{left, top, px(r.Left + r.Width) - left, px(r.Top + r.Height) - top};
+  };
+  TFilterDialogLayout s = l;
+  s.Margin = px(l.Margin);
+  s.ClientWidth = px(l.ClientWidth);
+  s.ClientHeight = px(l.ClientHeight);
+  for (int k = 0; k < 3; ++k) {
+    const TSliderRowLayout& r = l.Rows[k];
+    s.Rows[k] = {rect(r.Caption), rect(r.Slider), rect(r.Value), rect(r.MinText), rect(r.MidText), rect(r.MaxText)};
+  }
+  for (auto [from, to] : {std::pair{&l.Preview, &s.Preview}, {&l.CheckBox, &s.CheckBox}, {&l.Radio1, &s.Radio1},
+                          {&l.Radio2, &s.Radio2}, {&l.GroupCaption, &s.GroupCaption}, {&l.Separator, &s.Separator},
+                          {&l.OK, &s.OK}, {&l.Cancel, &s.Cancel}})
+    *to = rect(*from);
+  s.Separator.Height = l.Separator.Height;  // a line stays a line
+  return s;
 }
 
 TPreviewSize ReducedSourceSize(int width, int height, int boxWidth, int boxHeight) {

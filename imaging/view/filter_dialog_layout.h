@@ -46,6 +46,11 @@ constexpr int kFilterPreviewBox = 140;
 
 TFilterDialogLayout LayoutFilterDialog(const TFilterDialogShape& shape);
 
+// The layout with every number multiplied by `scale` and rounded to the nearest pixel
+// (the numbers above are for a font whose text lines are 13 pixels high and whose
+// value texts fit their labels; larger fonts scale the whole window).
+TFilterDialogLayout ScaleLayout(const TFilterDialogLayout& layout, double scale);
+
 // Size of the preview's reduced source: the source's own size when it fits the box,
 // otherwise the largest size of the source's aspect ratio that fits (the long side
 // fills the box, the other is rounded to the nearest pixel, ties to even; at least 1).

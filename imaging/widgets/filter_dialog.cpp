@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
 
 #include "imaging/core/messages.h"
 #include "imaging/view/filter_dialog_layout.h"
@@ -48,6 +50,22 @@ class TMarkSlider : public QSlider {
  private:
   int mark_;
 };
+
+// The layout's numbers suit a font whose lines are kDialogTextHeight pixels high and
+// whose value texts fit their labels; a larger font scales the window until they do.
+double FontScale(const TFilterDialog& dialog, const QFont& font) {
+  const QFontMetrics metrics(font);
+  double scale = std::max(1.0, double(metrics.height()) / kDialogTextHeight);
+  const auto params = dialog.Info().params;
+  for (const TFilterSlider& s : dialog.Sliders) {
+    if (!s.Visible || s.ValueWidth <= 0) continue;
+    for (int position : {s.Min, s.Max}) {
+      const int width = metrics.horizontalAdvance(Text(SliderText(params[s.Param], position))) + 2;
+      scale = std::max(scale, double(width) / s.ValueWidth);
+    }
+  }
+  return std::ceil(scale * 100) / 100;
+}
 
 QLabel* AddLabel(QWidget* parent, const std::string& text, const TDialogRect& r, Qt::Alignment align,
                  const char* name) {
@@ -272,9 +290,9 @@ void TPreviewFilterDialog::StartPreview(TFilterWindow& window) {
   viewer->SetPalette8BitSys8BitGraphic(Palette8BitSys8BitGraphic);
   viewer->SetProgressClockVisible(ProgressClockVisible);
   // The viewer's client area: the box inside its frame.
-  const int box = kFilterPreviewBox - 2 * viewer->BorderWidth();
+  const int border = 2 * viewer->BorderWidth();
   auto* preview = new TFilterPreview(
-      source_, box, box, [this] { return NewConfiguredFilter(); },
+      source_, viewer->width() - border, viewer->height() - border, [this] { return NewConfiguredFilter(); },
       [viewer](std::unique_ptr<TPixelGraphic> image) { viewer->TakePixelGraphic(std::move(image)); }, &window);
   window.SetPreview(preview);
   preview->Start();
@@ -302,7 +320,8 @@ TFilterWindow::TFilterWindow(TFilterDialog& dialog, QWidget* parent) : QDialog(p
   shape.Radios = dialog.Radios.Visible;
   shape.GroupCaption = dialog.Radios.Visible && !dialog.Radios.Caption.empty();
   shape.Preview = dialog.HasPreview();
-  const TFilterDialogLayout layout = LayoutFilterDialog(shape);
+  scale_ = FontScale(dialog, font());
+  const TFilterDialogLayout layout = ScaleLayout(LayoutFilterDialog(shape), scale_);
   setFixedSize(layout.ClientWidth, layout.ClientHeight);
 
   auto changed = [this] { dialog_.ControlChanged(); };

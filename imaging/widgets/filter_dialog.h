@@ -169,6 +169,8 @@ class TFilterWindow : public QDialog {
   // The OK and Cancel buttons.
   QWidget* OKButton() const { return ok_; }
   QWidget* CancelButton() const { return cancel_; }
+  // The factor the layout's numbers were multiplied by for this window's font (1 or more).
+  double LayoutScale() const { return scale_; }
 
   // Used by the preview dialog.
   TPGImage* AddPreviewViewer();
@@ -192,6 +194,7 @@ class TFilterWindow : public QDialog {
   TPGImage* viewer_ = nullptr;
   TFilterPreview* preview_ = nullptr;
   QRect previewRect_;
+  double scale_ = 1;
 };
 
 }  // namespace lumora

@@ -78,6 +78,18 @@ TEST(FilterDialogLayout, RadioButtonsAndCaption) {
   EXPECT_EQ(contour.GroupCaption, TDialogRect{});
 }
 
+TEST(FilterDialogLayout, ScalesEdges) {
+  const TFilterDialogLayout l = LayoutFilterDialog(Rows(3, 14, true));
+  EXPECT_EQ(ScaleLayout(l, 1.0).OK, l.OK);
+  const TFilterDialogLayout s = ScaleLayout(l, 1.25);
+  EXPECT_EQ(s.ClientWidth, 570);
+  EXPECT_EQ(s.ClientHeight, 258);
+  // The value label starts where the slider ends, also after rounding.
+  EXPECT_EQ(s.Rows[0].Slider.Left + s.Rows[0].Slider.Width, s.Rows[0].Value.Left);
+  EXPECT_EQ(s.Rows[0].Value, (TDialogRect{330, 20, 40, 16}));
+  EXPECT_EQ(s.Separator.Height, 2);
+}
+
 struct ReduceCase {
   int w, h, rw, rh;
 };

@@ -21,6 +21,7 @@
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/filter_math.h"
 #include "imaging/processing/negative_filter.h"
+#include "imaging/view/filter_dialog_layout.h"
 #include "imaging/widgets/conv_filter_dialogs.h"
 #include "imaging/widgets/filter_preview.h"
 #include "imaging/widgets/pg_image.h"
@@ -175,7 +176,11 @@ void FilterDialogsTest::buildsFromTable() {
   Drive(*dialog, [&](TFilterWindow& w) {
     ran = true;
     QCOMPARE(w.windowTitle(), title);
-    QCOMPARE(w.size(), size);
+    // The numbers are for 13-pixel text; a larger font scales the window evenly.
+    const double scale = w.LayoutScale();
+    QVERIFY(scale >= 1 && scale < 2);
+    const auto px = [scale](int v) { return int(std::lround(v * scale)); };
+    QCOMPARE(w.size(), QSize(px(size.width()), px(size.height())));
     for (int k = 0; k < 3; ++k) {
       QCOMPARE(w.Slider(k) != nullptr, k < captions.size());
       if (k < captions.size()) QCOMPARE(Text(w.Caption(k)), captions[k]);
@@ -201,7 +206,12 @@ void FilterDialogsTest::buildsFromTable() {
     }
     QCOMPARE(w.PreviewViewer() != nullptr, preview);
     const int margin = captions.isEmpty() ? 40 : 10;
-    if (preview) QCOMPARE(w.PreviewViewer()->geometry(), QRect(size.width() - margin - 140, 12, 140, 140));
+    const int left = size.width() - margin - 140;
+    if (preview)
+      QCOMPARE(w.PreviewViewer()->geometry(), QRect(px(left), px(12), px(left + 140) - px(left), px(152) - px(12)));
+    // Every value label holds its text.
+    for (int k = 0; k < captions.size(); ++k)
+      QVERIFY(w.ValueLabel(k)->fontMetrics().horizontalAdvance(w.ValueLabel(k)->text()) <= w.ValueLabel(k)->width());
     // OK is the default button and sits left of Cancel.
     QVERIFY(qobject_cast<QPushButton*>(w.OKButton())->isDefault());
     QVERIFY(w.OKButton()->x() < w.CancelButton()->x());
@@ -357,8 +367,12 @@ void FilterDialogsTest::previewShowsFilteredReducedSource() {
     QTRY_VERIFY_WITH_TIMEOUT(preview->ResultsShown() == 1, 5000);
     const TPixelGraphic* reduced = preview->ReducedSource();
     QVERIFY(reduced);
-    // 136 by 136 inside the viewer's frame: 400 x 300 becomes 136 x 102.
-    QCOMPARE(QSize(reduced->Width(), reduced->Height()), QSize(136, 102));
+    // The box inside the viewer's frame (136 by 136 unscaled: 400 x 300 becomes 136 x 102).
+    const int border = 2 * w.PreviewViewer()->BorderWidth();
+    const TPreviewSize fit = ReducedSourceSize(400, 300, w.PreviewViewer()->width() - border,
+                                               w.PreviewViewer()->height() - border);
+    QCOMPARE(QSize(reduced->Width(), reduced->Height()), QSize(fit.Width, fit.Height));
+    if (w.LayoutScale() == 1) QCOMPARE(fit.Width, 136);
     QCOMPARE(reduced->BitCountNum(), 3);
     QVERIFY(SamePixels(*w.PreviewViewer()->PeekPixelGraphic(), *ExpectedPreview(hsv, *reduced)));
 
