@@ -125,42 +125,78 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
   const TAddScaled addScaled = AddScaledFor();
   const double taps = 2.0 * radius + 1;
 
+  // Where every tap of a window sees the same value p, the sum is the same sequence of
+  // operations for every such window: look it up.
+  std::array<std::uint8_t, 256> uniform{};
+  for (int p = 0; p < 256; ++p) {
+    double v = 0;
+    for (int k = -radius; k <= radius; ++k) v += double(kernel.Weight(k)) * double(p);
+    uniform[size_t(p)] = Truncated(v);
+  }
+  // Sums values [from, to) of a row from the rows the taps see, a tile at a time.
+  auto sumRange = [&](double* acc, size_t from, size_t to, auto tapRow, std::uint8_t* out) {
+    for (size_t t = from; t < to; t += kTile) {
+      const size_t n = std::min(kTile, to - t);
+      std::fill_n(acc, n, 0.0);
+      for (int k = -radius; k <= radius; ++k) addScaled(acc, tapRow(k) + t, double(kernel.Weight(k)), n);
+      StoreTruncated(acc, out + t, n);
+    }
+  };
+
   // Horizontal pass into a copy of the rows: sample x - k of a row widened by R repeated
   // pixels on both sides starts at offset 3 * (R - k).
   std::vector<std::uint8_t> across(values * size_t(h));
   RunBands(h, taps * double(w), 0, progress, [&](int y0, int y1) {
     std::vector<std::uint8_t> wide(3 * (size_t(w) + 2 * size_t(radius)));
     std::vector<double> acc(std::min(kTile, values));
+    std::vector<int> runEnd(static_cast<size_t>(w));
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* row = image.ScanLine(y);
+      std::uint8_t* out = &across[values * size_t(y)];
       for (int i = 0; i < radius; ++i) {
         std::memcpy(&wide[3 * size_t(i)], row, 3);
         std::memcpy(&wide[3 * (size_t(radius) + size_t(w) + size_t(i))], row + 3 * (w - 1), 3);
       }
       std::memcpy(&wide[3 * size_t(radius)], row, values);
-      for (size_t t = 0; t < values; t += kTile) {
-        const size_t n = std::min(kTile, values - t);
-        std::fill_n(acc.begin(), n, 0.0);
-        for (int k = -radius; k <= radius; ++k)
-          addScaled(acc.data(), &wide[3 * size_t(radius - k) + t], double(kernel.Weight(k)), n);
-        StoreTruncated(acc.data(), &across[values * size_t(y) + t], n);
+      // The last column of the run of equal pixels each column is in.
+      runEnd[size_t(w - 1)] = w - 1;
+      for (int x = w - 2; x >= 0; --x)
+        runEnd[size_t(x)] = std::memcmp(row + 3 * x, row + 3 * x + 3, 3) == 0 ? runEnd[size_t(x + 1)] : x;
+      auto tapRow = [&](int k) { return &wide[3 * size_t(radius - k)]; };
+      int x = 0;
+      while (x < w) {
+        auto flat = [&](int at) { return runEnd[size_t(std::max(at - radius, 0))] >= std::min(at + radius, w - 1); };
+        const int begin = x;
+        if (flat(x)) {
+          for (; x < w && flat(x); ++x)
+            for (int c = 0; c < 3; ++c) out[3 * x + c] = uniform[row[3 * x + c]];
+        } else {
+          while (x < w && !flat(x)) ++x;
+          sumRange(acc.data(), 3 * size_t(begin), 3 * size_t(x), tapRow, out);
+        }
       }
     }
   });
+
+  // The first row of the run of equal rows each row is in.
+  std::vector<int> runStart(size_t(h), 0);
+  for (int y = 1; y < h; ++y)
+    runStart[size_t(y)] =
+        std::memcmp(&across[values * size_t(y)], &across[values * size_t(y - 1)], values) == 0 ? runStart[size_t(y - 1)]
+                                                                                                : y;
 
   // Vertical pass back into the picture: row y takes rows y - k, clamped to the picture.
   RunBands(h, taps * double(w), 50, progress, [&](int y0, int y1) {
     std::vector<double> acc(std::min(kTile, values));
     for (int y = y0; y < y1; ++y) {
-      for (size_t t = 0; t < values; t += kTile) {
-        const size_t n = std::min(kTile, values - t);
-        std::fill_n(acc.begin(), n, 0.0);
-        for (int k = -radius; k <= radius; ++k) {
-          const int sy = std::clamp(y - k, 0, h - 1);
-          addScaled(acc.data(), &across[values * size_t(sy) + t], double(kernel.Weight(k)), n);
-        }
-        StoreTruncated(acc.data(), image.ScanLine(y) + t, n);
+      std::uint8_t* out = image.ScanLine(y);
+      if (runStart[size_t(std::min(y + radius, h - 1))] <= std::max(y - radius, 0)) {
+        const std::uint8_t* same = &across[values * size_t(y)];
+        for (size_t i = 0; i < values; ++i) out[i] = uniform[same[i]];
+        continue;
       }
+      auto tapRow = [&](int k) { return &across[values * size_t(std::clamp(y - k, 0, h - 1))]; };
+      sumRange(acc.data(), 0, values, tapRow, out);
     }
   });
 }

@@ -8,6 +8,7 @@
 #include "imaging/processing/effect_texts.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/parallel_rows.h"
+#include "imaging/processing/raster.h"
 #include "imaging/processing/retouch.h"
 #include "tests/support/effects_reference.h"
 #include "tests/support/test_support.h"
@@ -113,14 +114,20 @@ TEST(GaussianBlur, RowsVectorsAndCoresGiveTheLiteralBytes) {
     SetTransformSimdAllowed(simd);
     for (int threads : {0, 1}) {
       SetTransformThreadLimit(threads);
-      for (const TBlurCase& c : cases) {
-        TPixelGraphic fast, literal;
-        RandomPicture(fast, c.w, c.h, std::uint32_t(c.w + c.h));
-        literal.Assign(&fast);
-        GaussianBlur(fast, c.sigma);
-        reference::GaussianBlur(literal, c.sigma);
-        ASSERT_TRUE(test::SamePixels(fast, literal)) << c.w << "x" << c.h << " sigma " << c.sigma;
-      }
+      for (const TBlurCase& c : cases)
+        for (bool flat : {false, true}) {
+          TPixelGraphic fast, literal;
+          RandomPicture(fast, c.w, c.h, std::uint32_t(c.w + c.h));
+          if (flat) {
+            // Runs of equal pixels and rows, where whole windows see one value.
+            reference::Mosaic(fast, 23, 19);
+            FillRectangle(fast, c.w / 3, 0, c.w / 3 + 2, c.h, RGBColor(0, 0, 0));
+          }
+          literal.Assign(&fast);
+          GaussianBlur(fast, c.sigma);
+          reference::GaussianBlur(literal, c.sigma);
+          ASSERT_TRUE(test::SamePixels(fast, literal)) << c.w << "x" << c.h << " sigma " << c.sigma << " " << flat;
+        }
     }
   }
   SetTransformSimdAllowed(true);
