@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "Commands:\n"
     "  info FILE...             one line per file: format, size line, information texts\n"
     "  filters                  the filters of --filter with their parameters, ranges and defaults\n"
+    "  effects                  the effects of --effect with their parameters, ranges and defaults\n"
     "  convert IN OUT [OPTIONS] load IN and save it as OUT; the format follows OUT's extension\n"
     "  --help                   this text\n"
     "\n"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "  --fit-size               rotations take the size of the turned picture\n"
     "  --flip h|v               mirror left-right or top-bottom\n"
     "  --filter NAME[:P=V,...]  apply a filter with parameters P (see the filters command)\n"
+    "  --effect NAME[:P=V,...]  apply an effect, retouch or decoration (see the effects command);\n"
+    "                           red-eye works inside the rectangle x,y,width,height\n"
     "  --convolve WxH:K,...[/BIAS,FACTOR]\n"
     "                           convolve with W x H whole weights, row by row, centred; the\n"
     "                           average over the cells inside the picture, times FACTOR\n"
@@ -105,6 +108,7 @@ const TOptionParser kOptionParsers[] = {
     ParseColorOption,
     ParseTransformOption,
     ParseFilterOption,
+    ParseEffectOption,
     ParseJpegPngOption,
     ParseTIFFPNMOption,
     ParseGIFOption,
@@ -162,6 +166,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "info") return Info(rest, out, err);
     if (command == "filters") {
       ListFilters(out);
+      return 0;
+    }
+    if (command == "effects") {
+      ListEffects(out);
       return 0;
     }
     if (command == "convert") return Convert(rest, err);
