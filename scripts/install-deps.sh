@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-apps
   libtiff-tools netpbm giflib-tools libgif-dev
   imagemagick
+  exiv2
 )
 
 # The peers bench/compare_tools.sh times lumora-cli against: only with --bench.

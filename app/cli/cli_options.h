@@ -54,4 +54,7 @@ bool ParseColorOption(const std::vector<std::string>& args, size_t& i, TConvertO
 bool ParseFilterOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
 void ListFilters(std::ostream& out);
 
+// The `exif` command (exif_command.cpp).
+int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace lumora::cli
