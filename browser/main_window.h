@@ -114,6 +114,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void Gotoourwebsite1Click();
   void emailus1Click();
   void About1Click();
+  void EXIFData1Click();
+  void ImageProperties1Click();
 
   // Shows a file in the preview pane. Returns at once: the show runs when the event loop
   // next turns and takes CurrentFile as it is then, so two quick calls both show the later

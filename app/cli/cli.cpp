@@ -20,6 +20,9 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE...             one line per file: format, size line, information texts\n"
+    "  exif [--raw] FILE...     the EXIF rows of each file: description TAB value (with several\n"
+    "                           files each row starts with the file name and a TAB); --raw puts\n"
+    "                           the IFD, tag number, field type and count before them\n"
     "  filters                  the filters of --filter with their parameters, ranges and defaults\n"
     "  effects                  the effects of --effect with their parameters, ranges and defaults\n"
     "  convert IN OUT [OPTIONS] load IN and save it as OUT; the format follows OUT's extension\n"
@@ -164,6 +167,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 0;
     }
     if (command == "info") return Info(rest, out, err);
+    if (command == "exif") return Exif(rest, out, err);
     if (command == "filters") {
       ListFilters(out);
       return 0;

@@ -68,4 +68,7 @@ void ListParams(std::ostream& out, std::span<const TFilterParam> params);
 bool ParseEffectOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
 void ListEffects(std::ostream& out);
 
+// The `exif` command (exif_command.cpp).
+int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace lumora::cli

@@ -375,8 +375,8 @@ class MainWindowTest : public QObject {
     row("Delete1", "PopupMenu1", "Delete Files (Del)", false, none);
     row("FileAttributes2", "PopupMenu1", "File Attributes...", false, none);
     row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
-    row("EXIFData1", "PopupMenu1", "EXIF Data...", false, none);
-    row("ImageProperties1", "PopupMenu1", "Image Properties...", false, none);
+    row("EXIFData1", "PopupMenu1", "EXIF Data...", true, none);
+    row("ImageProperties1", "PopupMenu1", "Image Properties...", true, none);
     row("PrintImage2", "PopupMenu1", "Print Image", true, none);
     row("ZoomIn1", "PopupMenu1", "Zoom In (+)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
