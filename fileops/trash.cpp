@@ -72,6 +72,17 @@ std::string VolumeTrash(const std::string& top, dev_t device) {
   return UsableTrash(own, device) ? own : std::string();
 }
 
+// The device of `path`, or of the nearest folder above it that exists.
+dev_t DeviceOfNearest(std::string path) {
+  struct stat info {};
+  while (!path.empty()) {
+    if (::stat(path.c_str(), &info) == 0) return info.st_dev;
+    if (path == "/") break;
+    path = FolderOf(path);
+  }
+  return dev_t(-1);
+}
+
 std::string LocalTimeText() {
   const std::time_t now = std::time(nullptr);
   std::tm local {};
@@ -145,11 +156,12 @@ TTrashResult MoveToTrash(const std::string& given) {
   const std::string home = HomeTrashFolder();
   // Without a home to put it in, no trash folder is guessed (never one in the working folder).
   if (home.empty()) return Fail(TTrashError::NoHomeTrash, ENOENT);
-  if (MakeFolders(home)) {
-    struct stat info {};
-    if (::stat(home.c_str(), &info) == 0 && info.st_dev == source.st_dev) trash = home;
-  }
-  if (trash.empty()) {
+  // Files on the home trash's volume go there or nowhere: a volume trash is only for
+  // files of other volumes.
+  if (DeviceOfNearest(home) == source.st_dev) {
+    if (!MakeFolders(home)) return Fail(TTrashError::NoHomeTrash, errno);
+    trash = home;
+  } else {
     const std::string top = VolumeTop(folder, source.st_dev);
     trash = VolumeTrash(top, source.st_dev);
     if (trash.empty()) return Fail(TTrashError::NoTrashOnVolume, EXDEV);

@@ -74,7 +74,7 @@ TEST(NameMask, TableOfMatches) {
       {"README", "*.*", true},     {"README", "*", true},       {"a.b.c", "*.c", true},
       {"abc", "a?c", true},        {"ac", "a?c", false},        {"aaaaaaaaab", "*a*a*a*b", true},
       {"aaaaaaaaaa", "*a*a*a*b", false}, {"", "*", true},       {"", "?", false},
-      {"x.jpg", "", false},        {"\xc3\x89t\xc3\xa9.jpg", "\xc3\x89*.JPG", true},
+      {"x.jpg", "", false},        {"*b.jpg", "*.jpg", true},   {"*x*ab", "*ab", true},        {"\xc3\x89t\xc3\xa9.jpg", "\xc3\x89*.JPG", true},
   };
   for (const Row& row : rows) EXPECT_EQ(MatchNameMask(row.name, row.mask), row.expected) << row.name << " " << row.mask;
   const TNameMasks masks(" *.jpg ; ;*.PNG;");

@@ -110,6 +110,15 @@ TEST_F(TrashTest, FileOnAnotherVolumeGoesToThatVolumesTrashWithARelativePath) {
   if (!trashExisted) std::filesystem::remove_all(volumeTrash);
 }
 
+TEST_F(TrashTest, UnusableHomeTrashIsReportedNotReplacedByAVolumeTrash) {
+  std::filesystem::create_directories(root_ / "data");
+  WriteText(trash_, "a file where the trash folder belongs");
+  WriteText(root_ / "photo.jpg", "x");
+  EXPECT_EQ(MoveToTrash(root_ / "photo.jpg").error, TTrashError::NoHomeTrash);
+  EXPECT_TRUE(Exists(root_ / "photo.jpg"));
+  EXPECT_FALSE(Exists("/.Trash-" + std::to_string(::getuid()) + "/files/photo.jpg"));
+}
+
 TEST_F(TrashTest, MissingFileIsReported) { EXPECT_EQ(MoveToTrash(root_ / "gone.jpg").error, TTrashError::SourceMissing); }
 
 }  // namespace
