@@ -74,6 +74,7 @@ TForm1::TForm1(QStringList arguments, QWidget* parent)
   Timer1->setObjectName(QStringLiteral("Timer1"));
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   qApp->installEventFilter(this);
+  setAcceptDrops(true);
   FormCreate();
 }
 

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <vector>
@@ -38,6 +39,7 @@ class TVideoPlayer;
 namespace lumora::browser {
 
 class THelpWindow;
+struct TListScope;
 
 class TForm1 : public QMainWindow, public ui::TBrowserLink {
   Q_OBJECT
@@ -122,6 +124,17 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // The visible display control, or nullptr when nothing is shown.
   QWidget* ShownControl() const;
 
+  // File operations (main_window_files.cpp).
+  void DeleteFile1Click();
+  void RenameFile1Click();
+  void FileAttributes1Click();
+  void AddFolder1Click();
+  void DeleteFolder1Click();
+  // Selects the list item named like the file of `path` (see browser/file_actions.h).
+  void SelectFileByName(const QString& path);
+  // Files dropped from a file manager: moved or copied into the listed folder.
+  void DropFiles(const QList<QUrl>& urls, bool move);
+
   void NextImageButtonClick();
   void PreviousImageButtonClick();
   void LumoraBtnClick();
@@ -142,6 +155,9 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FormCreate();
@@ -166,6 +182,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QWidget* ControlFor(const QString& type) const;
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();
+  TListScope ListScope();
+  void AfterFilesRemoved(const QString& next);
 
   QStringList arguments_;
   bool shown_ = false;

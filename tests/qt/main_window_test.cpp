@@ -338,9 +338,9 @@ class MainWindowTest : public QObject {
     row("Movefilestoselecteddirectory1", "File1", "Move files...", false, none);
     row("EditFileinLumora1", "EditFile1", "In Lumora", false, QKeySequence(Qt::Key_F8));
     row("EditFile1", "EditFile1", "In External Editor", false, none);
-    row("RenameFile1", "File1", "Rename File...", false, QKeySequence(Qt::Key_F2));
-    row("DeleteFile1", "File1", "Delete File", false, QKeySequence(Qt::Key_Delete));
-    row("FileAttributes1", "File1", "File Attributes...", false, none);
+    row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
+    row("DeleteFile1", "File1", "Delete File", true, QKeySequence(Qt::Key_Delete));
+    row("FileAttributes1", "File1", "File Attributes...", true, none);
     row("SearchFiles1", "File1", "Search Files...", false, QKeySequence(Qt::Key_F3));
     row("PageSetup1", "File1", "Page Setup...", false, none);
     row("Print1", "File1", "Print Folder Listing", false, none);
@@ -370,9 +370,9 @@ class MainWindowTest : public QObject {
     row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", false, none);
     row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", false, none);
     row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", false, none);
-    row("RenameFile2", "PopupMenu1", "Rename File (F2)", false, none);
-    row("Delete1", "PopupMenu1", "Delete Files (Del)", false, none);
-    row("FileAttributes2", "PopupMenu1", "File Attributes...", false, none);
+    row("RenameFile2", "PopupMenu1", "Rename File (F2)", true, none);
+    row("Delete1", "PopupMenu1", "Delete Files (Del)", true, none);
+    row("FileAttributes2", "PopupMenu1", "File Attributes...", true, none);
     row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
     row("EXIFData1", "PopupMenu1", "EXIF Data...", false, none);
     row("ImageProperties1", "PopupMenu1", "Image Properties...", false, none);
@@ -385,8 +385,8 @@ class MainWindowTest : public QObject {
     row("Tiled1", "SetAsWallpaper1", "Tiled", false, none);
     row("Stretched1", "SetAsWallpaper1", "Stretched", false, none);
     row("RemoveWallpaper1", "PopupMenu1", "Remove Wallpaper", false, none);
-    row("AddFolder1", "PopupMenu2", "Add Folder...", false, none);
-    row("DeleteFolder1", "PopupMenu2", "Delete Folder", false, none);
+    row("AddFolder1", "PopupMenu2", "Add Folder...", true, none);
+    row("DeleteFolder1", "PopupMenu2", "Delete Folder", true, none);
     row("Refresh1", "PopupMenu2", "Refresh", true, none);
   }
   void everyCommandIsThere() {
@@ -581,7 +581,9 @@ class MainWindowTest : public QObject {
     form->PopupMenu1Popup();
     QVERIFY(form->Command("ViewAllFiles1")->isEnabled());
     QVERIFY(form->Command("Update1")->isEnabled());
-    QVERIFY(!form->Command("RenameFile2")->isEnabled());  // its window comes later
+    QCOMPARE(form->Command("RenameFile2")->isEnabled(), selected == 1);
+    QCOMPARE(form->Command("Delete1")->isEnabled(), selected >= 1);
+    QVERIFY(!form->Command("EXIFData1")->isEnabled());  // its window comes later
     QMenu* wallpaper = form->PopupMenu1->findChild<QMenu*>("SetAsWallpaper1");
     QVERIFY(wallpaper);
     QCOMPARE(wallpaper->menuAction()->isEnabled(), selected == 1);
