@@ -130,6 +130,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void FileAttributes1Click();
   void AddFolder1Click();
   void DeleteFolder1Click();
+  void SearchFiles1Click();
   // Selects the list item named like the file of `path` (see browser/file_actions.h).
   void SelectFileByName(const QString& path);
   // Files dropped from a file manager: moved or copied into the listed folder.

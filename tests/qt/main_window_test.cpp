@@ -341,7 +341,7 @@ class MainWindowTest : public QObject {
     row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
     row("DeleteFile1", "File1", "Delete File", true, QKeySequence(Qt::Key_Delete));
     row("FileAttributes1", "File1", "File Attributes...", true, none);
-    row("SearchFiles1", "File1", "Search Files...", false, QKeySequence(Qt::Key_F3));
+    row("SearchFiles1", "File1", "Search Files...", true, QKeySequence(Qt::Key_F3));
     row("PageSetup1", "File1", "Page Setup...", false, none);
     row("Print1", "File1", "Print Folder Listing", false, none);
     row("PrintImage1", "File1", "Print Image", false, none);
@@ -354,7 +354,7 @@ class MainWindowTest : public QObject {
     row("AddBookmark1", "Bookmarks1", "Add Bookmark", false, none);
     row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", false, none);
     row("LumoMover1", "Tools1", "LumoMover", false, none);
-    row("LumoSearch1", "Tools1", "LumoSearch", false, none);
+    row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", false, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
@@ -428,7 +428,7 @@ class MainWindowTest : public QObject {
     row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false);
     row("tbPhotoAlbum", "LumoAlbums", false);
     row("ToolButton1", "LumoConverter", false);
-    row("SearchButton", "Search Engine", false);
+    row("SearchButton", "Search Engine", false, true);
     row("tbThumbLumo", "Thumbnail Explorer", false);
     row("ToolButton5", "ThumbLumo Creator", false);
     row("SetColor", "Set Background Color", false, true);
