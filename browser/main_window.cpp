@@ -326,6 +326,8 @@ ui::TToolInputs TForm1::ToolInputs() {
   return inputs;
 }
 
+QString TForm1::ShownFolder() const { return SLV1->ListedFolder(); }
+
 void TForm1::RelistFolder() {
   ListInto(SLV1->ListedFolder().isEmpty() ? STV1->CurrentPath() : SLV1->ListedFolder());
 }

@@ -88,6 +88,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   ui::TToolInputs ToolInputs();
   void ShowFileInBrowser(const QString& path) override;
   void RelistFolder() override;
+  QString ShownFolder() const override;
 
   // The action or tool button of a command by object name (tests, later windows).
   QAction* Command(const QString& objectName) const;
@@ -131,6 +132,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void AddFolder1Click();
   void DeleteFolder1Click();
   void SearchFiles1Click();
+  void FileManager1Click();
   // Selects the list item named like the file of `path` (see browser/file_actions.h).
   void SelectFileByName(const QString& path);
   // Files dropped from a file manager: moved or copied into the listed folder.

@@ -10,7 +10,7 @@ constexpr int kNumPlus = int(Qt::KeypadModifier) | int(Qt::Key_Plus);
 constexpr int kNumMinus = int(Qt::KeypadModifier) | int(Qt::Key_Minus);
 
 const TCommandSpec kCommands[] = {
-    {"File", "Movefilestoselecteddirectory1", "Move files...", 0, nullptr},
+    {"File", "Movefilestoselecteddirectory1", "Move files...", 0, &TForm1::FileManager1Click},
     {"File/Edit File", "EditFileinLumora1", "In Lumora", Qt::Key_F8, nullptr},
     {"File/Edit File", "EditFile1", "In External Editor", 0, nullptr},
     {"File", "RenameFile1", "Rename File...", Qt::Key_F2, &TForm1::RenameFile1Click},
@@ -36,7 +36,7 @@ const TCommandSpec kCommands[] = {
     {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", 0, nullptr},
     {"Bookmarks", "", "-", 0, nullptr},
 
-    {"Tools", "LumoMover1", "LumoMover", 0, nullptr},
+    {"Tools", "LumoMover1", "LumoMover", 0, &TForm1::FileManager1Click},
     {"Tools", "LumoSearch1", "LumoSearch", 0, &TForm1::SearchFiles1Click},
     {"Tools", "LumoEditor1", "LumoEditor", 0, nullptr},
     {"Tools", "AlbumMaker1", "LumoAlbums", 0, nullptr},
@@ -90,7 +90,7 @@ const TToolButtonSpec kToolButtons[] = {
     {"Seconds", "", QStyle::SP_CustomBase, nullptr},  // the interval edit and its spin arrows
     {"LumoraBtn", "Run a Lumora", QStyle::SP_MediaPlay, &TForm1::LumoraBtnClick, true},
     {"", "", QStyle::SP_CustomBase, nullptr},
-    {"MoveButton", "LumoMover", QStyle::SP_FileDialogToParent, nullptr},
+    {"MoveButton", "LumoMover", QStyle::SP_FileDialogToParent, &TForm1::FileManager1Click},
     {"tbAcquire", "Image Editor / Acquire Images from Twain Device", QStyle::SP_DesktopIcon, nullptr},
     {"tbPhotoAlbum", "LumoAlbums", QStyle::SP_FileDialogContentsView, nullptr},
     {"ToolButton1", "LumoConverter", QStyle::SP_BrowserReload, nullptr},

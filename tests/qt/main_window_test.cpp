@@ -335,7 +335,7 @@ class MainWindowTest : public QObject {
     auto row = [&](const char* name, const char* menu, const char* caption, bool enabled, QKeySequence key) {
       QTest::newRow(name) << QString(name) << QString(menu) << QString(caption) << enabled << key;
     };
-    row("Movefilestoselecteddirectory1", "File1", "Move files...", false, none);
+    row("Movefilestoselecteddirectory1", "File1", "Move files...", true, none);
     row("EditFileinLumora1", "EditFile1", "In Lumora", false, QKeySequence(Qt::Key_F8));
     row("EditFile1", "EditFile1", "In External Editor", false, none);
     row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
@@ -353,7 +353,7 @@ class MainWindowTest : public QObject {
     row("OpenExternalEditor1", "Edit1", "Open External Editor", false, none);
     row("AddBookmark1", "Bookmarks1", "Add Bookmark", false, none);
     row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", false, none);
-    row("LumoMover1", "Tools1", "LumoMover", false, none);
+    row("LumoMover1", "Tools1", "LumoMover", true, none);
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", false, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
@@ -424,7 +424,7 @@ class MainWindowTest : public QObject {
     row("PreviousImageButton", "Previous Image", false, true);
     row("NextImageButton", "Next Image", false, true);
     row("LumoraBtn", "Run a Lumora", true, true);
-    row("MoveButton", "LumoMover", false);
+    row("MoveButton", "LumoMover", false, true);
     row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false);
     row("tbPhotoAlbum", "LumoAlbums", false);
     row("ToolButton1", "LumoConverter", false);

@@ -24,6 +24,7 @@ struct TRecordingBrowser : ui::TBrowserLink {
   QStringList shown;
   void ShowFileInBrowser(const QString& path) override { shown << path; }
   void RelistFolder() override {}
+  QString ShownFolder() const override { return {}; }
 };
 }  // namespace
 
