@@ -78,6 +78,7 @@ TForm1::TForm1(QStringList arguments, QWidget* parent)
   Timer1->setObjectName(QStringLiteral("Timer1"));
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   qApp->installEventFilter(this);
+  setAcceptDrops(true);
   FormCreate();
 }
 
@@ -328,6 +329,8 @@ ui::TToolInputs TForm1::ToolInputs() {
   inputs.Owner = this;
   return inputs;
 }
+
+QString TForm1::ShownFolder() const { return SLV1->ListedFolder(); }
 
 void TForm1::RelistFolder() {
   ListInto(SLV1->ListedFolder().isEmpty() ? STV1->CurrentPath() : SLV1->ListedFolder());

@@ -10,14 +10,14 @@ constexpr int kNumPlus = int(Qt::KeypadModifier) | int(Qt::Key_Plus);
 constexpr int kNumMinus = int(Qt::KeypadModifier) | int(Qt::Key_Minus);
 
 const TCommandSpec kCommands[] = {
-    {"File", "Movefilestoselecteddirectory1", "Move files...", 0, nullptr},
+    {"File", "Movefilestoselecteddirectory1", "Move files...", 0, &TForm1::FileManager1Click},
     {"File/Edit File", "EditFileinLumora1", "In Lumora", Qt::Key_F8, nullptr},
     {"File/Edit File", "EditFile1", "In External Editor", 0, nullptr},
-    {"File", "RenameFile1", "Rename File...", Qt::Key_F2, nullptr},
-    {"File", "DeleteFile1", "Delete File", Qt::Key_Delete, nullptr},
-    {"File", "FileAttributes1", "File Attributes...", 0, nullptr},
+    {"File", "RenameFile1", "Rename File...", Qt::Key_F2, &TForm1::RenameFile1Click},
+    {"File", "DeleteFile1", "Delete File", Qt::Key_Delete, &TForm1::DeleteFile1Click},
+    {"File", "FileAttributes1", "File Attributes...", 0, &TForm1::FileAttributes1Click},
     {"File", "", "-", 0, nullptr},
-    {"File", "SearchFiles1", "Search Files...", Qt::Key_F3, nullptr},
+    {"File", "SearchFiles1", "Search Files...", Qt::Key_F3, &TForm1::SearchFiles1Click},
     {"File", "", "-", 0, nullptr},
     {"File", "PageSetup1", "Page Setup...", 0, &TForm1::PageSetup1Click},
     {"File", "Print1", "Print Folder Listing", 0, &TForm1::Print1Click},
@@ -36,8 +36,8 @@ const TCommandSpec kCommands[] = {
     {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", 0, nullptr},
     {"Bookmarks", "", "-", 0, nullptr},
 
-    {"Tools", "LumoMover1", "LumoMover", 0, nullptr},
-    {"Tools", "LumoSearch1", "LumoSearch", 0, nullptr},
+    {"Tools", "LumoMover1", "LumoMover", 0, &TForm1::FileManager1Click},
+    {"Tools", "LumoSearch1", "LumoSearch", 0, &TForm1::SearchFiles1Click},
     {"Tools", "LumoEditor1", "LumoEditor", 0, nullptr},
     {"Tools", "AlbumMaker1", "LumoAlbums", 0, nullptr},
     {"Tools", "LumoConverter1", "LumoConverter", 0, nullptr},
@@ -58,9 +58,9 @@ const TCommandSpec kCommands[] = {
     {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", 0, nullptr, R::ExactlyOne},
     {"Popup", "ConvertwithLumoConverter1", "Convert with LumoConverter...", 0, nullptr, R::ExactlyOne},
     {"Popup", "", "-", 0, nullptr},
-    {"Popup", "RenameFile2", "Rename File (F2)", 0, nullptr, R::ExactlyOne},
-    {"Popup", "Delete1", "Delete Files (Del)", 0, nullptr, R::AtLeastOne},
-    {"Popup", "FileAttributes2", "File Attributes...", 0, nullptr, R::ExactlyOne},
+    {"Popup", "RenameFile2", "Rename File (F2)", 0, &TForm1::RenameFile1Click, R::ExactlyOne},
+    {"Popup", "Delete1", "Delete Files (Del)", 0, &TForm1::DeleteFile1Click, R::AtLeastOne},
+    {"Popup", "FileAttributes2", "File Attributes...", 0, &TForm1::FileAttributes1Click, R::ExactlyOne},
     {"Popup", "IncrementalRenameFiles1", "Incremental Rename...", 0, nullptr},
     {"Popup", "", "-", 0, nullptr},
     {"Popup", "EXIFData1", "EXIF Data...", 0, &TForm1::EXIFData1Click, R::ExactlyOne},
@@ -78,8 +78,8 @@ const TCommandSpec kCommands[] = {
     {"Popup/Set As Wallpaper", "Stretched1", "Stretched", 0, nullptr},
     {"Popup", "RemoveWallpaper1", "Remove Wallpaper", 0, nullptr},
 
-    {"TreePopup", "AddFolder1", "Add Folder...", 0, nullptr},
-    {"TreePopup", "DeleteFolder1", "Delete Folder", 0, nullptr},
+    {"TreePopup", "AddFolder1", "Add Folder...", 0, &TForm1::AddFolder1Click},
+    {"TreePopup", "DeleteFolder1", "Delete Folder", 0, &TForm1::DeleteFolder1Click},
     {"TreePopup", "Refresh1", "Refresh", 0, &TForm1::Refresh1Click},
 };
 
@@ -90,11 +90,11 @@ const TToolButtonSpec kToolButtons[] = {
     {"Seconds", "", QStyle::SP_CustomBase, nullptr},  // the interval edit and its spin arrows
     {"LumoraBtn", "Run a Lumora", QStyle::SP_MediaPlay, &TForm1::LumoraBtnClick, true},
     {"", "", QStyle::SP_CustomBase, nullptr},
-    {"MoveButton", "LumoMover", QStyle::SP_FileDialogToParent, nullptr},
+    {"MoveButton", "LumoMover", QStyle::SP_FileDialogToParent, &TForm1::FileManager1Click},
     {"tbAcquire", "Image Editor / Acquire Images from Twain Device", QStyle::SP_DesktopIcon, nullptr},
     {"tbPhotoAlbum", "LumoAlbums", QStyle::SP_FileDialogContentsView, nullptr},
     {"ToolButton1", "LumoConverter", QStyle::SP_BrowserReload, nullptr},
-    {"SearchButton", "Search Engine", QStyle::SP_FileDialogInfoView, nullptr},
+    {"SearchButton", "Search Engine", QStyle::SP_FileDialogInfoView, &TForm1::SearchFiles1Click},
     {"tbThumbLumo", "Thumbnail Explorer", QStyle::SP_FileDialogListView, nullptr},
     {"ToolButton5", "ThumbLumo Creator", QStyle::SP_FileDialogNewFolder, nullptr},
     {"", "", QStyle::SP_CustomBase, nullptr},
