@@ -621,7 +621,7 @@ class MainWindowTest : public QObject {
     QVERIFY(form->Command("Update1")->isEnabled());
     QCOMPARE(form->Command("RenameFile2")->isEnabled(), selected == 1);
     QCOMPARE(form->Command("Delete1")->isEnabled(), selected >= 1);
-    QVERIFY(!form->Command("EXIFData1")->isEnabled());  // its window comes later
+    QCOMPARE(form->Command("EXIFData1")->isEnabled(), selected == 1);
     QMenu* wallpaper = form->PopupMenu1->findChild<QMenu*>("SetAsWallpaper1");
     QVERIFY(wallpaper);
     QCOMPARE(wallpaper->menuAction()->isEnabled(), selected == 1);
