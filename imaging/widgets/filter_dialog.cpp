@@ -289,6 +289,10 @@ void TPreviewFilterDialog::StartPreview(TFilterWindow& window) {
   viewer->SetPalette8BitSys24BitGraphic(Palette8BitSys24BitGraphic);
   viewer->SetPalette8BitSys8BitGraphic(Palette8BitSys8BitGraphic);
   viewer->SetProgressClockVisible(ProgressClockVisible);
+  const QPalette& colors = window.palette();
+  viewer->SetProgressClockBkColor(ProgressClockBkColor.isValid() ? ProgressClockBkColor : colors.color(QPalette::Button));
+  viewer->SetProgressClockLineColor(ProgressClockLineColor.isValid() ? ProgressClockLineColor
+                                                                     : colors.color(QPalette::Dark));
   // The viewer's client area: the box inside its frame.
   const int border = 2 * viewer->BorderWidth();
   auto* preview = new TFilterPreview(

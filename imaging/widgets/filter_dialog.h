@@ -7,6 +7,7 @@
 //
 // The dialog object lives as long as its owner (a QObject parent, usually the window
 // that opens it); the window exists only while Execute runs.
+#include <QColor>
 #include <QDialog>
 #include <QObject>
 #include <array>
@@ -140,6 +141,8 @@ class TPreviewFilterDialog : public TFilterDialog {
   TPaletteIdent Palette8BitSys24BitGraphic = pOptimized252Sys16;
   TPaletteIdent Palette8BitSys8BitGraphic = pOptimized252Sys16;
   bool ProgressClockVisible = false;
+  // Invalid colours stand for the system's button face and button shadow.
+  QColor ProgressClockBkColor, ProgressClockLineColor;
 
  protected:
   void StartPreview(TFilterWindow& window) override;

@@ -20,6 +20,7 @@
 #include "imaging/processing/channel_filters.h"
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/filter_math.h"
+#include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/negative_filter.h"
 #include "imaging/view/filter_dialog_layout.h"
 #include "imaging/widgets/conv_filter_dialogs.h"
@@ -106,6 +107,7 @@ class FilterDialogsTest : public QObject {
   void okAppliesTheLibraryResult_data();
   void okAppliesTheLibraryResult();
   void previewShowsFilteredReducedSource();
+  void previewOfPalettePicture();
   void burstOfChangesStartsOnePass();
   void closeWhileReducingSource();
   void closeWhileFiltering();
@@ -383,6 +385,32 @@ void FilterDialogsTest::previewShowsFilteredReducedSource() {
     QVERIFY(SamePixels(*w.PreviewViewer()->PeekPixelGraphic(), *ExpectedPreview(hsv, *reduced)));
   });
   hsv.Execute(*picture);
+}
+
+void FilterDialogsTest::previewOfPalettePicture() {
+  // An 8-bit picture: the reduced source is 24-bit and the preview filters its colours.
+  TPixelGraphic picture;
+  picture.Allocate(300, 100, 2);
+  picture.SetPaletteCount(256);
+  for (int i = 0; i < 256; ++i) picture.SetPaletteColor(i, RGBColor(i, 255 - i, (i * 7) & 255));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) picture.SetPixel(x, y, std::uint32_t((x + y) & 255));
+  TGrayScaleFilterDialog gray;
+  Drive(gray, [&](TFilterWindow& w) {
+    QTRY_VERIFY_WITH_TIMEOUT(w.Preview()->ResultsShown() == 1, 5000);
+    const TPixelGraphic* reduced = w.Preview()->ReducedSource();
+    QCOMPARE(reduced->BitCountNum(), 3);
+    const TPixelGraphic* shown = w.PreviewViewer()->PeekPixelGraphic();
+    QVERIFY(SamePixels(*shown, *ExpectedPreview(gray, *reduced)));
+    const TColor c = shown->GetRGBPixel(5, 5);
+    QVERIFY(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c));
+    w.CheckBox()->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Preview()->ResultsShown() == 2, 5000);
+    QVERIFY(!static_cast<TGrayScaleFilter&>(gray.Filter()).RGBWeighting);
+    QVERIFY(SamePixels(*w.PreviewViewer()->PeekPixelGraphic(), *ExpectedPreview(gray, *reduced)));
+  });
+  QVERIFY(!gray.Execute(picture));
+  QVERIFY(gray.RGBWeighting());
 }
 
 void FilterDialogsTest::burstOfChangesStartsOnePass() {
