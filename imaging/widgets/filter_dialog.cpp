@@ -208,8 +208,9 @@ std::vector<double> TFilterDialog::Values() const {
 
 double TFilterDialog::Value(std::string_view name) const {
   const auto params = Info().params;
+  const std::vector<double> values = Values();
   for (size_t i = 0; i < params.size(); ++i)
-    if (params[i].name == name) return Values()[i];
+    if (params[i].name == name) return values[i];
   return 0;
 }
 

@@ -439,7 +439,7 @@ void FilterDialogsTest::burstOfChangesStartsOnePass() {
 
 void FilterDialogsTest::closeWhileReducingSource() {
   // Large enough that reducing it takes a while: the window closes first.
-  const auto picture = Gradient(4000, 3000);
+  const auto picture = Gradient(6000, 4000);
   for (int i = 0; i < 3; ++i) {
     TGrayScaleFilterDialog gray;
     TFilterPreview* seen = nullptr;
