@@ -172,7 +172,8 @@ class TFilterWindow : public QDialog {
   // The OK and Cancel buttons.
   QWidget* OKButton() const { return ok_; }
   QWidget* CancelButton() const { return cancel_; }
-  // The factor the layout's numbers were multiplied by for this window's font (1 or more).
+  // The factor the layout's numbers were multiplied by for this window's font (1 or
+  // more); the value column may also be wider than its rows ask, to hold its texts.
   double LayoutScale() const { return scale_; }
 
   // Used by the preview dialog.

@@ -178,11 +178,14 @@ void FilterDialogsTest::buildsFromTable() {
   Drive(*dialog, [&](TFilterWindow& w) {
     ran = true;
     QCOMPARE(w.windowTitle(), title);
-    // The numbers are for 13-pixel text; a larger font scales the window evenly.
+    // The numbers are for 13-pixel text; a taller font scales the window evenly, and
+    // the value column may widen to hold its texts.
     const double scale = w.LayoutScale();
     QVERIFY(scale >= 1 && scale < 2);
     const auto px = [scale](int v) { return int(std::lround(v * scale)); };
-    QCOMPARE(w.size(), QSize(px(size.width()), px(size.height())));
+    QCOMPARE(w.height(), px(size.height()));
+    QVERIFY(w.width() >= px(size.width()) && w.width() <= px(size.width() + 30));
+    if (scale == 1 && captions.isEmpty()) QCOMPARE(w.width(), size.width());
     for (int k = 0; k < 3; ++k) {
       QCOMPARE(w.Slider(k) != nullptr, k < captions.size());
       if (k < captions.size()) QCOMPARE(Text(w.Caption(k)), captions[k]);
@@ -208,9 +211,14 @@ void FilterDialogsTest::buildsFromTable() {
     }
     QCOMPARE(w.PreviewViewer() != nullptr, preview);
     const int margin = captions.isEmpty() ? 40 : 10;
-    const int left = size.width() - margin - 140;
-    if (preview)
-      QCOMPARE(w.PreviewViewer()->geometry(), QRect(px(left), px(12), px(left + 140) - px(left), px(152) - px(12)));
+    if (preview) {
+      // The box keeps to the right margin.
+      const QRect box = w.PreviewViewer()->geometry();
+      QVERIFY(std::abs(box.right() + 1 - (w.width() - px(margin))) <= 1);
+      QCOMPARE(box.top(), px(12));
+      QVERIFY(std::abs(box.width() - px(140)) <= 1);
+      QCOMPARE(box.height(), px(152) - px(12));
+    }
     // Every value label holds its text.
     for (int k = 0; k < captions.size(); ++k)
       QVERIFY(w.ValueLabel(k)->fontMetrics().horizontalAdvance(w.ValueLabel(k)->text()) <= w.ValueLabel(k)->width());
