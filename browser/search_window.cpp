@@ -95,6 +95,7 @@ void TfSearch::Present(const ui::TToolInputs& inputs) {
   show();
   raise();
   activateWindow();
+  SearchFor->setFocus();
 }
 
 void TfSearch::SetDrives(const QList<TMountedVolume>& drives) {
