@@ -314,7 +314,8 @@ void TfSelectFiles::Transfer(int tag) {
       const QString dest = QFile::decodeName(QByteArray::fromStdString(result.target));
       if (result.result) {
         mainSelect = QFileInfo(dest).fileName();
-      } else if (result.result.error == fileops::TFileOpError::TargetExists) {
+      } else if (result.result.error == fileops::TFileOpError::TargetExists ||
+                 result.result.error == fileops::TFileOpError::SameFile) {
         messages.Show(this, platform::TMessageKind::Information, texts::kFilePrefix + dest + texts::kAlreadyExists);
         thisSelect = name;
       } else {
