@@ -7,6 +7,8 @@
 #include <QUrl>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "browser/show_rules.h"
@@ -35,6 +37,10 @@ class TStatusBar;
 class TUpDown;
 class TVideoPlayer;
 }  // namespace lumora::ui
+
+namespace lumora::printing {
+class TPreviewPrinter;
+}  // namespace lumora::printing
 
 namespace lumora::browser {
 
@@ -137,6 +143,15 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void SelectFileByName(const QString& path);
   // Files dropped from a file manager: moved or copied into the listed folder.
   void DropFiles(const QList<QUrl>& urls, bool move);
+  // Printing: the window's engine, made on first use with the window's settings and the
+  // stored page setup defaults; tests may put in one of their own first.
+  printing::TPreviewPrinter& PrintEngine();
+  void SetPrintEngine(std::unique_ptr<printing::TPreviewPrinter> engine);
+  // Opens the preview of the engine's pages (modal); tests replace it.
+  std::function<void(printing::TPreviewPrinter&)> ShowPrintPreview;
+  void PageSetup1Click();
+  void Print1Click();
+  void PrintImage1Click();
 
   void NextImageButtonClick();
   void PreviousImageButtonClick();
@@ -200,6 +215,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
   bool handlingKey_ = false;
+  std::unique_ptr<printing::TPreviewPrinter> printEngine_;
 };
 
 }  // namespace lumora::browser
