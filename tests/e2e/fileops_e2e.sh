@@ -12,6 +12,8 @@ command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 7
 
 root=$(mktemp -d)
 trap 'kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
+# The suite runs with QT_QPA_PLATFORM=offscreen; this test needs the real X server.
+export QT_QPA_PLATFORM=xcb
 export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
 pics=$HOME/pics
 mkdir -p "$pics" "$HOME/incoming" "$shots"
@@ -28,7 +30,8 @@ second=$(ls "$pics" | sort -f | sed -n 2p)
 
 "$lumora" "$pics/$first" & pid=$!
 fail() { echo "FAIL: $*"; import -window root "$shots/failure.png"; exit 1; }
-wait_for() { for _ in $(seq 50); do eval "$1" && return 0; sleep 0.2; done; return 1; }
+# Generous: a loaded CI machine may take many seconds to start a Qt program.
+wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || fail "main window did not appear"
 win=$(xdotool search --name "^Lumora 7.8" | head -1)
 xdotool windowfocus --sync "$win" || true; sleep 1
@@ -51,9 +54,9 @@ wait_for '[ -f "$pics/renamed-$second" ]' || fail "$second was not renamed"
 echo "renamed $second to renamed-$second"
 
 # F3: the search window, searching the home folder's drive for the pictures.
-xdotool key --window "$win" F3; sleep 1
+xdotool key --window "$win" F3
+wait_for 'xdotool search --name "^File Search$" >/dev/null 2>&1' || fail "no File Search window"
 search=$(xdotool search --name "^File Search$" | head -1)
-[ -n "$search" ] || fail "no File Search window"
 xdotool windowfocus --sync "$search" || true; sleep 0.5
 xdotool key Return; sleep 4; xdotool key Escape; sleep 1
 import -window root "$shots/file_search.png"
@@ -63,9 +66,9 @@ sleep 0.5
 # The File Manager from the tool bar button (the ninth control of the bar).
 xdotool windowfocus --sync "$win" || true
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove --window "$win" 165 40 click 1; sleep 2
+xdotool mousemove --window "$win" 165 40 click 1
+wait_for 'xdotool search --name "incoming" >/dev/null 2>&1' || fail "no File Manager window"
 manager=$(xdotool search --name "incoming" | head -1)
-[ -n "$manager" ] || fail "no File Manager window"
 xdotool mousemove --window "$manager" 37 184 click 1; sleep 1  # select scan.* in its list: Auto Preview shows it
 import -window root "$shots/file_manager.png"
 echo "screenshots in $shots"
