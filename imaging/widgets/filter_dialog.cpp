@@ -122,6 +122,8 @@ TFilterDialog::TFilterDialog(const TFilterEntry& entry, QObject* owner) : QObjec
         break;
     }
   }
+  // Virtual calls here reach this class's versions, which follow the table; the
+  // descendants of this library do not replace them.
   SetTexts();
   filter_ = CreateFilter();
   SetFilterParams(*filter_);

@@ -106,6 +106,7 @@ class FilterDialogsTest : public QObject {
   void cancelRestoresValuesAndFilter();
   void okAppliesTheLibraryResult_data();
   void okAppliesTheLibraryResult();
+  void okOnPalettePictureChangesOnlyThePalette();
   void previewShowsFilteredReducedSource();
   void previewOfPalettePicture();
   void burstOfChangesStartsOnePass();
@@ -366,6 +367,25 @@ void FilterDialogsTest::okAppliesTheLibraryResult() {
   }
   QVERIFY(SamePixels(picture, expected));
   QVERIFY(!SamePixels(picture, *original));
+}
+
+void FilterDialogsTest::okOnPalettePictureChangesOnlyThePalette() {
+  TPixelGraphic picture;
+  picture.Allocate(20, 10, 2);
+  picture.SetPaletteCount(256);
+  for (int i = 0; i < 256; ++i) picture.SetPaletteColor(i, RGBColor(i, i / 2, 255 - i));
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) picture.SetPixel(x, y, std::uint32_t(x * 10 + y));
+  QTimer::singleShot(0, [] {
+    if (auto* w = qobject_cast<TFilterWindow*>(QApplication::activeModalWidget())) QTest::keyClick(w, Qt::Key_Return);
+  });
+  QVERIFY(RunFilterDialog(nullptr, picture, "negative"));
+  QCOMPARE(picture.BitCountNum(), 2);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) QCOMPARE(picture.GetPixel(x, y), std::uint32_t(x * 10 + y));
+  for (int i = 0; i < 256; ++i) QCOMPARE(picture.PaletteColor(i), RGBColor(255 - i, 255 - i / 2, i));
+  // An unknown name opens nothing.
+  QVERIFY(!RunFilterDialog(nullptr, picture, "no-such-filter"));
 }
 
 void FilterDialogsTest::previewShowsFilteredReducedSource() {
