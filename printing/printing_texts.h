@@ -43,5 +43,6 @@ inline constexpr char kPageSetupStoreKey[] = "Software\\Lumora\\PageSetupForm";
 
 // "Print Image".
 inline constexpr char kSkippedFiles[] = "These files could not be printed:";
+inline constexpr char kNoRoomForPicture[] = "The margins leave no room for the picture.";
 
 }  // namespace lumora::printing
