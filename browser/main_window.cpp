@@ -1,7 +1,5 @@
 #include "browser/main_window.h"
 
-#include "printing/preview_printer.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -35,6 +33,7 @@
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
 #include "platform/window_bounds.h"
+#include "printing/preview_printer.h"  // the engine member is destroyed here
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/led.h"

@@ -332,8 +332,9 @@ void TPageSetupForm::SetDefaultClick() {
   }
   if (!platform::MessageBoxes().AskYesNo(this, QString::fromLatin1(kSetDefaultQuestion))) return;
   settings_.SaveValues = true;
-  settings_.Save();
+  const bool saved = settings_.Save();
   settings_.SaveValues = false;
+  if (!saved) platform::MessageBoxes().Show(this, platform::TMessageKind::Error, QString::fromLatin1(kDefaultsNotSaved));
 }
 
 void TPageSetupForm::PrinterSetupClick() {

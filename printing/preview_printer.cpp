@@ -41,6 +41,7 @@ int TPreviewPrinter::UnitsToPixelsY(double units) const { return UnitsToPixels(m
 double TPreviewPrinter::PixelsToUnitsY(int pixels) const { return PixelsToUnits(metrics_.PY, pixels, factor_); }
 
 void TPreviewPrinter::BeginDoc() {
+  device_->Refresh();  // a new document reads the printer again
   canvas_.reset();
   pages_.clear();
   NewPage();

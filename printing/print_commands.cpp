@@ -7,6 +7,7 @@
 #include "imaging/widgets/pg_draw.h"
 #include "platform/wait_cursor.h"
 #include "printing/preview_printer.h"
+#include "printing/printing_texts.h"
 
 namespace lumora::printing {
 
@@ -54,7 +55,7 @@ TPrintImagesResult BuildImagePages(TPreviewPrinter& printer, const QStringList& 
       const int aw = m.PW - x0 - printer.UnitsToPixelsX(o.MarginRight);
       const int ah = m.PH - y0 - printer.UnitsToPixelsY(o.MarginBottom);
       const auto place = PlaceImage(picture.Width(), picture.Height(), x0, y0, aw, ah, m.PX, m.PY);
-      if (!place) throw std::runtime_error("The picture does not fit between the margins.");
+      if (!place) throw std::runtime_error(kNoRoomForPicture);
       TPixelGraphic work;
       work.StretchMode = smPrecise;
       work.Allocate(place->workWidth, place->workHeight, 3);  // 24 bits per pixel

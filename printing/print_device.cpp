@@ -41,9 +41,13 @@ void TFixedPrintDevice::Configure(QPrinter& printer, TPrinterOrientation orienta
 bool LocaleIsMetric() { return QLocale::system().measurementSystem() == QLocale::MetricSystem; }
 
 TDeviceMetrics TSystemPrintDevice::Metrics(TPrinterOrientation orientation) {
-  QPrinter printer(QPrinter::HighResolution);
-  Configure(printer, orientation);
-  return MetricsOf(printer);
+  std::optional<TDeviceMetrics>& cached = cached_[orientation == TPrinterOrientation::poLandscape ? 1 : 0];
+  if (!cached) {
+    QPrinter printer(QPrinter::HighResolution);
+    Configure(printer, orientation);
+    cached = MetricsOf(printer);
+  }
+  return *cached;
 }
 
 void TSystemPrintDevice::Configure(QPrinter& printer, TPrinterOrientation orientation) {

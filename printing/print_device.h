@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 #include "printing/print_rules.h"
 
@@ -15,8 +16,10 @@ namespace lumora::printing {
 class TPrintDevice {
  public:
   virtual ~TPrintDevice() = default;
-  // The metrics for a page of `orientation`, read when asked (a page start, a print job).
+  // The metrics for a page of `orientation`.
   virtual TDeviceMetrics Metrics(TPrinterOrientation orientation) = 0;
+  // Forgets what was read, so the next Metrics asks the printer again (a new document).
+  virtual void Refresh() {}
   // Prepares `printer` for a job on this device (printer name or PDF output, paper,
   // orientation, full-page coordinates).
   virtual void Configure(QPrinter& printer, TPrinterOrientation orientation) = 0;
@@ -33,11 +36,16 @@ class TFixedPrintDevice : public TPrintDevice {
   TDeviceMetrics portrait_;
 };
 
-// The default printer, or the virtual PDF sheet where there is none.
+// The default printer, or the virtual PDF sheet where there is none. Asking CUPS costs
+// about a tenth of a second, so the metrics are kept until Refresh (each document).
 class TSystemPrintDevice : public TPrintDevice {
  public:
   TDeviceMetrics Metrics(TPrinterOrientation orientation) override;
   void Configure(QPrinter& printer, TPrinterOrientation orientation) override;
+  void Refresh() override { cached_[0].reset(), cached_[1].reset(); }
+
+ private:
+  std::optional<TDeviceMetrics> cached_[2];  // portrait, landscape
 };
 
 // True when the system locale measures in metric units (A4 paper, centimetres).

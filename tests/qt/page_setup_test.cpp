@@ -161,6 +161,18 @@ class PageSetupTest : public QObject {
     QCOMPARE(next->TextOptions.MarginLeft, 1.0);
   }
 
+  void setDefaultReportsAStoreThatCannotWrite() {
+    QTemporaryDir dir;
+    QVERIFY(QFile(dir.filePath("blocker")).open(QIODevice::WriteOnly));
+    auto store = std::make_shared<TIniFormStore>(dir.filePath("blocker/PageSetupForm.ini"));  // a file where the folder should be
+    auto p = Engine();
+    TPageSetupForm f(*p, nullptr, store);
+    f.LoadFromEngine();
+    boxes_->answer = true;
+    f.SetDefaultBut->click();
+    QCOMPARE(boxes_->shown, QStringList{QStringLiteral("The default settings could not be saved.")});
+  }
+
   void storedValuesThatAreNoNumbersKeepTheEngines() {
     auto store = std::make_shared<TMemoryFormStore>();
     store->values = {{"Values", "LeftEdit", "wide"},        {"Values", "RightEdit", "0.5"},
