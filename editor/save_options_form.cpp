@@ -29,20 +29,36 @@ struct TChoice {
   int value;
 };
 
-// A row of radio buttons in one exclusive group; each button's id is its codec value.
-QButtonGroup* AddChoices(QWidget* owner, QGridLayout* grid, int row, const QString& label,
-                         std::initializer_list<TChoice> choices) {
+// A label with its radio buttons below it (stacked or side by side) in one exclusive
+// group; each button's id is its codec value. Labels sit above the buttons so no caption
+// is cut off in the dialog's fixed width.
+QButtonGroup* AddChoices(QWidget* owner, QGridLayout* grid, int row, int column, int span, const QString& label,
+                         Qt::Orientation orientation, std::initializer_list<TChoice> choices) {
   auto* group = new QButtonGroup(owner);
   group->setExclusive(true);
-  if (!label.isEmpty()) grid->addWidget(new QLabel(label, owner), row, 0);
-  int column = 1;
+  auto* block = new QVBoxLayout;
+  block->setSpacing(2);
+  if (!label.isEmpty()) block->addWidget(new QLabel(label, owner));
+  auto* buttons = orientation == Qt::Vertical ? static_cast<QBoxLayout*>(new QVBoxLayout) : new QHBoxLayout;
+  buttons->setSpacing(orientation == Qt::Vertical ? 0 : 8);
+  buttons->setContentsMargins(orientation == Qt::Vertical ? 10 : 0, 0, 0, 0);
   for (const TChoice& c : choices) {
     auto* button = new QRadioButton(c.caption, owner);
     button->setObjectName(QString::fromLatin1(c.name));
     group->addButton(button, c.value);
-    grid->addWidget(button, row, column++);
+    buttons->addWidget(button);
   }
+  if (orientation == Qt::Horizontal) buttons->addStretch();
+  block->addLayout(buttons);
+  grid->addLayout(block, row, column, 1, span);
   return group;
+}
+
+QGridLayout* TightGrid(QGroupBox* box) {
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(8, 4, 8, 4);
+  grid->setVerticalSpacing(4);
+  return grid;
 }
 
 QLineEdit* NumberEdit(QWidget* owner, const char* name) {
@@ -83,48 +99,51 @@ TfrmFileSaveOptions::TfrmFileSaveOptions(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
 
   auto* pxmBox = new QGroupBox(texts::kGroupPxm, this);
-  auto* pxmGrid = new QGridLayout(pxmBox);
-  pxm_ = AddChoices(pxmBox, pxmGrid, 0, {},
+  pxm_ = AddChoices(pxmBox, TightGrid(pxmBox), 0, 0, 1, {}, Qt::Horizontal,
                     {{"PXMBinaryRB", texts::kWriteBinary, 1}, {"PXMASCIIRB", texts::kWriteAscii, 0}});
   layout->addWidget(pxmBox);
 
   auto* tiffBox = new QGroupBox(texts::kGroupTiff, this);
-  auto* tiffGrid = new QGridLayout(tiffBox);
-  compression_ = AddChoices(tiffBox, tiffGrid, 0, texts::kWriteCompression,
+  auto* tiffGrid = TightGrid(tiffBox);
+  compression_ = AddChoices(tiffBox, tiffGrid, 0, 0, 1, texts::kWriteCompression, Qt::Horizontal,
                             {{"TIFFCompNoneRB", texts::kCompNone, 1},
                              {"TIFFCompPackBitsRB", texts::kCompPackBits, 32773}});
-  colorModel_ = AddChoices(tiffBox, tiffGrid, 1, texts::kWriteTrueColorAs,
+  colorModel_ = AddChoices(tiffBox, tiffGrid, 0, 1, 1, texts::kWriteTrueColorAs, Qt::Horizontal,
                            {{"TIFFRGBRB", texts::kRGB, 0}, {"TIFFCMYKRB", texts::kCMYK, 1}});
-  grayscale_ = AddChoices(tiffBox, tiffGrid, 2, texts::kGrayscale,
+  grayscale_ = AddChoices(tiffBox, tiffGrid, 1, 0, 1, texts::kGrayscale, Qt::Horizontal,
                           {{"TIFFBlackIsZeroRB", texts::kBlackIsZero, 0},
                            {"TIFFWhiteIsZeroRB", texts::kWhiteIsZero, 1}});
-  byteOrder_ = AddChoices(tiffBox, tiffGrid, 3, texts::kByteOrder,
+  byteOrder_ = AddChoices(tiffBox, tiffGrid, 1, 1, 1, texts::kByteOrder, Qt::Horizontal,
                           {{"TIFFByteOrderIRB", texts::kByteOrderI, 0},
                            {"TIFFByteOrderMRB", texts::kByteOrderM, 1}});
-  resUnit_ = AddChoices(tiffBox, tiffGrid, 4, texts::kResolution,
+  resUnit_ = AddChoices(tiffBox, tiffGrid, 2, 0, 2, texts::kResolution, Qt::Horizontal,
                         {{"TIFFResNoneRB", texts::kResNone, 0},
                          {"TIFFResInchRB", texts::kResInch, 1},
                          {"TIFFResCentimeterRB", texts::kResCentimeter, 2}});
-  auto addRatio = [&](int row, const QString& label, QLineEdit* n, QLineEdit* d) {
-    tiffGrid->addWidget(new QLabel(label, tiffBox), row, 0);
+  auto addRatio = [&](const QString& label, QLineEdit* n, QLineEdit* d) {
     auto* line = new QHBoxLayout;
+    auto* caption = new QLabel(label, tiffBox);
+    caption->setMinimumWidth(50);
+    line->addWidget(caption);
     line->addWidget(n);
     line->addWidget(new QLabel(texts::kSlash, tiffBox));
     line->addWidget(d);
     line->addStretch();
-    tiffGrid->addLayout(line, row, 1, 1, 3);
+    return line;
   };
   horizN_ = NumberEdit(tiffBox, "TIFFResHorizNEdit");
   horizD_ = NumberEdit(tiffBox, "TIFFResHorizDEdit");
   vertN_ = NumberEdit(tiffBox, "TIFFResVertNEdit");
   vertD_ = NumberEdit(tiffBox, "TIFFResVertDEdit");
-  addRatio(5, texts::kHoriz, horizN_, horizD_);
-  addRatio(6, texts::kVert, vertN_, vertD_);
+  tiffGrid->addLayout(addRatio(texts::kHoriz, horizN_, horizD_), 3, 0, 1, 2);
+  tiffGrid->addLayout(addRatio(texts::kVert, vertN_, vertD_), 4, 0, 1, 2);
   layout->addWidget(tiffBox);
 
   auto* jpegBox = new QGroupBox(texts::kGroupJpeg, this);
-  auto* jpegGrid = new QGridLayout(jpegBox);
-  jpegGrid->addWidget(new QLabel(texts::kImageQuality, jpegBox), 0, 0);
+  auto* jpegGrid = TightGrid(jpegBox);
+  auto* qualityBlock = new QVBoxLayout;
+  qualityBlock->setSpacing(2);
+  qualityBlock->addWidget(new QLabel(texts::kImageQuality, jpegBox));
   auto* qualityLine = new QHBoxLayout;
   quality_ = new QSlider(Qt::Horizontal, jpegBox);
   quality_->setObjectName("tbImageQuality");
@@ -134,28 +153,32 @@ TfrmFileSaveOptions::TfrmFileSaveOptions(QWidget* parent) : QDialog(parent) {
   qualityLine->addWidget(new QLabel(texts::kLowest, jpegBox));
   qualityLine->addWidget(quality_, 1);
   qualityLine->addWidget(new QLabel(texts::kHighest, jpegBox));
-  jpegGrid->addLayout(qualityLine, 0, 1, 1, 3);
-  jpegRead_ = AddChoices(jpegBox, jpegGrid, 1, texts::kRead,
+  qualityBlock->addLayout(qualityLine);
+  jpegGrid->addLayout(qualityBlock, 0, 0, 1, 2);
+  jpegRead_ = AddChoices(jpegBox, jpegGrid, 1, 0, 1, texts::kRead, Qt::Vertical,
                          {{"JPEGRIntFastRB", texts::kIntFast, 1},
                           {"JPEGRIntPreciseRB", texts::kIntPrecise, 0},
                           {"JPEGRFloatRB", texts::kFloat, 2}});
-  jpegWrite_ = AddChoices(jpegBox, jpegGrid, 2, texts::kWrite,
+  jpegWrite_ = AddChoices(jpegBox, jpegGrid, 1, 1, 1, texts::kWrite, Qt::Vertical,
                           {{"JPEGWIntFastRB", texts::kIntFast, 1},
                            {"JPEGWIntPreciseRB", texts::kIntPrecise, 0},
                            {"JPEGWFloatRB", texts::kFloat, 2}});
   progressive_ = CheckBox(jpegBox, "JPEGWProgressiveCB", texts::kProgressive);
-  jpegGrid->addWidget(progressive_, 3, 1, 1, 3);
+  jpegGrid->addWidget(progressive_, 2, 1);
   layout->addWidget(jpegBox);
 
   auto* generalBox = new QGroupBox(texts::kGroupGeneral, this);
-  auto* generalGrid = new QGridLayout(generalBox);
-  generalGrid->addWidget(new QLabel(texts::kScreenGamma, generalBox), 0, 0);
+  auto* generalGrid = TightGrid(generalBox);
+  auto* gammaLine = new QHBoxLayout;
+  gammaLine->addWidget(new QLabel(texts::kScreenGamma, generalBox));
   screenGamma_ = NumberEdit(generalBox, "ScreenGammaEdit");
-  generalGrid->addWidget(screenGamma_, 0, 1);
+  gammaLine->addWidget(screenGamma_);
+  gammaLine->addStretch();
+  generalGrid->addLayout(gammaLine, 0, 0, 1, 2);
   gammaOnRead_ = CheckBox(generalBox, "GammaCorrectionOnReadCB", texts::kGammaCorrectionOnRead);
   writeGamma_ = CheckBox(generalBox, "WriteGammaCB", texts::kWriteGamma);
-  generalGrid->addWidget(gammaOnRead_, 1, 0, 1, 2);
-  generalGrid->addWidget(writeGamma_, 2, 0, 1, 2);
+  generalGrid->addWidget(gammaOnRead_, 1, 0);
+  generalGrid->addWidget(writeGamma_, 1, 1);
   layout->addWidget(generalBox);
 
   auto* buttons = new QDialogButtonBox(this);

@@ -1,7 +1,12 @@
 // "File Save Options" on the offscreen platform: the controls show the codec settings,
 // OK stores what they hold, Cancel and Escape change nothing, and letters in a number
-// edit store the options before it and keep the later ones.
+// edit store the options before it and keep the later ones. With LUMORA_SCREENSHOT_DIR
+// set and an X display (xvfb-run), the dialog is also captured with ImageMagick's import.
 #include <QtTest>
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -67,6 +72,17 @@ void ChooseDefaults(QWidget& d) {
   Find<QCheckBox>(d, "WriteGammaCB")->setChecked(true);
   Type(d, "ScreenGammaEdit", "1.8");
   Find<QCheckBox>(d, "GammaCorrectionOnReadCB")->setChecked(true);
+}
+
+void CaptureScreen(const QString& name) {
+  const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+  if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) return;
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(25);
+  }
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), dir + "/" + name});
 }
 
 }  // namespace
@@ -211,6 +227,14 @@ class SaveOptionsFormTest : public QObject {
     QCOMPARE(CodecSettings().JPEGQuality, 80);
     TfrmFileSaveOptions again;
     QCOMPARE(Find<QSlider>(again, "tbImageQuality")->value(), 80);
+  }
+
+  void screenshot() {
+    TScopedCodecSettings scoped(NonDefault());
+    TfrmFileSaveOptions d;
+    d.move(100, 100);
+    d.show();
+    CaptureScreen(QStringLiteral("save_options.png"));
   }
 };
 
