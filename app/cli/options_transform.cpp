@@ -81,14 +81,16 @@ bool ParseTransformOption(const std::vector<std::string>& args, size_t& i, TConv
       if (image->BitCountNum() != 3) rotated->CopyPalette(*image);
       rotated->StretchMode = image->StretchMode;
       rotated->InterpolateRotation = settings->rotateInterpolate;
-      rotated->RotateFrom(*image, angle, settings->rotateFitSize);
+      rotated->RotateFrom(*image, angle, !settings->rotateKeepSize);
       rotated->InterpolateRotation = image->InterpolateRotation;
       image = std::move(rotated);
     });
   } else if (a == "--no-interpolate") {
     options.rotateInterpolate = false;
-  } else if (a == "--fit-size") {
-    options.rotateFitSize = true;
+  } else if (a == "--keep-size") {
+    options.rotateKeepSize = true;
+  } else if (a == "--fit-size") {  // the default; still accepted
+    options.rotateKeepSize = false;
   } else if (a == "--flip") {
     const std::string& value = OptionValue(args, i);
     if (value != "h" && value != "v") throw TUsageError{"--flip needs h or v, got " + value};
