@@ -1,5 +1,7 @@
 #include "browser/main_window.h"
 
+#include "printing/preview_printer.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "browser/show_rules.h"
@@ -34,6 +36,10 @@ class TStatusBar;
 class TUpDown;
 class TVideoPlayer;
 }  // namespace lumora::ui
+
+namespace lumora::printing {
+class TPreviewPrinter;
+}  // namespace lumora::printing
 
 namespace lumora::browser {
 
@@ -122,6 +128,16 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // The visible display control, or nullptr when nothing is shown.
   QWidget* ShownControl() const;
 
+  // Printing: the window's engine, made on first use with the window's settings and the
+  // stored page setup defaults; tests may put in one of their own first.
+  printing::TPreviewPrinter& PrintEngine();
+  void SetPrintEngine(std::unique_ptr<printing::TPreviewPrinter> engine);
+  // Opens the preview of the engine's pages (modal); tests replace it.
+  std::function<void(printing::TPreviewPrinter&)> ShowPrintPreview;
+  void PageSetup1Click();
+  void Print1Click();
+  void PrintImage1Click();
+
   void NextImageButtonClick();
   void PreviousImageButtonClick();
   void LumoraBtnClick();
@@ -178,6 +194,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   std::vector<QToolButton*> toolButtons_;
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
+  std::unique_ptr<printing::TPreviewPrinter> printEngine_;
 };
 
 }  // namespace lumora::browser

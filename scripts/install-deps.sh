@@ -16,6 +16,7 @@ packages=(
   xvfb xauth x11-apps
   libtiff-tools netpbm giflib-tools libgif-dev
   imagemagick
+  poppler-utils cups-daemon cups-client cups-filters printer-driver-cups-pdf
 )
 
 # The peers bench/compare_tools.sh times lumora-cli against: only with --bench.

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
 #include "platform/settings.h"
+#include "printing/preview_printer.h"
 #include "qt_test_support.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
@@ -342,9 +343,9 @@ class MainWindowTest : public QObject {
     row("DeleteFile1", "File1", "Delete File", false, QKeySequence(Qt::Key_Delete));
     row("FileAttributes1", "File1", "File Attributes...", false, none);
     row("SearchFiles1", "File1", "Search Files...", false, QKeySequence(Qt::Key_F3));
-    row("PageSetup1", "File1", "Page Setup...", false, none);
-    row("Print1", "File1", "Print Folder Listing", false, none);
-    row("PrintImage1", "File1", "Print Image", false, none);
+    row("PageSetup1", "File1", "Page Setup...", true, none);
+    row("Print1", "File1", "Print Folder Listing", true, none);
+    row("PrintImage1", "File1", "Print Image", true, none);
     row("SetPreferences1", "File1", "Set Preferences...", false, none);
     row("SetColor1", "File1", "Set Color...", true, none);
     row("Quit1", "File1", "Quit", true, none);
@@ -376,7 +377,7 @@ class MainWindowTest : public QObject {
     row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
     row("EXIFData1", "PopupMenu1", "EXIF Data...", false, none);
     row("ImageProperties1", "PopupMenu1", "Image Properties...", false, none);
-    row("PrintImage2", "PopupMenu1", "Print Image", false, none);
+    row("PrintImage2", "PopupMenu1", "Print Image", true, none);
     row("ZoomIn1", "PopupMenu1", "Zoom In (+)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
     row("ViewAllFiles1", "PopupMenu1", "View All Files", true, none);
@@ -402,6 +403,43 @@ class MainWindowTest : public QObject {
     QCOMPARE(MenuOf(action), menu);
     QCOMPARE(action->isEnabled(), enabled);
     QCOMPARE(action->shortcut(), key);
+  }
+
+  void printCommandsBuildPagesAndRestoreTheGauge() {
+    const QString folder = home_ + "/print";
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(red.save(folder + "/red.png"));
+    QVERIFY(test::MakeFile(folder + "/broken.jpg", 50));
+    QVERIFY(test::MakeFile(folder + "/notes.txt", 10));
+    SetViewAllFiles(true);
+    auto form = Start({folder + "/red.png"});
+    auto engine = std::make_unique<printing::TPreviewPrinter>(
+        std::make_shared<printing::TFixedPrintDevice>(printing::LetterMetrics(600)));
+    printing::ApplyMainWindowSettings(*engine);
+    form->SetPrintEngine(std::move(engine));
+    int previews = 0;
+    form->ShowPrintPreview = [&](printing::TPreviewPrinter&) { ++previews; };
+    // Nothing selected: nothing happens.
+    for (int row : form->SLV1->SelectedRows()) form->SLV1->Deselect(row);
+    form->Command("PrintImage1")->trigger();
+    QCOMPARE(previews, 0);
+    for (int row = 0; row < form->SLV1->Count(); ++row) form->SLV1->FocusAndSelect(row);
+    QCOMPARE(form->SLV1->SelectedCount(), 3);
+    form->Command("PrintImage1")->trigger();
+    QCOMPARE(previews, 1);
+    QCOMPARE(form->PrintEngine().PageCount(), 1);  // the text file uses no page, the broken file is skipped
+    QVERIFY(!form->SB1->GaugeVisible());
+    QCOMPARE(messages_->shown.size(), 1);
+    QVERIFY(messages_->shown.front().contains("broken.jpg: "));
+    form->Command("Print1")->trigger();
+    QCOMPARE(previews, 2);
+    QCOMPARE(form->PrintEngine().PageCount(), 1);
+    QCOMPARE(form->PrintEngine().TextOptions.Header, form->STV1->CurrentPath());
+    bool listed = false;
+    for (const auto* t : form->PrintEngine().Page(0).Texts()) listed = listed || t->text == "notes.txt";
+    QVERIFY(listed);
   }
 
   void menusInOrder() {

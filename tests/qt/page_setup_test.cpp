@@ -1,0 +1,201 @@
+// The page setup dialog: the engine's values in the controls, OK applying them all or
+// none, Cancel applying nothing, "Set Default" storing [Position] and [Values] with
+// C-locale numbers, and a new engine picking the stored values up.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/message_box.h"
+#include "platform/screen_info.h"
+#include "printing/form_settings.h"
+#include "printing/page_setup_form.h"
+#include "printing/preview_printer.h"
+
+using namespace lumora::printing;
+using lumora::platform::TRecordingMessageBoxes;
+
+namespace {
+
+std::unique_ptr<TPreviewPrinter> Engine() {
+  auto p = std::make_unique<TPreviewPrinter>(std::make_shared<TFixedPrintDevice>(LetterMetrics(600)));
+  ApplyMainWindowSettings(*p);
+  return p;
+}
+
+}  // namespace
+
+class PageSetupTest : public QObject {
+  Q_OBJECT
+  std::shared_ptr<TRecordingMessageBoxes> boxes_;
+
+ private slots:
+  void init() {
+    boxes_ = std::make_shared<TRecordingMessageBoxes>();
+    lumora::platform::SetMessageBoxes(boxes_);
+    lumora::platform::SetScreenInfo(
+        std::make_shared<lumora::platform::TFixedScreenInfo>(24, QList<QRect>{QRect(0, 0, 1280, 1024)}));
+  }
+
+  void showsTheEngineValues() {
+    auto p = Engine();
+    auto store = std::make_shared<TMemoryFormStore>();
+    TPageSetupForm f(*p, nullptr, store);
+    f.LoadFromEngine();
+    QCOMPARE(f.windowTitle(), QStringLiteral("Page Setup"));
+    QCOMPARE(f.LeftEdit->text(), QStringLiteral("1.000"));
+    QCOMPARE(f.FtrMarginEdit->text(), QStringLiteral("0.750"));
+    QVERIFY(f.InchBut->isChecked());
+    QVERIFY(f.PortBut->isChecked());
+    QVERIFY(f.FtrLeftBut->isChecked());
+    QVERIFY(f.HdrCenterBut->isChecked());
+    QVERIFY(f.PageBotBut->isChecked() && f.PageRightBut->isChecked());
+    QCOMPARE(f.FooterEdit->text(), QStringLiteral("Lumora Directory Report"));
+    QCOMPARE(f.HeaderFontBut->text(), QStringLiteral("Times New Roman 18 pt"));
+    QCOMPARE(f.PageNumFontBut->text(), QStringLiteral("Times New Roman 10 pt"));
+  }
+
+  void okAppliesCentimetresWithoutConverting() {
+    auto p = Engine();
+    TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+    f.LoadFromEngine();
+    f.CentBut->setChecked(true);
+    f.LandBut->setChecked(true);
+    f.HeaderEdit->setText(QStringLiteral("Holiday, 100% \"best\""));
+    f.PageNumEdit->setText(QStringLiteral("- %d -"));
+    f.OkBut->click();
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QCOMPARE(p->Units(), TUnits::unCentimeters);
+    QCOMPARE(p->TextOptions.MarginLeft, 1.0);
+    QCOMPARE(p->Orientation, TPrinterOrientation::poLandscape);
+    QCOMPARE(p->UnitsToPixelsX(p->TextOptions.MarginLeft), 236);
+    QCOMPARE(p->TextOptions.Header, QStringLiteral("Holiday, 100% \"best\""));
+    QCOMPARE(p->TextOptions.PageNumText, QStringLiteral("- %d -"));
+  }
+
+  void invalidFieldsKeepOkBlockedAndApplyNothing() {
+    struct Case {
+      const char* field;
+      const char* text;
+    } cases[] = {{"LeftEdit", "abc"}, {"LeftEdit", "21"}, {"RightEdit", "21"}, {"TopEdit", "-1"},
+                 {"BotEdit", "27"}, {"HdrMarginEdit", "28"}, {"FtrMarginEdit", "x"}};  // centimetres
+    for (const Case& c : cases) {
+      auto p = Engine();
+      const TTextOptions before = p->TextOptions;
+      TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+      f.LoadFromEngine();
+      f.CentBut->setChecked(true);
+      f.HeaderEdit->setText(QStringLiteral("changed"));
+      f.findChild<QLineEdit*>(QString::fromLatin1(c.field))->setText(QString::fromLatin1(c.text));
+      boxes_->shown.clear();
+      f.OkBut->click();
+      QVERIFY2(f.result() != int(QDialog::Accepted), c.field);
+      QCOMPARE(boxes_->shown.size(), 1);
+      QVERIFY(p->TextOptions == before);
+      QCOMPARE(p->Units(), TUnits::unInches);
+    }
+    // Landscape: 10.6 inches of top and bottom margin fit nowhere, 8 inches side margins
+    // fit only across the turned sheet.
+    auto p = Engine();
+    TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+    f.LoadFromEngine();
+    f.LandBut->setChecked(true);
+    f.LeftEdit->setText(QStringLiteral("4"));
+    f.RightEdit->setText(QStringLiteral("4"));
+    f.OkBut->click();
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+  }
+
+  void cancelAppliesNothing() {
+    auto p = Engine();
+    const TTextOptions before = p->TextOptions;
+    TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+    f.LoadFromEngine();
+    f.LeftEdit->setText(QStringLiteral("2"));
+    f.LandBut->setChecked(true);
+    f.CancelBut->click();
+    QVERIFY(p->TextOptions == before);
+    QCOMPARE(p->Orientation, TPrinterOrientation::poPortrait);
+  }
+
+  void setDefaultStoresAndANewEngineTakesIt() {
+    QTemporaryDir dir;
+    auto store = std::make_shared<TIniFormStore>(dir.filePath("Lumora/PageSetupForm.ini"));
+    {
+      auto p = Engine();
+      TPageSetupForm f(*p, nullptr, store);
+      f.LoadFromEngine();
+      f.LandBut->setChecked(true);
+      f.TopEdit->setText(QStringLiteral("1.25"));
+      f.FooterEdit->setText(QStringLiteral("Family, 2024"));
+      f.FooterFontDialog->Font.Size = 12;
+      boxes_->answer = false;
+      f.SetDefaultBut->click();
+      QCOMPARE(boxes_->asked, QStringList{QStringLiteral("Are you sure you want to save these values as the Default Settings?")});
+      QVERIFY(!QFile::exists(store->Path()));
+      boxes_->answer = true;
+      f.SetDefaultBut->click();
+      QVERIFY(QFile::exists(store->Path()));
+      f.CancelBut->click();
+      QCOMPARE(p->Orientation, TPrinterOrientation::poPortrait);  // stored, not applied
+    }
+    QFile file(store->Path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString ini = QString::fromUtf8(file.readAll());
+    QVERIFY(ini.contains(QLatin1String("[Position]")));
+    QVERIFY(ini.contains(QLatin1String("WindowState=NORMAL")));
+    QVERIFY(ini.contains(QLatin1String("[Values]")));
+    QVERIFY(ini.contains(QLatin1String("TopEdit=1.250")));
+    QVERIFY(ini.contains(QLatin1String("LandBut=1")));
+    QVERIFY(ini.contains(QLatin1String("PortBut=0")));
+    QVERIFY(ini.contains(QLatin1String("FooterFontDialog_Size=12")));
+    QVERIFY(ini.contains(QLatin1String("FooterFontDialog_Italic=1")));
+
+    auto next = Engine();
+    QVERIFY(ApplyStoredDefaults(*next, store));
+    QCOMPARE(next->Orientation, TPrinterOrientation::poLandscape);
+    QCOMPARE(next->TextOptions.MarginTop, 1.25);
+    QCOMPARE(next->TextOptions.Footer, QStringLiteral("Family, 2024"));
+    QCOMPARE(next->TextOptions.FooterFont.Size, 12);
+    QCOMPARE(next->TextOptions.MarginLeft, 1.0);
+  }
+
+  void storedValuesThatAreNoNumbersKeepTheEngines() {
+    auto store = std::make_shared<TMemoryFormStore>();
+    store->values = {{"Values", "LeftEdit", "wide"},        {"Values", "RightEdit", "0.5"},
+                     {"Values", "HeaderFontDialog_Size", "0x10"}, {"Values", "FooterFontDialog_Size", "big"},
+                     {"Position", "Left", "-5000"},         {"Position", "Top", "9000"},
+                     {"Position", "WindowState", "maximized"}};
+    auto p = Engine();
+    QVERIFY(ApplyStoredDefaults(*p, store));
+    QCOMPARE(p->TextOptions.MarginLeft, 1.0);
+    QCOMPARE(p->TextOptions.MarginRight, 0.5);
+    QCOMPARE(p->TextOptions.HeaderFont.Size, 16);
+    QCOMPARE(p->TextOptions.FooterFont.Size, 10);
+    // Nothing stored: the engine keeps its own settings.
+    auto empty = Engine();
+    QVERIFY(!ApplyStoredDefaults(*empty, std::make_shared<TMemoryFormStore>()));
+    QCOMPARE(empty->TextOptions.MarginLeft, 1.0);
+    // A stored set that leaves no page changes nothing.
+    auto bad = std::make_shared<TMemoryFormStore>();
+    bad->values = {{"Values", "LeftEdit", "5"}, {"Values", "RightEdit", "5"}, {"Values", "TopEdit", "2"}};
+    auto q = Engine();
+    QVERIFY(!ApplyStoredDefaults(*q, bad));
+    QCOMPARE(q->TextOptions.MarginTop, 0.0 + 1.0);
+  }
+
+  void positionIsClampedOntoTheScreen() {
+    auto store = std::make_shared<TMemoryFormStore>();
+    store->values = {{"Position", "Left", "-5000"}, {"Position", "Top", "9000"}, {"Position", "Width", "500"},
+                     {"Position", "Height", "400"}, {"Position", "WindowState", "normal"}};
+    auto p = Engine();
+    TPageSetupForm f(*p, nullptr, store);
+    const QRect g = f.geometry();
+    QVERIFY2(QRect(0, 0, 1280, 1024).contains(g), qPrintable(QStringLiteral("%1,%2").arg(g.left()).arg(g.top())));
+    QCOMPARE(g.size(), QSize(500, 400));
+  }
+};
+
+QTEST_MAIN(PageSetupTest)
+#include "page_setup_test.moc"
