@@ -15,22 +15,15 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using lumora::TPixelGraphic;
 
-lumora::TFileFormatReader& Reader(const char* ext) {
-  for (const auto& r : lumora::FileFormatReaders())
-    if (r->Extension == ext) return *r;
-  std::abort();
-}
-lumora::TFileFormatWriter& Writer(const char* ext) {
-  for (const auto& w : lumora::FileFormatWriters())
-    if (w->Extension == ext) return *w;
-  std::abort();
-}
+using lumora::test::ReaderFor;
+using lumora::test::WriterFor;
 
 // A photo-like picture: smooth gradients with texture, so the codecs do realistic work.
 void FillPhoto(TPixelGraphic& image) {
@@ -56,7 +49,7 @@ const Bytes& Jpeg24MP() {
     settings.JPEGQuality = 90;
     lumora::TScopedCodecSettings scoped(settings);
     lumora::TMemoryStream out;
-    Writer("jpg").WriteImage(out, image);
+    WriterFor("jpg").WriteImage(out, image);
     return out.TakeBytes();
   }();
   return file;
@@ -68,7 +61,7 @@ Bytes WritePngRaw(int width, int height, bool alpha) {
   FillPhoto(image);
   if (!alpha) {
     lumora::TMemoryStream out;
-    Writer("png").WriteImage(out, image);
+    WriterFor("png").WriteImage(out, image);
     return out.TakeBytes();
   }
   Bytes out;
@@ -117,7 +110,7 @@ void BM_JpegDecodeIntoPixelGraphic(benchmark::State& state) {
   for (auto _ : state) {
     lumora::TMemoryStream stream(file.data(), file.size());
     TPixelGraphic image;
-    Reader("jpg").ReadImage(stream, image, 0);
+    ReaderFor("jpg").ReadImage(stream, image, 0);
     benchmark::DoNotOptimize(image.PixelBlock());
   }
   state.SetLabel(std::to_string(file.size() / 1024) + " KiB");
@@ -174,7 +167,7 @@ void BM_JpegPreviewLoadEighth(benchmark::State& state) {
     image.PreviewLoad = true;
     image.PreviewWidth = 368;  // a preview pane; 6000/8 = 750 still covers it
     image.PreviewHeight = 340;
-    Reader("jpg").ReadImage(stream, image, 0);
+    ReaderFor("jpg").ReadImage(stream, image, 0);
     if (image.Width() != 750) state.SkipWithError("not decoded at 1/8");
     benchmark::DoNotOptimize(image.PixelBlock());
   }
@@ -184,13 +177,13 @@ BENCHMARK(BM_JpegPreviewLoadEighth)->Unit(benchmark::kMillisecond);
 void BM_JpegEncodeQuality90(benchmark::State& state) {
   TPixelGraphic image;
   lumora::TMemoryStream in(Jpeg24MP().data(), Jpeg24MP().size());
-  Reader("jpg").ReadImage(in, image, 0);
+  ReaderFor("jpg").ReadImage(in, image, 0);
   lumora::TCodecSettings settings = lumora::CodecSettings();
   settings.JPEGQuality = 90;
   lumora::TScopedCodecSettings scoped(settings);
   for (auto _ : state) {
     lumora::TMemoryStream out;
-    Writer("jpg").WriteImage(out, image);
+    WriterFor("jpg").WriteImage(out, image);
     benchmark::DoNotOptimize(out.data());
   }
 }
@@ -202,7 +195,7 @@ void PngDecodeIntoPixelGraphic(benchmark::State& state, const Bytes& file) {
   for (auto _ : state) {
     lumora::TMemoryStream stream(file.data(), file.size());
     TPixelGraphic image;
-    Reader("png").ReadImage(stream, image, 0);
+    ReaderFor("png").ReadImage(stream, image, 0);
     benchmark::DoNotOptimize(image.PixelBlock());
   }
   state.SetLabel(std::to_string(file.size() / 1024) + " KiB");
@@ -255,10 +248,10 @@ BENCHMARK(BM_PngDecodeRgbaRawLibpng)->Unit(benchmark::kMillisecond)->MinTime(3);
 void BM_PngEncodeRgb(benchmark::State& state) {
   TPixelGraphic image;
   lumora::TMemoryStream in(PngRgb12MP().data(), PngRgb12MP().size());
-  Reader("png").ReadImage(in, image, 0);
+  ReaderFor("png").ReadImage(in, image, 0);
   for (auto _ : state) {
     lumora::TMemoryStream out;
-    Writer("png").WriteImage(out, image);
+    WriterFor("png").WriteImage(out, image);
     benchmark::DoNotOptimize(out.data());
   }
 }

@@ -12,6 +12,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 
 namespace lumora {
 namespace {
@@ -39,18 +40,6 @@ const TPixelGraphic& Picture() {
   return *image;
 }
 
-TFileFormatWriter& Writer(const char* ext) {
-  for (const auto& w : FileFormatWriters())
-    if (w->Extension == ext) return *w;
-  std::abort();
-}
-
-TFileFormatReader& Reader(const char* ext) {
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == ext) return *r;
-  std::abort();
-}
-
 TCodecSettings Settings(int compression) {
   TCodecSettings s = CodecSettings();
   s.TIFFWriteCompression = compression;
@@ -63,7 +52,7 @@ std::vector<std::uint8_t> Encode(const char* ext, int compression) {
   TMemoryStream out;
   TPixelGraphic copy;
   copy.Assign(&Picture());
-  Writer(ext).WriteImage(out, copy);
+  test::WriterFor(ext).WriteImage(out, copy);
   return out.TakeBytes();
 }
 
@@ -79,7 +68,7 @@ void BM_Write(benchmark::State& state, const char* ext, int compression, bool re
   for (auto _ : state) {
     buffer.clear();  // keeps the capacity
     TMemoryStream out(reuse ? std::move(buffer) : std::vector<std::uint8_t>());
-    Writer(ext).WriteImage(out, copy);
+    test::WriterFor(ext).WriteImage(out, copy);
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
     buffer = out.TakeBytes();
@@ -93,7 +82,7 @@ void BM_Read(benchmark::State& state, const char* ext, int compression) {
   TPixelGraphic image;
   for (auto _ : state) {
     TMemoryStream in(file.data(), file.size());
-    Reader(ext).ReadImage(in, image, 0);
+    test::ReaderFor(ext).ReadImage(in, image, 0);
     benchmark::DoNotOptimize(image.PixelBlock());
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(file.size()));

@@ -2,34 +2,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/core/exceptions.h"
-#include "imaging/core/pixel_graphic.h"
-#include "imaging/core/registry.h"
-#include "imaging/core/size_limits.h"
-#include "imaging/core/stream.h"
+#include "fuzz/reader_fuzz.h"
 
 using namespace lumora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   TScopedImageLimits limits({4096, std::int64_t(64) << 20});
-  TFileFormatReader* reader = nullptr;
-  for (const auto& r : FileFormatReaders()) {
-    if (r->Extension == "ico") reader = r.get();
-  }
-  if (!reader) return 0;
-  try {
-    TMemoryStream stream(data, size);
-    TImageInfo info;
-    reader->GetImageInfo(stream, 0, info);
-  } catch (const EPixelGraphic&) {
-  }
+  TFileFormatReader& reader = test::ReaderFor("ico");
+  DescribeQuietly(reader, data, size, 0);
   for (int index = 0; index < 4; ++index) {
-    try {
-      TMemoryStream stream(data, size);
-      TPixelGraphic image;
-      reader->ReadImage(stream, image, index);
-    } catch (const EPixelGraphic&) {
-    }
+    TPixelGraphic image;
+    ReadQuietly(reader, data, size, image, index);
   }
   return 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Shared body of the fuzz targets of the registry readers: ReadImage and GetImageInfo
+// Shared pieces of the fuzz targets of the registry readers: ReadImage and GetImageInfo
 // on arbitrary bytes must end in a decoded picture or a library exception, within the
 // limits policy.
 #include <cstdint>
@@ -11,13 +11,28 @@
 #include "imaging/core/registry.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 
 namespace {
 
-lumora::TFileFormatReader* RegisteredReader(const char* extension) {
-  for (const auto& r : lumora::FileFormatReaders())
-    if (r->Extension == extension) return r.get();
-  return nullptr;
+// GetImageInfo of image `index`; a library exception is an expected answer.
+inline void DescribeQuietly(lumora::TFileFormatReader& reader, const std::uint8_t* data, size_t size, int index) {
+  lumora::TMemoryStream stream(data, size);
+  lumora::TImageInfo info;
+  try {
+    reader.GetImageInfo(stream, index, info);
+  } catch (const lumora::EPixelGraphic&) {
+  }
+}
+
+// ReadImage of image `index` into `image`; a library exception is an expected answer.
+inline void ReadQuietly(lumora::TFileFormatReader& reader, const std::uint8_t* data, size_t size,
+                        lumora::TPixelGraphic& image, int index = 0) {
+  lumora::TMemoryStream stream(data, size);
+  try {
+    reader.ReadImage(stream, image, index);
+  } catch (const lumora::EPixelGraphic&) {
+  }
 }
 
 // Runs the registered reader of `extension` over the input.
@@ -28,25 +43,14 @@ inline int FuzzRegisteredReader(const char* extension, const std::uint8_t* data,
   TCodecSettings settings = CodecSettings();
   settings.TIFFCountImages = size > 0 && (data[size - 1] & 1);
   TScopedCodecSettings scoped(settings);
-  TFileFormatReader* reader = RegisteredReader(extension);
+  TFileFormatReader* reader = test::FindRegisteredReader(extension);
   if (!reader) return 0;
   {
-    TMemoryStream stream(data, size);
     TPixelGraphic image;
     image.ReadWarningAction = size > 1 && (data[size - 2] & 1) ? pgwaIgnore : pgwaRaise;
-    try {
-      reader->ReadImage(stream, image, 0);
-    } catch (const EPixelGraphic&) {
-    }
+    ReadQuietly(*reader, data, size, image);
   }
-  for (int index : {0, 1}) {
-    TMemoryStream stream(data, size);
-    TImageInfo info;
-    try {
-      reader->GetImageInfo(stream, index, info);
-    } catch (const EPixelGraphic&) {
-    }
-  }
+  for (int index : {0, 1}) DescribeQuietly(*reader, data, size, index);
   return 0;
 }
 

@@ -29,10 +29,18 @@ struct TConvertOptions {
     bool transparent = false;
     TColor transparentColor = 0;
   } gif;                                      // GIF output (OUT ends in .gif)
-  TCodecSettings settings = CodecSettings();  // in force for the whole run
+  TCodecSettings settings = DefaultSettings();  // in force for the whole run
   std::vector<TStep> steps;
   bool rotateInterpolate = true;  // --no-interpolate turns it off for every --rotate
-  bool rotateFitSize = false;     // --fit-size: rotations get the bounding box of the turned picture
+  bool rotateKeepSize = false;    // --keep-size: rotations keep the picture's size (corners cut off)
+
+  // The library's settings with the command line's own defaults: PBM/PGM/PPM files are
+  // written binary, as other converters write them (--pnm-ascii asks for the plain form).
+  static TCodecSettings DefaultSettings() {
+    TCodecSettings settings = CodecSettings();
+    settings.PXMWriteBinary = true;
+    return settings;
+  }
 };
 
 // Parses the option at args[i] (advancing i past its values); false when the option is

@@ -20,8 +20,10 @@ bool ParseTIFFPNMOption(const std::vector<std::string>& args, size_t& i, TConver
     s.TIFFWriteCMYK = true;
   } else if (a == "--tiff-white-is-zero") {
     s.TIFFWriteWhiteIsZero = true;
-  } else if (a == "--pnm-binary") {
+  } else if (a == "--pnm-binary") {  // the default; still accepted
     s.PXMWriteBinary = true;
+  } else if (a == "--pnm-ascii") {
+    s.PXMWriteBinary = false;
   } else {
     return false;
   }

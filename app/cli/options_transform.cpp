@@ -54,10 +54,11 @@ std::pair<int, int> FitInside(int pictureW, int pictureH, int width, int height)
 bool ParseTransformOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options) {
   const std::string& a = args[i];
   if (a == "--size" || a == "--fit") {
-    const auto [w, h] = ParseSize(OptionValue(args, i), a);
+    // A pair, not a structured binding: clang 14 cannot capture bindings in a lambda.
+    const std::pair<int, int> size = ParseSize(OptionValue(args, i), a);
     const bool fit = a == "--fit";
-    options.steps.push_back([w, h, fit](std::unique_ptr<TPixelGraphic>& image) {
-      const auto [width, height] = fit ? FitInside(image->Width(), image->Height(), w, h) : std::pair{w, h};
+    options.steps.push_back([size, fit](std::unique_ptr<TPixelGraphic>& image) {
+      const auto [width, height] = fit ? FitInside(image->Width(), image->Height(), size.first, size.second) : size;
       Resize(image, width, height);
     });
   } else if (a == "--stretch") {
@@ -80,14 +81,16 @@ bool ParseTransformOption(const std::vector<std::string>& args, size_t& i, TConv
       if (image->BitCountNum() != 3) rotated->CopyPalette(*image);
       rotated->StretchMode = image->StretchMode;
       rotated->InterpolateRotation = settings->rotateInterpolate;
-      rotated->RotateFrom(*image, angle, settings->rotateFitSize);
+      rotated->RotateFrom(*image, angle, !settings->rotateKeepSize);
       rotated->InterpolateRotation = image->InterpolateRotation;
       image = std::move(rotated);
     });
   } else if (a == "--no-interpolate") {
     options.rotateInterpolate = false;
-  } else if (a == "--fit-size") {
-    options.rotateFitSize = true;
+  } else if (a == "--keep-size") {
+    options.rotateKeepSize = true;
+  } else if (a == "--fit-size") {  // the default; still accepted
+    options.rotateKeepSize = false;
   } else if (a == "--flip") {
     const std::string& value = OptionValue(args, i);
     if (value != "h" && value != "v") throw TUsageError{"--flip needs h or v, got " + value};

@@ -2,7 +2,10 @@
 
 namespace lumora {
 
-void RegisterBuiltinFormats(TReaderList& readers, TWriterList& writers) {
+TFileFormats BuiltinFileFormats() {
+  TFileFormats formats;
+  TReaderList& readers = formats.readers;
+  TWriterList& writers = formats.writers;
   RegisterBMPFormats(readers, writers);   // bmp, dib, rle
   RegisterJPEGFormats(readers, writers);  // jpg, jpeg, jif
   RegisterPNGFormats(readers, writers);
@@ -13,6 +16,9 @@ void RegisterBuiltinFormats(TReaderList& readers, TWriterList& writers) {
   RegisterMetafileFormats(readers, writers);  // wmf, emf
   RegisterGIFFormats(readers, writers);
   RegisterICOFormats(readers, writers);
+  formats.bmpReader = MakeStandaloneBMPReader();
+  formats.bmpWriter = MakeStandaloneBMPWriter();
+  return formats;
 }
 
 }  // namespace lumora

@@ -1,13 +1,12 @@
 #pragma once
-// The built-in codecs. Each codec file appends its reader and writer objects; the
-// order of the calls in builtin_formats.cpp is the registration order.
+// The built-in codecs. Each codec file appends its reader and writer objects;
+// BuiltinFileFormats (declared in the registry, defined in builtin_formats.cpp) calls them
+// all. The order of the calls does not matter: the registry sorts the lists by extension.
 #include <memory>
 
 #include "imaging/core/registry.h"
 
 namespace lumora {
-
-void RegisterBuiltinFormats(TReaderList& readers, TWriterList& writers);
 
 void RegisterBMPFormats(TReaderList& readers, TWriterList& writers);
 void RegisterJPEGFormats(TReaderList& readers, TWriterList& writers);

@@ -8,6 +8,7 @@
 #include "imaging/codecs/gif_lzw.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
@@ -19,13 +20,6 @@ constexpr TCodecError kError = TCodecError::Of<EPGGIFFileFormatReader>("");
 constexpr TCodecError kDamaged = kError.WithPrefix("GIF: ");
 // The most pixels one byte of LZW data can stand for (a 12-bit code of a 4096-long string).
 constexpr int64_t kMaxPixelsPerCodeByte = 4096;
-
-std::vector<std::uint8_t> ReadAll(TStream& stream) {
-  const int64_t remaining = stream.Remaining();
-  std::vector<std::uint8_t> bytes(size_t(remaining > 0 ? remaining : 0));
-  bytes.resize(stream.Read(bytes.data(), bytes.size()));
-  return bytes;
-}
 
 TGIFFileStructure Walk(const std::vector<std::uint8_t>& bytes) {
   TGIFWalkOptions options;
@@ -52,7 +46,7 @@ class TGIFReader : public TFileFormatReader {
 
  protected:
   void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
-    const std::vector<std::uint8_t> bytes = ReadAll(stream);
+    const std::vector<std::uint8_t> bytes = ReadRemaining(stream);
     const TGIFFileStructure file = Walk(bytes);
     const TGIFImageRecord& record = ImageAt(file, index);
     if (record.width == 0 || record.height == 0) kDamaged.Raise(msgZeroSize);
@@ -98,7 +92,7 @@ class TGIFReader : public TFileFormatReader {
   }
 
   void DescribeImage(TStream& stream, int index, TImageInfo& info) override {
-    const std::vector<std::uint8_t> bytes = ReadAll(stream);
+    const std::vector<std::uint8_t> bytes = ReadRemaining(stream);
     const TGIFFileStructure file = Walk(bytes);
     const TGIFImageRecord& record = ImageAt(file, index);
     info = TImageInfo{};
@@ -121,14 +115,9 @@ class TGIFReader : public TFileFormatReader {
       std::uint8_t* row = image.ScanLine(y);
       std::memset(row, 0, size_t(image.RowStride()));
       if (bitCountNum == 0) {
-        for (int x = 0; x < w; ++x) {
-          if (src[x] == 1) row[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
-        }
+        for (int x = 0; x < w; ++x) SetPackedIndex<1>(row, x, src[x]);
       } else {
-        for (int x = 0; x < w; ++x) {
-          const std::uint8_t v = src[x] < 16 ? src[x] : 0;
-          row[x >> 1] |= (x & 1) ? v : std::uint8_t(v << 4);
-        }
+        for (int x = 0; x < w; ++x) SetPackedIndex<4>(row, x, src[x] < 16 ? src[x] : 0);
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "imaging/codecs/gif_lzw.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/safe_file.h"
 #include "imaging/core/stream.h"
 
@@ -51,10 +52,8 @@ class TColorTable {
 // Colour of pixel x of a row as 0x00BBGGRR.
 TColor PixelColor(const TPixelGraphic& image, const std::uint8_t* row, int x) {
   switch (image.BitCountNum()) {
-    case 0: return image.ColorTableEntry((row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 1: return image.ColorTableEntry((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4));
-    case 2: return image.ColorTableEntry(row[x]);
-    default: return RGBColor(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case 3: return RGBColor(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: return image.ColorTableEntry(int(PackedIndex(row, x, image.BitCount())));
   }
 }
 

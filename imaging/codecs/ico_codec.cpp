@@ -8,6 +8,7 @@
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
@@ -91,21 +92,6 @@ bool Decodable(const TIconBitmap& bmp, const TIconEntry& entry) {
          bmp.layoutBytes <= int64_t(entry.byteSize);
 }
 
-std::vector<std::uint8_t> ReadAll(TStream& stream) {
-  const int64_t remaining = stream.Remaining();
-  std::vector<std::uint8_t> bytes(size_t(remaining > 0 ? remaining : 0));
-  bytes.resize(stream.Read(bytes.data(), bytes.size()));
-  return bytes;
-}
-
-int IndexAt(const std::uint8_t* row, int x, int bitCount) {
-  switch (bitCount) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    default: return row[x];
-  }
-}
-
 // Colours of an entry for the information texts: the palette size, or 16.7M above 8 bits.
 int64_t EntryColors(int bitCount) { return bitCount >= 1 && bitCount <= 8 ? int64_t(1) << bitCount : int64_t(1) << 24; }
 std::string ColorsName(int64_t colors) { return colors > 256 ? "16.7M" : std::to_string(colors); }
@@ -126,7 +112,7 @@ class TICOReader : public TFileFormatReader {
   void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
     image.Transparent = true;
     image.TransparentColor = kIconTransparentColor;
-    const std::vector<std::uint8_t> bytes = ReadAll(stream);
+    const std::vector<std::uint8_t> bytes = ReadRemaining(stream);
     const TIconFile file = ValidateIconFile(bytes);
     if (index < 0 || index >= int(file.entries.size())) kError.Raise(msgIndexOutOfBounds);
     const TIconEntry& entry = file.entries[size_t(index)];
@@ -159,8 +145,8 @@ class TICOReader : public TFileFormatReader {
         std::memcpy(dst, src, size_t(bmp.xorStride));
       } else {
         for (int x = 0; x < bmp.width; ++x) {
-          const bool masked = (mask[x >> 3] >> (7 - (x & 7))) & 1;
-          const TColor c = masked ? kIconTransparentColor : colors[size_t(IndexAt(src, x, bmp.bitCount))];
+          const bool masked = GetPackedIndex<1>(mask, x);
+          const TColor c = masked ? kIconTransparentColor : colors[PackedIndex(src, x, bmp.bitCount)];
           dst[3 * x] = std::uint8_t(GetBValue(c));
           dst[3 * x + 1] = std::uint8_t(GetGValue(c));
           dst[3 * x + 2] = std::uint8_t(GetRValue(c));
@@ -172,7 +158,7 @@ class TICOReader : public TFileFormatReader {
   }
 
   void DescribeImage(TStream& stream, int, TImageInfo& info) override {
-    const std::vector<std::uint8_t> bytes = ReadAll(stream);
+    const std::vector<std::uint8_t> bytes = ReadRemaining(stream);
     const TIconFile file = ValidateIconFile(bytes);
     info = TImageInfo{};
     info.ImageCount = int(file.entries.size());

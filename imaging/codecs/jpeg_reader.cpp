@@ -1,6 +1,7 @@
 // JPEG decoding: straight into the pixel rows (blue, green, red or gray), optionally at
 // a reduced DCT scale for previews; and the header description of GetImageInfo.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "imaging/codecs/jpeg_codec.h"
@@ -8,9 +9,16 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/size_limits.h"
+#include "imaging/core/stream.h"
 
 namespace lumora {
 namespace {
+
+// At most this many pixels per byte of entropy-coded data: a Huffman-coded block of 64
+// pixels takes at least one bit (a progressive DC scan), 512 pixels per byte; the margin
+// leaves room for arithmetic coding. A file that declares more is cut short and would
+// only make us allocate for pixels it cannot describe.
+constexpr std::int64_t kMaxPixelsPerJpegByte = 4096;
 
 // A decompressor with its error manager and source; destroyed in every case.
 struct TJpegDecompressor {
@@ -78,6 +86,13 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
   const int bitCountNum = components == 1 ? 2 : 3;
   // Refuse a hostile size before libjpeg or we allocate anything for it.
   CheckImageSize(cinfo->output_width, cinfo->output_height, TPixelGraphic::BitCountOfNum(bitCountNum));
+  // Nor for more pixels than the rest of the file can describe: the picture we allocate
+  // and, for progressive files, libjpeg's coefficients of the whole picture.
+  const std::int64_t bytesLeft = stream.Remaining() + std::int64_t(cinfo->src->bytes_in_buffer);
+  if (!DeclaredSizePlausible(cinfo->output_width, cinfo->output_height, bytesLeft, kMaxPixelsPerJpegByte) ||
+      (jpeg_has_multiple_scans(cinfo) &&
+       !DeclaredSizePlausible(cinfo->image_width, cinfo->image_height, bytesLeft, kMaxPixelsPerJpegByte)))
+    kJpegError.Raise(msgUnexpectedEOF);
 
   JpegCall(d->err, [cinfo] { jpeg_start_decompress(cinfo); });
   const int height = static_cast<int>(cinfo->output_height);

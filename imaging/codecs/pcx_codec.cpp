@@ -7,6 +7,7 @@
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
@@ -46,7 +47,7 @@ TPCXHeader ReadHeader(TInput& in) {
   const bool knownLayout = layout == 0x11 || layout == 0x14 || layout == 0x81 || layout == 0x83;
   if (paletteInfo != 1 || reserved != 0 || !knownLayout) kError.Raise(msgUnknownSubformat);
   if (header.width <= 0 || header.height <= 0) kError.Raise(msgUnknownSubformat);
-  if (header.bytesPerLine < (std::int64_t(header.bitsPerPlane) * header.width + 7) / 8) kError.Raise(msgUnknownSubformat);
+  if (header.bytesPerLine < PackedRowBytes(header.width, header.bitsPerPlane)) kError.Raise(msgUnknownSubformat);
   return header;
 }
 
@@ -151,7 +152,7 @@ class TPCXReader : public TFileFormatReader {
     const int bpl = h.bytesPerLine;
     switch (h.BitCount()) {
       case 1: {
-        const int bytes = (width + 7) / 8;
+        const int bytes = int(PackedRowBytes(width, 1));
         std::memcpy(row, line, size_t(bytes));
         if (width & 7) row[bytes - 1] &= std::uint8_t(0xFF00 >> (width & 7));
         break;
@@ -161,13 +162,11 @@ class TPCXReader : public TFileFormatReader {
         const std::uint8_t* p1 = line + bpl;
         const std::uint8_t* p2 = line + 2 * bpl;
         const std::uint8_t* p3 = line + 3 * bpl;
-        std::memset(row, 0, size_t((width + 1) / 2));
+        std::memset(row, 0, size_t(PackedRowBytes(width, 4)));
         for (int x = 0; x < width; ++x) {
-          const int byte = x >> 3;
-          const int bit = 7 - (x & 7);
-          const int value = ((p0[byte] >> bit) & 1) | (((p1[byte] >> bit) & 1) << 1) |
-                            (((p2[byte] >> bit) & 1) << 2) | (((p3[byte] >> bit) & 1) << 3);
-          row[x >> 1] |= std::uint8_t((x & 1) ? value : value << 4);
+          const std::uint32_t value = GetPackedIndex<1>(p0, x) | GetPackedIndex<1>(p1, x) << 1 |
+                                      GetPackedIndex<1>(p2, x) << 2 | GetPackedIndex<1>(p3, x) << 3;
+          SetPackedIndex<4>(row, x, value);
         }
         break;
       }

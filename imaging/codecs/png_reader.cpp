@@ -7,6 +7,7 @@
 #include "imaging/codecs/png_support.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
@@ -126,8 +127,7 @@ struct TAlphaFlattener {
 void Expand2BitRow(std::uint8_t* row, int width) {
   for (int x = width - 1; x >= 0; --x) {
     const int v = (row[x >> 2] >> (6 - 2 * (x & 3))) & 3;
-    std::uint8_t& target = row[x >> 1];
-    target = (x & 1) ? std::uint8_t((target & 0xF0) | v) : std::uint8_t((target & 0x0F) | (v << 4));
+    SetPackedIndex<4>(row, x, std::uint32_t(v));
   }
 }
 

@@ -68,8 +68,24 @@ std::size_t SafeRead(TPngContext& context, png_bytep data, std::size_t length) n
   }
 }
 
+// Follows the chunks of what was read; false, with the failure recorded, for a chunk
+// longer than the rest of the stream ("Invalid size of chunk iTXt").
+bool FollowChunks(TPngContext& context, const png_bytep data, std::size_t length) noexcept {
+  try {
+    char type[5];
+    if (context.chunks.Follow(data, length, *context.stream, type)) return true;
+    const std::string what = std::string("chunk ") + type;
+    CopyText(context.message, sizeof context.message, PGMessage(msgInvalidSizeOf, {what}).c_str());
+  } catch (...) {
+    context.pending = std::current_exception();
+  }
+  return false;
+}
+
 void PngRead(png_structp png, png_bytep data, std::size_t length) {
-  if (SafeRead(IoContextOf(png), data, length) != length) png_error(png, RecordFailure(IoContextOf(png), msgReadError));
+  TPngContext& context = IoContextOf(png);
+  if (SafeRead(context, data, length) != length) png_error(png, RecordFailure(context, msgReadError));
+  if (!FollowChunks(context, data, length)) png_error(png, context.message);
 }
 
 bool SafeWrite(TPngContext& context, png_bytep data, std::size_t length) noexcept {
@@ -89,6 +105,29 @@ void PngWrite(png_structp png, png_bytep data, std::size_t length) {
 void PngFlush(png_structp) {}
 
 }  // namespace
+
+bool TPngChunkWatch::Follow(const std::uint8_t* data, std::size_t count, TStream& stream, char (&type)[5]) {
+  std::size_t i = 0;
+  while (i < count) {
+    if (untilHeader > 0) {
+      const auto skip = static_cast<std::size_t>(std::min<std::int64_t>(untilHeader, std::int64_t(count - i)));
+      untilHeader -= static_cast<std::int64_t>(skip);
+      i += skip;
+      continue;
+    }
+    header[headerBytes++] = data[i++];
+    if (headerBytes < 8) continue;
+    headerBytes = 0;
+    const std::int64_t length = GetBE32(header);
+    untilHeader = length + 4;  // data and CRC
+    if (untilHeader > stream.Remaining() + std::int64_t(count - i)) {
+      for (int k = 0; k < 4; ++k) type[k] = header[4 + k] >= 0x20 && header[4 + k] < 0x7f ? char(header[4 + k]) : '?';
+      type[4] = '\0';
+      return false;
+    }
+  }
+  return true;
+}
 
 void TPngContext::Raise() const {
   if (pending) std::rethrow_exception(pending);

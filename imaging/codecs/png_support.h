@@ -7,6 +7,7 @@
 // libpng call that can fail runs inside PngGuarded(), whose setjmp frame holds no C++
 // objects, and the callbacks only jump after every C++ object of theirs is gone.
 #include <csetjmp>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -22,8 +23,21 @@ namespace lumora {
 
 class TStream;
 
+// Follows the chunk structure of the bytes libpng reads (signature, then length, type,
+// data and CRC of each chunk), so a chunk that declares more bytes than the stream still
+// holds is refused when its header arrives, before libpng allocates for it.
+struct TPngChunkWatch {
+  std::int64_t untilHeader = 8;  // bytes of the signature or the current chunk left
+  std::uint8_t header[8] = {};
+  int headerBytes = 0;
+  // Takes the next `count` bytes read from `stream`. Returns false, with `type` set to
+  // the chunk's type, for a chunk that runs past the end of the stream.
+  bool Follow(const std::uint8_t* data, std::size_t count, TStream& stream, char (&type)[5]);
+};
+
 struct TPngContext {
   TStream* stream = nullptr;
+  TPngChunkWatch chunks;
   TPGWarningAction warningAction = pgwaRaise;
   char message[512] = {};
   std::exception_ptr pending;  // a C++ failure of a callback, raised again after the jump

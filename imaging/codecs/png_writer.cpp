@@ -8,6 +8,7 @@
 #include "imaging/codecs/png_support.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 
 namespace lumora {
 namespace {
@@ -16,18 +17,10 @@ namespace {
 int MaxPaletteIndex(const TPixelGraphic& image) {
   int max = 0;
   const int width = image.Width();
+  const int bits = image.BitCount();
   for (int y = 0; y < image.Height(); ++y) {
     const std::uint8_t* row = image.ScanLine(y);
-    switch (image.BitCountNum()) {
-      case 0:
-        for (int x = 0; x < width; ++x) max = std::max(max, (row[x >> 3] >> (7 - (x & 7))) & 1);
-        break;
-      case 1:
-        for (int x = 0; x < width; ++x) max = std::max(max, (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4);
-        break;
-      default:
-        for (int x = 0; x < width; ++x) max = std::max(max, int(row[x]));
-    }
+    for (int x = 0; x < width; ++x) max = std::max(max, int(PackedIndex(row, x, bits)));
   }
   return max;
 }

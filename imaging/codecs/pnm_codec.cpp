@@ -9,6 +9,7 @@
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
@@ -133,7 +134,7 @@ class TPNMReader : public TFileFormatReader {
           }
           break;
         case 4: {
-          const int bytes = (width + 7) / 8;
+          const int bytes = int(PackedRowBytes(width, 1));
           in.Read(row, size_t(bytes));
           for (int i = 0; i < bytes; ++i) row[i] = std::uint8_t(~row[i]);
           if (width & 7) row[bytes - 1] &= std::uint8_t(0xFF00 >> (width & 7));
@@ -177,10 +178,10 @@ class TPNMReader : public TFileFormatReader {
   // Plain bilevel pixels are single digits; separators between them are optional.
   // A non-zero digit is black (index 0).
   static void ReadPlainBilevelRow(TInput& in, std::uint8_t* row, int width) {
-    std::memset(row, 0, size_t((width + 7) / 8));
+    std::memset(row, 0, size_t(PackedRowBytes(width, 1)));
     for (int x = 0; x < width; ++x) {
       SkipToDigit(in);
-      if (in.Byte() == '0') row[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
+      if (in.Byte() == '0') SetPackedIndex<1>(row, x, 1);
     }
   }
 };

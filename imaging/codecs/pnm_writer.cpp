@@ -10,6 +10,7 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/stream.h"
 
 namespace lumora {
@@ -75,7 +76,7 @@ class TPNMWriter : public TFileFormatWriter {
   static void BinaryRow(int kind, const std::uint8_t* row, int width, std::vector<std::uint8_t>& out) {
     if (kind == 1) {
       // Index 0 is black, which is bit 1 in the file; padding bits stay 0.
-      const int n = (width + 7) / 8;
+      const int n = int(PackedRowBytes(width, 1));
       out.assign(row, row + n);
       for (auto& b : out) b = std::uint8_t(~b);
       if (width & 7) out[size_t(n - 1)] &= std::uint8_t(0xFF00 >> (width & 7));
@@ -94,7 +95,7 @@ class TPNMWriter : public TFileFormatWriter {
     if (kind == 1) {
       out.reserve(size_t(2) * size_t(width));
       for (int x = 0; x < width; ++x) {
-        out += ((row[x >> 3] >> (7 - (x & 7))) & 1) ? '0' : '1';
+        out += GetPackedIndex<1>(row, x) ? '0' : '1';
         out += ' ';
       }
     } else if (kind == 2) {

@@ -13,6 +13,7 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 #include "imaging/core/warnings.h"
@@ -245,7 +246,7 @@ void ConvertRow(const TTiffDirectory& d, int width, const std::uint8_t* in, std:
   const size_t w = size_t(width);
   if (d.samplesPerPixel == 1) {
     const int bits = d.BitsPerSample();
-    const size_t bytes = bits == 1 ? (w + 7) / 8 : bits == 4 ? (w + 1) / 2 : w;
+    const auto bytes = size_t(PackedRowBytes(width, bits));
     if (whiteIsZero) {
       for (size_t i = 0; i < bytes; ++i) out[i] = std::uint8_t(~in[i]);
     } else {
@@ -329,7 +330,7 @@ class TTIFFReader : public TFileFormatReader {
 
     const int bitCount = d.samplesPerPixel == 1 ? d.BitsPerSample() : 24;
     CheckImageSize(d.width, d.height, bitCount);
-    const std::int64_t rowBytes = (std::int64_t(d.BitsPerSample()) * d.samplesPerPixel * d.width + 7) / 8;
+    const std::int64_t rowBytes = PackedRowBytes(d.width, d.BitsPerSample() * d.samplesPerPixel);
     // Uncompressed rows need their bytes in the file; a PackBits packet of two bytes
     // gives at most 128.
     const std::int64_t perByte = d.compression == kTiffCompressionNone ? 1 : 64;

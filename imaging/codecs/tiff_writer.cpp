@@ -10,6 +10,7 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/stream.h"
 
 namespace lumora {
@@ -178,7 +179,7 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
   f.gray = bitCount == 1 || (bitCount == 4 && ident == pGray16) || (bitCount == 8 && ident == pGray256);
   f.invert = f.gray && settings_.TIFFWriteWhiteIsZero;
   const std::int64_t w = width;
-  f.rowBytes = size_t(bitCount == 1 ? (w + 7) / 8 : bitCount == 4 ? (w + 1) / 2 : bitCount == 8 ? w : (f.cmyk ? 4 : 3) * w);
+  f.rowBytes = size_t(PackedRowBytes(w, f.cmyk ? 32 : bitCount));
   const std::int64_t budget = std::int64_t(f.rowBytes) * (packBits ? 2 : 1);
   const std::uint32_t rowsPerStrip = std::uint32_t(std::clamp<std::int64_t>(32767 / budget, 1, height));
   const std::uint32_t strips = (std::uint32_t(height) + rowsPerStrip - 1) / rowsPerStrip;

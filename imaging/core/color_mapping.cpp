@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "imaging/core/color_index_kernels.h"
+#include "imaging/core/packed_rows.h"
 
 namespace lumora {
 
@@ -48,7 +49,7 @@ void PackRow(TPixelGraphic& image, int y, int x0, int count, const std::uint32_t
         std::uint8_t byte = row[x >> 3];
         const int last = std::min(count, i + 8 - (x & 7));
         for (; i < last; ++i) {
-          const std::uint8_t mask = std::uint8_t(0x80 >> ((x0 + i) & 7));
+          const std::uint8_t mask = PackedBitMask(x0 + i);
           byte = v[i] == 1 ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
         }
         row[x >> 3] = byte;
@@ -62,12 +63,7 @@ void PackRow(TPixelGraphic& image, int y, int x0, int count, const std::uint32_t
         std::uint8_t* p = row + (x0 >> 1);
         for (; i + 2 <= count; i += 2) *p++ = std::uint8_t(((v[i] & 0x0F) << 4) | (v[i + 1] & 0x0F));
       }
-      for (; i < count; ++i) {
-        const int x = x0 + i;
-        std::uint8_t& b = row[x >> 1];
-        if (x & 1) b = std::uint8_t((b & 0xF0) | (v[i] & 0x0F));
-        else b = std::uint8_t((b & 0x0F) | ((v[i] & 0x0F) << 4));
-      }
+      for (; i < count; ++i) SetPackedIndex<4>(row, x0 + i, v[i]);
       break;
     }
     case 2:

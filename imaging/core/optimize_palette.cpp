@@ -8,6 +8,7 @@
 
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/fixed_palettes.h"
+#include "imaging/core/packed_rows.h"
 
 namespace lumora {
 
@@ -262,15 +263,6 @@ void SetPalette(TPixelGraphic& target, const std::vector<TColor>& colors) {
   for (size_t i = 0; i < colors.size(); ++i) target.SetPaletteColor(static_cast<int>(i), colors[i]);
 }
 
-// Index of pixel x in a row of an indexed image.
-int IndexAt(const std::uint8_t* row, int x, int bitCountNum) {
-  switch (bitCountNum) {
-    case 0: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 1: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    default: return row[x];
-  }
-}
-
 // Colours of the source's pixels, empty when none were counted (aborted, empty source
 // or empty palette).
 std::vector<TColor> OptimizedColors(TPixelGraphic& target, const TPixelGraphic& source, int k) {
@@ -289,13 +281,14 @@ std::vector<TColor> OptimizedColors(TPixelGraphic& target, const TPixelGraphic& 
   const std::vector<TColor>& palette = source.PaletteColors();
   if (palette.empty()) return {};
   std::vector<std::int64_t> uses(palette.size(), 0);
+  const int bits = source.BitCount();
   for (int y = 0; y < height; ++y) {
     if (progress.Step(y, height)) break;
     const std::uint8_t* row = source.ScanLine(y);
     for (int x = 0; x < width; ++x) {
-      const int index = IndexAt(row, x, source.BitCountNum());
+      const std::uint32_t index = PackedIndex(row, x, bits);
       // Indices beyond the palette show entry 0.
-      ++uses[static_cast<size_t>(index) < uses.size() ? index : 0];
+      ++uses[index < uses.size() ? index : 0];
     }
   }
   TOctree tree(k);

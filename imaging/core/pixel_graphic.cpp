@@ -84,9 +84,9 @@ std::uint32_t TPixelGraphic::GetPixel(int x, int y) const {
   FlushPendingDrawing();
   const std::uint8_t* row = ScanLine(y);
   switch (bitCountNum_) {
-    case 0: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 1: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
-    case 2: return row[x];
+    case 0: return GetPackedIndex<1>(row, x);
+    case 1: return GetPackedIndex<4>(row, x);
+    case 2: return GetPackedIndex<8>(row, x);
     default: {
       const std::uint8_t* p = row + 3 * x;
       return RGBColor(p[2], p[1], p[0]);
@@ -102,19 +102,9 @@ void TPixelGraphic::SetPixel(int x, int y, std::uint32_t value) {
   FlushPendingDrawing();
   std::uint8_t* row = ScanLine(y);
   switch (bitCountNum_) {
-    case 0: {
-      const std::uint8_t mask = std::uint8_t(0x80 >> (x & 7));
-      if (value == 1) row[x >> 3] |= mask;
-      else row[x >> 3] &= std::uint8_t(~mask);
-      break;
-    }
-    case 1: {
-      std::uint8_t& b = row[x >> 1];
-      if (x & 1) b = std::uint8_t((b & 0xF0) | (value & 0x0F));
-      else b = std::uint8_t((b & 0x0F) | ((value & 0x0F) << 4));
-      break;
-    }
-    case 2: row[x] = std::uint8_t(value); break;
+    case 0: SetPackedIndex<1>(row, x, value); break;
+    case 1: SetPackedIndex<4>(row, x, value); break;
+    case 2: SetPackedIndex<8>(row, x, value); break;
     default: {
       std::uint8_t* p = row + 3 * x;
       p[0] = std::uint8_t(GetBValue(value));

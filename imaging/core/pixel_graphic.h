@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/core/color_resolution_state.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/pg_types.h"
 #include "imaging/core/pixel_memory.h"
 
@@ -45,10 +46,7 @@ class TPixelGraphic {
 
   // 1, 4, 8, 24 -> 0..3; anything else raises EPGInvalidBitCountNum.
   static int BitCountToNum(int bitCount);
-  static int BitCountOfNum(int bitCountNum) {
-    static constexpr int kBits[4] = {1, 4, 8, 24};
-    return kBits[bitCountNum & 3];
-  }
+  static int BitCountOfNum(int bitCountNum) { return BitsOfFormat(bitCountNum); }
 
   // ---- Pixels ----
   std::uint8_t* PixelBlock() { return pixels_.get(); }

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 
-#include "imaging/codecs/builtin_formats.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/exceptions.h"
@@ -19,13 +18,6 @@
 namespace lumora {
 namespace {
 
-struct TRegistry {
-  TReaderList readers;
-  TWriterList writers;
-  std::unique_ptr<TFileFormatReader> bmpReader;
-  std::unique_ptr<TFileFormatWriter> bmpWriter;
-};
-
 bool LessExtension(const std::string& a, const std::string& b) { return ToLowerAscii(a) < ToLowerAscii(b); }
 
 template <class List>
@@ -34,15 +26,12 @@ void SortByExtension(List& list) {
                    [](const auto& a, const auto& b) { return LessExtension(a->Extension, b->Extension); });
 }
 
-TRegistry& BuiltinRegistry() {
-  static TRegistry registry = [] {
+TFileFormats& BuiltinRegistry() {
+  static TFileFormats registry = [] {
     CheckLanguageTable();
-    TRegistry r;
-    RegisterBuiltinFormats(r.readers, r.writers);
+    TFileFormats r = BuiltinFileFormats();
     SortByExtension(r.readers);
     SortByExtension(r.writers);
-    r.bmpReader = MakeStandaloneBMPReader();
-    r.bmpWriter = MakeStandaloneBMPWriter();
     return r;
   }();
   return registry;

@@ -1,6 +1,6 @@
 #pragma once
-// The format registry: ordered lists of readers and writers, reader choice by
-// signature then extension, file information, the save algorithm with its
+// The format registry: lists of readers and writers sorted by extension, reader choice
+// by signature (tested in that order) then extension, file information, the save algorithm with its
 // colour-resolution fallback, and the dialog filter strings.
 #include <cstdint>
 #include <memory>
@@ -129,8 +129,21 @@ class TFileFormatWriter : public TFileFormatReaderWriter {
 using TReaderList = std::vector<std::unique_ptr<TFileFormatReader>>;
 using TWriterList = std::vector<std::unique_ptr<TFileFormatWriter>>;
 
-// The lists, filled at first use with the built-in formats, sorted by extension
-// (case-insensitive). They are not changed afterwards, so workers may read them.
+// The formats the registry starts from. The core knows no codec: the codecs make this
+// set in BuiltinFileFormats (imaging/codecs/builtin_formats.cpp, linked with the
+// library), in any order, and the registry sorts the lists itself.
+struct TFileFormats {
+  TReaderList readers;
+  TWriterList writers;
+  // The BMP codec objects outside the lists that serve SaveToStream and ReadData.
+  std::unique_ptr<TFileFormatReader> bmpReader;
+  std::unique_ptr<TFileFormatWriter> bmpWriter;
+};
+TFileFormats BuiltinFileFormats();
+
+// The lists, filled at first use from BuiltinFileFormats and sorted by extension
+// (case-insensitive), so signatures are tested in that order. They are not changed
+// afterwards, so workers may read them.
 const TReaderList& FileFormatReaders();
 const TWriterList& FileFormatWriters();
 // For tests: replaces the lists (nullptr restores the built-in ones).

@@ -3,6 +3,8 @@
 // allocation, so a hostile header cannot make us allocate gigabytes.
 #include <cstdint>
 
+#include "imaging/core/packed_rows.h"  // RowStride
+
 namespace lumora {
 
 struct TImageLimits {
@@ -12,9 +14,6 @@ struct TImageLimits {
 
 TImageLimits GetImageLimits();
 void SetImageLimits(const TImageLimits& limits);
-
-// Row stride in bytes for a picture of `width` pixels of `bitCount` bits, 4-byte aligned.
-constexpr int64_t RowStride(int64_t width, int bitCount) { return ((bitCount * width + 31) / 32) * 4; }
 
 // True when a picture of this size fits the limits (sizes in 64 bits).
 bool ImageSizeAllowed(int64_t width, int64_t height, int bitCount);

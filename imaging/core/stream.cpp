@@ -96,6 +96,12 @@ void TFileStream::Close() {
   if (std::fclose(f) != 0 || !ok) throw EStreamError("Stream write error");
 }
 
+std::vector<std::uint8_t> ReadRemaining(TStream& stream) {
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(stream.Remaining()));
+  bytes.resize(stream.Read(bytes.data(), bytes.size()));
+  return bytes;
+}
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
   TFileStream f(path, TFileStream::OpenRead);
   const int64_t size = f.Size();

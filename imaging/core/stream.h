@@ -82,6 +82,9 @@ class TFileStream : public TStream {
   int64_t readSize_ = -1;  // a file opened for reading keeps its size
 };
 
+// The bytes from the stream's position to its end (fewer if the stream ends sooner).
+std::vector<std::uint8_t> ReadRemaining(TStream& stream);
+
 // Reads a whole file into memory; raises EStreamError when it cannot be read.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 

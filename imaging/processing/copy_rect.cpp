@@ -15,7 +15,7 @@ namespace {
 template <int kFormat>
 void CopyIndices(const std::uint8_t* from, int fromX, std::uint8_t* to, int toX, int count) {
   for (int i = 0; i < count; ++i)
-    pixel_rows::SetIndex<kFormat>(to, toX + i, pixel_rows::GetIndex<kFormat>(from, fromX + i));
+    SetPackedIndex<BitsOfFormat(kFormat)>(to, toX + i, GetPackedIndex<BitsOfFormat(kFormat)>(from, fromX + i));
 }
 
 using TIndexCopy = void (*)(const std::uint8_t*, int, std::uint8_t*, int, int);

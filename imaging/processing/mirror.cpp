@@ -10,9 +10,9 @@ namespace {
 
 template <int kFormat>
 void SwapPixels(std::uint8_t* rowA, int xa, std::uint8_t* rowB, int xb) {
-  const std::uint32_t a = pixel_rows::GetIndex<kFormat>(rowA, xa);
-  pixel_rows::SetIndex<kFormat>(rowA, xa, pixel_rows::GetIndex<kFormat>(rowB, xb));
-  pixel_rows::SetIndex<kFormat>(rowB, xb, a);
+  const std::uint32_t a = GetPackedIndex<BitsOfFormat(kFormat)>(rowA, xa);
+  SetPackedIndex<BitsOfFormat(kFormat)>(rowA, xa, GetPackedIndex<BitsOfFormat(kFormat)>(rowB, xb));
+  SetPackedIndex<BitsOfFormat(kFormat)>(rowB, xb, a);
 }
 
 template <int kFormat>
@@ -60,7 +60,7 @@ void TPixelGraphic::MirrorVertical() {
   FlushPendingDrawing();
   TUpdateScope update(*this);
   TProgressScope progress(*this);
-  const size_t rowBytes = (size_t(BitCount()) * size_t(width_) + 7) / 8;  // row padding stays
+  const auto rowBytes = PackedRowBytes(width_, BitCount());  // row padding stays
   for (int j = 0, k = height_ - 1; j < k; ++j, --k) std::swap_ranges(ScanLine(j), ScanLine(j) + rowBytes, ScanLine(k));
   for (int x = 0; x < width_; ++x) {
     if (!progress.Step(x, width_ - 1)) continue;

@@ -1,37 +1,14 @@
 #pragma once
-// Row-level pixel access shared by the geometric transforms: packed index reads and
-// writes per pixel format, colour tables as BGR bytes, and row expansion to BGR.
+// Row-level pixel access shared by the geometric transforms: colour tables as BGR bytes
+// and row expansion to BGR (packed indices are read and written by
+// imaging/core/packed_rows.h).
 #include <cstdint>
 #include <cstring>
 
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/pixel_graphic.h"
 
 namespace lumora::pixel_rows {
-
-// Raw value of pixel x in a stored row of format kFormat (BitCountNum 0..2).
-template <int kFormat>
-inline std::uint32_t GetIndex(const std::uint8_t* row, int x) {
-  if constexpr (kFormat == 0) return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-  else if constexpr (kFormat == 1) return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-  else return row[x];
-}
-
-// Stores a raw value as SetPixel does: in 1-bit rows only 1 sets the bit, in 4-bit rows
-// the low nibble is kept.
-template <int kFormat>
-inline void SetIndex(std::uint8_t* row, int x, std::uint32_t value) {
-  if constexpr (kFormat == 0) {
-    const std::uint8_t mask = std::uint8_t(0x80 >> (x & 7));
-    if (value == 1) row[x >> 3] |= mask;
-    else row[x >> 3] &= std::uint8_t(~mask);
-  } else if constexpr (kFormat == 1) {
-    std::uint8_t& b = row[x >> 1];
-    if (x & 1) b = std::uint8_t((b & 0xF0) | (value & 0x0F));
-    else b = std::uint8_t((b & 0x0F) | ((value & 0x0F) << 4));
-  } else {
-    row[x] = std::uint8_t(value);
-  }
-}
 
 // The image's colour table (every possible index of its format) as blue, green, red bytes,
 // so indexed pixels read as the display shows them.
@@ -58,7 +35,7 @@ void RowToBGR(const std::uint8_t* row, int x0, int count, const TColorTableBGR& 
     std::memcpy(out, row + 3 * std::int64_t(x0), 3 * size_t(count));
   } else {
     for (int i = 0; i < count; ++i) {
-      const std::uint8_t* c = table.bgr[GetIndex<kFormat>(row, x0 + i)];
+      const std::uint8_t* c = table.bgr[GetPackedIndex<BitsOfFormat(kFormat)>(row, x0 + i)];
       out[3 * i] = c[0];
       out[3 * i + 1] = c[1];
       out[3 * i + 2] = c[2];

@@ -71,7 +71,7 @@ void MoveRawRow(const TPixelGraphic& source, TQuarterRow r, std::uint8_t* dest, 
     if constexpr (kFormat == 3) {
       std::memcpy(dest + 3 * std::int64_t(x0 + i), row + 3 * std::int64_t(sx), 3);
     } else {
-      pixel_rows::SetIndex<kFormat>(dest, x0 + i, pixel_rows::GetIndex<kFormat>(row, sx));
+      SetPackedIndex<BitsOfFormat(kFormat)>(dest, x0 + i, GetPackedIndex<BitsOfFormat(kFormat)>(row, sx));
     }
   }
 }
@@ -159,7 +159,7 @@ inline const std::uint8_t* SourceColor(const std::uint8_t* block, std::int64_t s
     (void)table;
     return row + 3 * std::int64_t(x);
   } else {
-    return table.bgr[pixel_rows::GetIndex<kFormat>(row, x)];
+    return table.bgr[GetPackedIndex<BitsOfFormat(kFormat)>(row, x)];
   }
 }
 

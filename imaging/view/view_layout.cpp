@@ -1,6 +1,7 @@
 #include "imaging/view/view_layout.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -207,6 +208,11 @@ TClockPlaces ComputeClockPlaces(const TViewRect& box, bool fiveClocks) {
 int ProgressPercent(int step, int max) {
   if (max <= 0) return 100;
   return static_cast<int>(std::int64_t(step) * 100 / max);
+}
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool TProgressRateLimiter::ShouldReport(int percent, std::int64_t nowMs) {

@@ -117,6 +117,9 @@ struct TClockPlaces {
 };
 TClockPlaces ComputeClockPlaces(const TViewRect& box, bool fiveClocks);
 
+// Milliseconds of the steady clock: the time the progress limiters are fed.
+std::int64_t SteadyMilliseconds();
+
 // Progress in percent: Step * 100 / Max, 100 when Max is not above 0.
 int ProgressPercent(int step, int max);
 

@@ -47,9 +47,7 @@ bool TGIFImage::LoadFromFile(const std::string& path) {
 }
 
 bool TGIFImage::LoadFromStream(TStream& stream) {
-  std::vector<std::uint8_t> bytes(size_t(std::max<std::int64_t>(0, stream.Remaining())));
-  bytes.resize(stream.Read(bytes.data(), bytes.size()));
-  return LoadFromData(std::move(bytes));
+  return LoadFromData(ReadRemaining(stream));
 }
 
 void TGIFImage::ClearPicture() {

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QTransform>
 
+#include "imaging/core/packed_rows.h"
+
 namespace lumora {
 
 QList<QRgb> QtColorTable(const TPixelGraphic& image) {
@@ -38,7 +40,7 @@ QImage PixelBlockView(const TPixelGraphic& image) {
       for (int r = 0; r < h; ++r) {
         const uchar* src = block + std::int64_t(stride) * r;
         uchar* dst = copy.scanLine(r);
-        for (int x = 0; x < w; ++x) dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
+        for (int x = 0; x < w; ++x) dst[x] = uchar(GetPackedIndex<4>(src, x));
       }
       QList<QRgb> table = QtColorTable(image);
       table.resize(256, table.isEmpty() ? qRgb(0, 0, 0) : table[0]);

@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "imaging/core/color_resolution.h"
@@ -55,10 +54,7 @@ class TPreviewWorker {
   void Attach(TPixelGraphic& image) {
     image.OnProgress = [this](TPixelGraphic&, int step, int max, bool& abort) {
       const int percent = ProgressPercent(step, max);
-      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
-      if (limiter_.ShouldReport(percent, now) && progress_) progress_(phase_, percent);
+      if (limiter_.ShouldReport(percent, SteadyMilliseconds()) && progress_) progress_(phase_, percent);
       if (stopped_) abort = true;
     };
   }

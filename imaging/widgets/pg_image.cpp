@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <chrono>
 
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -29,11 +28,6 @@ QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(
 QRect ToQRect(const TViewRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 TViewRect ToViewRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 bool HasFileNamePart(const std::string& name) { return !name.empty() && name.back() != '/'; }
 
@@ -456,7 +450,7 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   }
   auto limiter = std::make_shared<TProgressRateLimiter>();
   auto progress = [this, generation, limiter](int stage, int percent) {
-    if (!limiter->ShouldReport(percent, NowMs())) return;
+    if (!limiter->ShouldReport(percent, SteadyMilliseconds())) return;
     QMetaObject::invokeMethod(
         this, [this, generation, stage, percent] { WorkerProgress(generation, stage, percent); },
         Qt::QueuedConnection);

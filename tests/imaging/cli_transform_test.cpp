@@ -149,9 +149,27 @@ TEST_F(CliTransformTest, StepsApplyInCommandLineOrder) {
   EXPECT_TRUE(test::SameImage(mirrored, *Output()));
 }
 
-TEST_F(CliTransformTest, RotationKeepsTheSizeUnlessFitted) {
+// As ImageMagick's -rotate and libvips' rotate: the turned picture gets its turned size
+// (a 3x2 picture turned by 90 degrees is 2x3); --keep-size keeps the old size.
+TEST_F(CliTransformTest, RotationTakesTheTurnedSizeUnlessKept) {
+  picture_.Allocate(3, 2, 3);
+  test::FillRandom(picture_, 5);
+  picture_.SaveToFile(in_);
+  ASSERT_EQ(Run({"--rotate", "90"}), 0) << errors_;
+  const auto turned = Output();
+  EXPECT_EQ(turned->Width(), 2);
+  EXPECT_EQ(turned->Height(), 3);
+  TPixelGraphic quarter;
+  quarter.RotateFrom(picture_, 90, true);
+  EXPECT_TRUE(test::SameImage(quarter, *turned));
+  ASSERT_EQ(Run({"--rotate", "90", "--keep-size"}), 0) << errors_;
+  EXPECT_EQ(Output()->Width(), 3);
+  EXPECT_EQ(Output()->Height(), 2);
+}
+
+TEST_F(CliTransformTest, RotationKeepsTheSizeWhenAsked) {
   for (bool interpolate : {true, false}) {
-    std::vector<std::string> options = {"--rotate", "30"};
+    std::vector<std::string> options = {"--rotate", "30", "--keep-size"};
     if (!interpolate) options.push_back("--no-interpolate");
     ASSERT_EQ(Run(options), 0) << errors_;
     TPixelGraphic expected;
@@ -160,10 +178,12 @@ TEST_F(CliTransformTest, RotationKeepsTheSizeUnlessFitted) {
     expected.RotateFrom(picture_, 30, false);
     EXPECT_TRUE(test::SameImage(expected, *Output())) << interpolate;
   }
-  ASSERT_EQ(Run({"--rotate", "-12.5", "--fit-size"}), 0) << errors_;
-  TPixelGraphic fitted;
-  fitted.RotateFrom(picture_, -12.5, true);
-  EXPECT_TRUE(test::SameImage(fitted, *Output()));
+  for (const auto& options : {std::vector<std::string>{"--rotate", "-12.5"}, {"--rotate", "-12.5", "--fit-size"}}) {
+    ASSERT_EQ(Run(options), 0) << errors_;
+    TPixelGraphic fitted;
+    fitted.RotateFrom(picture_, -12.5, true);
+    EXPECT_TRUE(test::SameImage(fitted, *Output())) << options.size();
+  }
 }
 
 TEST_F(CliTransformTest, BadValuesAreUsageErrors) {

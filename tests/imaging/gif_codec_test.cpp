@@ -10,6 +10,7 @@
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 #include "tests/imaging/gif_test_util.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -222,10 +223,7 @@ TEST(GIFReader, InfoOfBrokenFilesRaisesItsMessages) {
        std::vector<std::tuple<std::vector<std::uint8_t>, int, std::string>>{
            {cut, 0, "Not a proper GIF file"}, {good, 1, "Index out of bounds"}}) {
     TMemoryStream stream(data.data(), data.size());
-    TFileFormatReader* reader = nullptr;
-    for (const auto& r : FileFormatReaders()) {
-      if (r->Extension == "gif") reader = r.get();
-    }
+    TFileFormatReader* reader = test::FindRegisteredReader("gif");
     ASSERT_NE(reader, nullptr);
     TImageInfo info;
     try {

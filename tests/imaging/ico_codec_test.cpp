@@ -10,6 +10,7 @@
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 #include "tests/support/icon_test_builder.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -187,9 +188,7 @@ TEST(ICOReaderCorpus, EntriesFollowTheManifestVerdicts) {
       try {
         if (direct) {
           TFileStream stream(path, TFileStream::OpenRead);
-          for (const auto& r : FileFormatReaders()) {
-            if (r->Extension == "ico") r->ReadImage(stream, image, index);
-          }
+          test::ReaderFor("ico").ReadImage(stream, image, index);
         } else {
           image.LoadFromFileEx(path, index);
         }

@@ -484,6 +484,36 @@ TEST(JpegReaderTest, SizesBeyondTheLimitsAreRefusedBeforeDecoding) {
   EXPECT_EQ(preview.Width(), 1000);
 }
 
+// A frame size far beyond what the rest of the file can describe is refused before the
+// picture (or, for progressive files, libjpeg's whole-picture coefficients) is allocated;
+// a preview of a progressive file is judged by the full size libjpeg keeps.
+TEST(JpegReaderTest, SizesBeyondTheDataAreRefusedBeforeAllocating) {
+  test::JpegEncodeOptions progressive;
+  progressive.progressive = true;
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool preview;
+    const char* error;
+  } cases[] = {
+      {"baseline 20000x20000", WithFrameSize(ColorJpeg(), 20000, 20000), false, "JPG: Unexpected end of file"},
+      {"progressive 20000x20000", WithFrameSize(ColorJpeg(40, 24, progressive), 20000, 20000), false,
+       "JPG: Unexpected end of file"},
+      {"progressive preview 8000x8000", WithFrameSize(ColorJpeg(40, 24, progressive), 8000, 8000), true,
+       "JPG: Unexpected end of file"},
+      {"baseline preview 8000x8000", WithFrameSize(ColorJpeg(), 8000, 8000), true, ""},
+      {"baseline 400x240 cut short", WithFrameSize(ColorJpeg(), 400, 240), false, ""},
+  };
+  for (const Case& c : cases) {
+    TPixelGraphic image;
+    image.ReadWarningAction = pgwaIgnore;
+    image.PreviewLoad = c.preview;
+    image.PreviewWidth = image.PreviewHeight = c.preview ? 100 : 0;
+    EXPECT_EQ(test::ErrorText([&] { ReadJpeg(image, c.file); }), c.error) << c.name;
+    EXPECT_EQ(image.GetEmpty(), *c.error != '\0') << c.name;
+  }
+}
+
 TEST(JpegReaderTest, ProgressiveFilesWithEndlessScansAreRefused) {
   // A legal script of more scans than any encoder writes: each AC coefficient of each
   // component alone, refined bit by bit.

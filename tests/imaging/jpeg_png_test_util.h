@@ -18,6 +18,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora::test {
@@ -407,16 +408,5 @@ std::string ErrorText(F f) {
   return "";
 }
 
-// The registry's reader or writer for an extension.
-inline TFileFormatReader& ReaderFor(const std::string& ext) {
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == ext) return *r;
-  throw std::runtime_error("no reader " + ext);
-}
-inline TFileFormatWriter& WriterFor(const std::string& ext) {
-  for (const auto& w : FileFormatWriters())
-    if (w->Extension == ext) return *w;
-  throw std::runtime_error("no writer " + ext);
-}
 
 }  // namespace lumora::test

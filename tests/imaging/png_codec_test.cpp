@@ -482,6 +482,38 @@ TEST(PngReaderTest, HostileSizesAreRefusedBeforeAllocating) {
             "PNG: Unexpected end of file");
 }
 
+// A chunk that declares more bytes than the file still holds is refused when its header
+// is read, whatever the warning action, before libpng allocates the declared length
+// (the regression input declares 1,718,185,061 bytes of iTXt in a 139-byte file).
+TEST(PngReaderTest, ChunksLongerThanTheFileAreRefusedBeforeAllocating) {
+  const Bytes hostile = test::ReadFileBytes(LUMORA_SOURCE_DIR "/fuzz/corpus/png/itxt_length_past_end.png");
+  ASSERT_EQ(hostile.size(), 139u);
+  // With warnings ignored the read goes past the damaged tIME chunk before it up to the
+  // iTXt header; raised, the tIME chunk's CRC already ends it.
+  for (const TPGWarningAction action : {pgwaIgnore, pgwaRaise}) {
+    TPixelGraphic image;
+    image.ReadWarningAction = action;
+    const std::string error = test::ErrorText([&] { test::LoadPng(image, hostile); });
+    EXPECT_EQ(error, action == pgwaIgnore ? "PNG: Invalid size of chunk iTXt" : "PNG: tIME: CRC error");
+    EXPECT_TRUE(image.GetEmpty());
+  }
+  // A text chunk before the pixels that runs one byte past the end; and one that fits.
+  PngSpec s;
+  test::FillPngRows(s);
+  const Bytes plain = test::EncodePng(s);
+  for (const int excess : {1, 0}) {
+    Bytes file = test::InsertChunk(plain, "IDAT", {"tEXt", Bytes{'a', 0, 'b'}});
+    const std::size_t at = test::PngChunks(file)[1].offset;  // after IHDR
+    const std::size_t rest = file.size() - at - 12;          // all bytes after its header and CRC
+    PutBE32(file.data() + at, static_cast<std::uint32_t>(rest + excess));
+    TPixelGraphic image;
+    image.ReadWarningAction = pgwaIgnore;
+    const std::string error = test::ErrorText([&] { test::LoadPng(image, file); });
+    if (excess) EXPECT_EQ(error, "PNG: Invalid size of chunk tEXt");
+    else EXPECT_NE(error, "PNG: Invalid size of chunk tEXt") << error;  // fits: the CRC or the end fails
+  }
+}
+
 // Cut at every chunk boundary and inside every chunk: always refused with a PNG message.
 TEST(PngReaderTest, TruncatedFilesAreRefused) {
   PngSpec s;

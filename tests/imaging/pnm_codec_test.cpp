@@ -11,6 +11,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -35,12 +36,6 @@ std::string Refusal(const Bytes& bytes) {
     return std::string("other: ") + e.what();
   }
   return "";
-}
-
-TFileFormatReader& Reader(const std::string& ext) {
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == ext) return *r;
-  throw std::runtime_error("no reader");
 }
 
 TFileFormatWriter& Writer(const std::string& ext) {
@@ -134,7 +129,7 @@ TEST_P(PnmRefusalTest, GivesTheMessage) {
   TPixelGraphic image;
   TMemoryStream stream(bytes.data(), bytes.size());
   try {
-    Reader("ppm").ReadImage(stream, image, 0);
+    test::ReaderFor("ppm").ReadImage(stream, image, 0);
     ADD_FAILURE() << "read";
   } catch (const EPGPxMFileFormatReader& e) {
     EXPECT_STREQ(e.what(), GetParam().message);
@@ -164,14 +159,14 @@ TEST(PnmReaderTest, IndexOtherThanZeroIsRefusedWithThePxMPrefix) {
   TMemoryStream stream(bytes.data(), bytes.size());
   TPixelGraphic image;
   try {
-    Reader("pgm").ReadImage(stream, image, 1);
+    test::ReaderFor("pgm").ReadImage(stream, image, 1);
     FAIL();
   } catch (const EPGPxMFileFormatReader& e) {
     EXPECT_STREQ(e.what(), "PxM: Index invalid");
   }
   TImageInfo info;
   try {
-    Reader("pgm").GetImageInfo(stream, 1, info);
+    test::ReaderFor("pgm").GetImageInfo(stream, 1, info);
     FAIL();
   } catch (const EPGPxMFileFormatReader& e) {
     EXPECT_STREQ(e.what(), "PxM: Invalid value for Index");

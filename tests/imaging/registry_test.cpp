@@ -9,6 +9,7 @@
 #include "imaging/core/messages.h"
 #include "imaging/core/stream.h"
 #include "imaging/core/warnings.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -279,9 +280,7 @@ class ReaderOpeningTest : public ::testing::TestWithParam<OpeningCase> {
 
 TEST_P(ReaderOpeningTest, OtherIndexIsRefusedBeforeTheData) {
   const OpeningCase& c = GetParam();
-  TFileFormatReader* reader = nullptr;
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == c.extension) reader = r.get();
+  TFileFormatReader* reader = test::FindRegisteredReader(c.extension);
   ASSERT_NE(reader, nullptr);
   TPixelGraphic image;
   int starts = 0, ends = 0;

@@ -16,6 +16,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -57,9 +58,7 @@ std::string ExpectationHere(const TManifestRow& row) {
 TFileFormatReader& ReaderFor(const TManifestRow& row) {
   std::string ext = row.format == "tiff" ? "tif" : row.format;
   if (row.format == "pnm") ext = "ppm";  // one class reads all six variants
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == ext) return *r;
-  throw std::runtime_error("no reader for " + ext);
+  return test::ReaderFor(ext);
 }
 
 void ReadWith(TFileFormatReader& reader, const fs::path& file, TPixelGraphic& image) {

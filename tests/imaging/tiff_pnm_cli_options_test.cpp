@@ -35,11 +35,13 @@ TEST_P(TiffPnmOptionTest, SetsTheWriterSettings) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, TiffPnmOptionTest,
-    ::testing::Values(OptionCase{{}, 1, 0, false, false, false},
-                      OptionCase{{"--tiff-compression", "packbits"}, 32773, 0, false, false, false},
-                      OptionCase{{"--tiff-compression", "packbits", "--tiff-compression", "none"}, 1, 0, false, false, false},
-                      OptionCase{{"--tiff-byte-order", "mm"}, 1, 1, false, false, false},
-                      OptionCase{{"--tiff-byte-order", "mm", "--tiff-byte-order", "ii"}, 1, 0, false, false, false},
+    ::testing::Values(OptionCase{{}, 1, 0, false, false, true},
+                      OptionCase{{"--tiff-compression", "packbits"}, 32773, 0, false, false, true},
+                      OptionCase{{"--tiff-compression", "packbits", "--tiff-compression", "none"}, 1, 0, false, false, true},
+                      OptionCase{{"--tiff-byte-order", "mm"}, 1, 1, false, false, true},
+                      OptionCase{{"--tiff-byte-order", "mm", "--tiff-byte-order", "ii"}, 1, 0, false, false, true},
+                      OptionCase{{"--pnm-ascii"}, 1, 0, false, false, false},
+                      OptionCase{{"--pnm-ascii", "--pnm-binary"}, 1, 0, false, false, true},
                       OptionCase{{"--tiff-cmyk", "--tiff-white-is-zero", "--pnm-binary"}, 1, 0, true, true, true}));
 
 TEST(TiffPnmOptionTest, BadValuesAreUsageErrors) {
@@ -72,9 +74,16 @@ TEST(TiffPnmOptionTest, ConvertWritesWithTheOptions) {
   EXPECT_EQ(back.GetPixel(0, 0), RGBColor(255, 0, 0));
   EXPECT_EQ(back.GetPixel(1, 0), RGBColor(0, 0, 0));
 
-  ASSERT_EQ(cli::Run({"convert", dir.file("in.ppm"), dir.file("out.ppm"), "--pnm-binary"}, out, err), 0) << err.str();
-  const std::vector<std::uint8_t> ppm = test::ReadFileBytes(dir.file("out.ppm"));
-  EXPECT_EQ(std::string(ppm.begin(), ppm.end()), std::string("P6\n2 1\n255\n\xff\0\0\0\0\0", 17));
+  // Binary unless --pnm-ascii asks for the plain form.
+  for (const char* option : {"--pnm-binary", "--strict"}) {
+    ASSERT_EQ(cli::Run({"convert", dir.file("in.ppm"), dir.file("out.ppm"), option}, out, err), 0) << err.str();
+    const std::vector<std::uint8_t> ppm = test::ReadFileBytes(dir.file("out.ppm"));
+    EXPECT_EQ(std::string(ppm.begin(), ppm.end()), std::string("P6\n2 1\n255\n\xff\0\0\0\0\0", 17)) << option;
+  }
+  ASSERT_EQ(cli::Run({"convert", dir.file("in.ppm"), dir.file("plain.ppm"), "--pnm-ascii"}, out, err), 0) << err.str();
+  const std::vector<std::uint8_t> plain = test::ReadFileBytes(dir.file("plain.ppm"));
+  ASSERT_GT(plain.size(), 2u);
+  EXPECT_EQ(std::string(plain.begin(), plain.begin() + 2), "P3");
   EXPECT_EQ(cli::Run({"convert", dir.file("in.ppm"), dir.file("x.tif"), "--tiff-byte-order", "xx"}, out, err), 2);
 }
 

@@ -12,6 +12,7 @@
 #include "imaging/core/stream.h"
 #include "imaging/core/warnings.h"
 #include "tests/imaging/tiff_test_builder.h"
+#include "tests/support/registered_formats.h"
 
 namespace lumora {
 namespace {
@@ -343,18 +344,12 @@ TEST(TiffReaderTest, EveryTruncationIsRefusedCleanly) {
   }
 }
 
-TFileFormatReader& TiffReader() {
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == "tif") return *r;
-  throw std::runtime_error("no tif reader");
-}
-
 TEST(TiffReaderTest, WrongByteOrderOrNumberIsNotATifFile) {
   for (const Bytes& bytes : {Bytes{'I', 'M', 42, 0, 8, 0, 0, 0}, Bytes{'I', 'I', 43, 0, 8, 0, 0, 0}, Bytes{'I', 'I'}}) {
     TMemoryStream stream(bytes.data(), bytes.size());
     TPixelGraphic image;
     try {
-      TiffReader().ReadImage(stream, image, 0);
+      test::ReaderFor("tif").ReadImage(stream, image, 0);
       ADD_FAILURE() << "read";
     } catch (const EPGTIFFileFormatReader& e) {
       EXPECT_STREQ(e.what(), "TIFF: Not a TIF file");
@@ -369,7 +364,7 @@ TEST(TiffReaderTest, ReadingStartsAtTheStreamPosition) {
   TMemoryStream stream(bytes.data(), bytes.size());
   stream.SetPosition(5);
   TPixelGraphic image;
-  TiffReader().ReadImage(stream, image, 0);
+  test::ReaderFor("tif").ReadImage(stream, image, 0);
   EXPECT_EQ(image.GetPixel(3, 1), 255u);
 }
 

@@ -14,6 +14,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -21,28 +22,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TFileFormatWriter& Writer(const std::string& ext) {
-  for (const auto& w : FileFormatWriters())
-    if (w->Extension == ext) return *w;
-  throw std::runtime_error("no writer " + ext);
-}
-
-TFileFormatReader& Reader(const std::string& ext) {
-  for (const auto& r : FileFormatReaders())
-    if (r->Extension == ext) return *r;
-  throw std::runtime_error("no reader " + ext);
-}
-
 Bytes Write(TPixelGraphic& image, const TCodecSettings& settings) {
   TScopedCodecSettings scoped(settings);
   TMemoryStream out;
-  Writer("tif").WriteImage(out, image);
+  test::WriterFor("tif").WriteImage(out, image);
   return out.TakeBytes();
 }
 
 void Read(const Bytes& bytes, TPixelGraphic& image) {
   TMemoryStream in(bytes.data(), bytes.size());
-  Reader("tif").ReadImage(in, image, 0);
+  test::ReaderFor("tif").ReadImage(in, image, 0);
 }
 
 // The directory of a written file: tag -> (type, count, value field as a number).
@@ -249,12 +238,12 @@ TEST(TiffWriterTest, UnknownCompressionSettingIsAnInternalError) {
 }
 
 TEST(TiffWriterTest, WritersAreRegisteredAsTheTableSays) {
-  EXPECT_TRUE(Writer("tif").ShowInFilter);
-  EXPECT_FALSE(Writer("tiff").ShowInFilter);
+  EXPECT_TRUE(test::WriterFor("tif").ShowInFilter);
+  EXPECT_FALSE(test::WriterFor("tiff").ShowInFilter);
   for (const char* ext : {"tif", "tiff"}) {
-    EXPECT_EQ(Writer(ext).CanWriteResolutions, 0xFD);
-    EXPECT_TRUE(Writer(ext).WriterFlag);
-    EXPECT_EQ(Writer(ext).Description, "Tagged Image File Format");
+    EXPECT_EQ(test::WriterFor(ext).CanWriteResolutions, 0xFD);
+    EXPECT_TRUE(test::WriterFor(ext).WriterFlag);
+    EXPECT_EQ(test::WriterFor(ext).Description, "Tagged Image File Format");
   }
 }
 
