@@ -120,7 +120,11 @@ bool TPngChunkWatch::Follow(const std::uint8_t* data, std::size_t count, TStream
     headerBytes = 0;
     const std::int64_t length = GetBE32(header);
     untilHeader = length + 4;  // data and CRC
-    if (untilHeader > stream.Remaining() + std::int64_t(count - i)) {
+    // libpng reads pixel data (IDAT) piece by piece and never allocates its declared
+    // length; a cut IDAT still lets the header be described, and reading it ends in
+    // the read error.
+    const bool pixelData = std::memcmp(header + 4, "IDAT", 4) == 0;
+    if (!pixelData && untilHeader > stream.Remaining() + std::int64_t(count - i)) {
       for (int k = 0; k < 4; ++k) type[k] = header[4 + k] >= 0x20 && header[4 + k] < 0x7f ? char(header[4 + k]) : '?';
       type[4] = '\0';
       return false;

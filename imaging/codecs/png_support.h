@@ -25,7 +25,8 @@ class TStream;
 
 // Follows the chunk structure of the bytes libpng reads (signature, then length, type,
 // data and CRC of each chunk), so a chunk that declares more bytes than the stream still
-// holds is refused when its header arrives, before libpng allocates for it.
+// holds is refused when its header arrives, before libpng allocates for it (every chunk
+// but IDAT, which libpng streams).
 struct TPngChunkWatch {
   std::int64_t untilHeader = 8;  // bytes of the signature or the current chunk left
   std::uint8_t header[8] = {};

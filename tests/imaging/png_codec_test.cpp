@@ -512,6 +512,18 @@ TEST(PngReaderTest, ChunksLongerThanTheFileAreRefusedBeforeAllocating) {
     if (excess) EXPECT_EQ(error, "PNG: Invalid size of chunk tEXt");
     else EXPECT_NE(error, "PNG: Invalid size of chunk tEXt") << error;  // fits: the CRC or the end fails
   }
+  // Pixel data is streamed, never allocated whole: a file cut inside IDAT is still
+  // described, and reading it ends in the read error.
+  const test::PngChunkAt idat = test::PngChunks(plain)[1];
+  ASSERT_EQ(idat.type, "IDAT");
+  const Bytes cut(plain.begin(), plain.begin() + std::ptrdiff_t(idat.offset + idat.length / 2));
+  TMemoryStream stream(cut.data(), cut.size());
+  TImageInfo info;
+  EXPECT_EQ(test::ErrorText([&] { test::ReaderFor("png").GetImageInfo(stream, 0, info); }), "");
+  EXPECT_EQ(info.Width, s.width);
+  TPixelGraphic image;
+  image.ReadWarningAction = pgwaIgnore;
+  EXPECT_EQ(test::ErrorText([&] { test::LoadPng(image, cut); }), "PNG: Read Error");
 }
 
 // Cut at every chunk boundary and inside every chunk: always refused with a PNG message.
