@@ -20,10 +20,12 @@ void BuildFolderListing(TPreviewPrinter& printer, const QString& folder, const T
   o.FooterFont.Bold = o.FooterFont.Underline = o.FooterFont.StrikeOut = false;
   o.FooterFont.Italic = true;
   o.PrintPageNumber = TPrintPageNumber::pnBottom;
-  o.MarginTop = 0.75;
-  o.MarginBottom = 0.5;
-  o.HeaderMargin = 0.25;
-  o.FooterMargin = 0.25;
+  // The listing's lengths are inches; an engine in centimetres gets the same lengths.
+  const double f = printer.Factor();
+  o.MarginTop = 0.75 * f;
+  o.MarginBottom = 0.5 * f;
+  o.HeaderMargin = 0.25 * f;
+  o.FooterMargin = 0.25 * f;
   printer.PrintListView(list);
 }
 

@@ -87,6 +87,17 @@ class PrintEngineTest : public QObject {
     QCOMPARE(p->TextOptions.HeaderMargin, 0.25);
   }
 
+  void listingInCentimetresKeepsTheSameLengths() {
+    auto p = LetterEngine();
+    ApplyMetricUnits(*p);
+    BuildFolderListing(*p, QStringLiteral("/home/user/Pictures"), Listing(3));
+    const TTextOp* header = FindText(p->Page(0), QStringLiteral("/home/user/Pictures"));
+    QVERIFY(header);
+    QCOMPARE(header->topLeft.y(), 150);
+    QCOMPARE(FindText(p->Page(0), QStringLiteral("Page 1"))->topLeft.y(), 6450);
+    QCOMPARE(p->TextOptions.MarginTop, 0.75 * 2.54);
+  }
+
   void listingColumnsRowsAndPaging() {
     auto p = LetterEngine();
     const int h = RowHeight(*p);
