@@ -23,6 +23,8 @@
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
+#include "tools/exif_window.h"
+#include "tools/file_prop_window.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
@@ -480,5 +482,9 @@ void TForm1::About1Click() {
   TAboutWindow about(this);
   about.exec();
 }
+
+void TForm1::EXIFData1Click() { Tools.Open<tools::TfrmEXIF>(ToolInputs()); }
+
+void TForm1::ImageProperties1Click() { Tools.Open<tools::TfrmFileProp>(ToolInputs()); }
 
 }  // namespace lumora::browser

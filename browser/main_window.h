@@ -117,6 +117,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void Gotoourwebsite1Click();
   void emailus1Click();
   void About1Click();
+  void EXIFData1Click();
+  void ImageProperties1Click();
 
   // Shows a file in the preview pane. Returns at once: the show runs when the event loop
   // next turns and takes CurrentFile as it is then, so two quick calls both show the later
@@ -131,6 +133,15 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // The visible display control, or nullptr when nothing is shown.
   QWidget* ShownControl() const;
 
+  // Printing: the window's engine, made on first use with the window's settings and the
+  // stored page setup defaults; tests may put in one of their own first.
+  printing::TPreviewPrinter& PrintEngine();
+  void SetPrintEngine(std::unique_ptr<printing::TPreviewPrinter> engine);
+  // Opens the preview of the engine's pages (modal); tests replace it.
+  std::function<void(printing::TPreviewPrinter&)> ShowPrintPreview;
+  void PageSetup1Click();
+  void Print1Click();
+  void PrintImage1Click();
   // File operations (main_window_files.cpp).
   void DeleteFile1Click();
   void RenameFile1Click();
@@ -143,15 +154,6 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void SelectFileByName(const QString& path);
   // Files dropped from a file manager: moved or copied into the listed folder.
   void DropFiles(const QList<QUrl>& urls, bool move);
-  // Printing: the window's engine, made on first use with the window's settings and the
-  // stored page setup defaults; tests may put in one of their own first.
-  printing::TPreviewPrinter& PrintEngine();
-  void SetPrintEngine(std::unique_ptr<printing::TPreviewPrinter> engine);
-  // Opens the preview of the engine's pages (modal); tests replace it.
-  std::function<void(printing::TPreviewPrinter&)> ShowPrintPreview;
-  void PageSetup1Click();
-  void Print1Click();
-  void PrintImage1Click();
 
   void NextImageButtonClick();
   void PreviousImageButtonClick();

@@ -375,8 +375,8 @@ class MainWindowTest : public QObject {
     row("Delete1", "PopupMenu1", "Delete Files (Del)", true, none);
     row("FileAttributes2", "PopupMenu1", "File Attributes...", true, none);
     row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
-    row("EXIFData1", "PopupMenu1", "EXIF Data...", false, none);
-    row("ImageProperties1", "PopupMenu1", "Image Properties...", false, none);
+    row("EXIFData1", "PopupMenu1", "EXIF Data...", true, none);
+    row("ImageProperties1", "PopupMenu1", "Image Properties...", true, none);
     row("PrintImage2", "PopupMenu1", "Print Image", true, none);
     row("ZoomIn1", "PopupMenu1", "Zoom In (+)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
@@ -621,7 +621,7 @@ class MainWindowTest : public QObject {
     QVERIFY(form->Command("Update1")->isEnabled());
     QCOMPARE(form->Command("RenameFile2")->isEnabled(), selected == 1);
     QCOMPARE(form->Command("Delete1")->isEnabled(), selected >= 1);
-    QVERIFY(!form->Command("EXIFData1")->isEnabled());  // its window comes later
+    QCOMPARE(form->Command("EXIFData1")->isEnabled(), selected == 1);
     QMenu* wallpaper = form->PopupMenu1->findChild<QMenu*>("SetAsWallpaper1");
     QVERIFY(wallpaper);
     QCOMPARE(wallpaper->menuAction()->isEnabled(), selected == 1);
