@@ -29,6 +29,7 @@ TFolderWatcher::TFolderWatcher(QObject* parent, int settleMilliseconds) : QObjec
 }
 
 TFolderWatcher::~TFolderWatcher() {
+  delete notifier_;  // before its descriptor closes
   if (fd_ >= 0) ::close(fd_);
 }
 
