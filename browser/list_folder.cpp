@@ -28,12 +28,13 @@ bool g_viewAllFiles = false;
 bool GlobMatch(QStringView name, QStringView mask) {
   qsizetype n = 0, m = 0, starMask = -1, starName = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == QLatin1Char('?') || mask[m] == name[n])) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+    // A star is a wildcard even where the name holds a "*" (Linux names may).
+    if (m < mask.size() && mask[m] == QLatin1Char('*')) {
       starMask = m++;
       starName = n;
+    } else if (m < mask.size() && (mask[m] == QLatin1Char('?') || mask[m] == name[n])) {
+      ++n;
+      ++m;
     } else if (starMask >= 0) {
       m = starMask + 1;
       n = ++starName;

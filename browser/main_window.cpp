@@ -23,6 +23,8 @@
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
+#include "tools/exif_window.h"
+#include "tools/file_prop_window.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
@@ -76,6 +78,7 @@ TForm1::TForm1(QStringList arguments, QWidget* parent)
   Timer1->setObjectName(QStringLiteral("Timer1"));
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
   qApp->installEventFilter(this);
+  setAcceptDrops(true);
   FormCreate();
 }
 
@@ -327,6 +330,8 @@ ui::TToolInputs TForm1::ToolInputs() {
   return inputs;
 }
 
+QString TForm1::ShownFolder() const { return SLV1->ListedFolder(); }
+
 void TForm1::RelistFolder() {
   ListInto(SLV1->ListedFolder().isEmpty() ? STV1->CurrentPath() : SLV1->ListedFolder());
 }
@@ -477,5 +482,9 @@ void TForm1::About1Click() {
   TAboutWindow about(this);
   about.exec();
 }
+
+void TForm1::EXIFData1Click() { Tools.Open<tools::TfrmEXIF>(ToolInputs()); }
+
+void TForm1::ImageProperties1Click() { Tools.Open<tools::TfrmFileProp>(ToolInputs()); }
 
 }  // namespace lumora::browser

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -44,6 +45,7 @@ class TPreviewPrinter;
 namespace lumora::browser {
 
 class THelpWindow;
+struct TListScope;
 
 class TForm1 : public QMainWindow, public ui::TBrowserLink {
   Q_OBJECT
@@ -92,6 +94,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   ui::TToolInputs ToolInputs();
   void ShowFileInBrowser(const QString& path) override;
   void RelistFolder() override;
+  QString ShownFolder() const override;
 
   // The action or tool button of a command by object name (tests, later windows).
   QAction* Command(const QString& objectName) const;
@@ -114,6 +117,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void Gotoourwebsite1Click();
   void emailus1Click();
   void About1Click();
+  void EXIFData1Click();
+  void ImageProperties1Click();
 
   // Shows a file in the preview pane. Returns at once: the show runs when the event loop
   // next turns and takes CurrentFile as it is then, so two quick calls both show the later
@@ -137,6 +142,18 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void PageSetup1Click();
   void Print1Click();
   void PrintImage1Click();
+  // File operations (main_window_files.cpp).
+  void DeleteFile1Click();
+  void RenameFile1Click();
+  void FileAttributes1Click();
+  void AddFolder1Click();
+  void DeleteFolder1Click();
+  void SearchFiles1Click();
+  void FileManager1Click();
+  // Selects the list item named like the file of `path` (see browser/file_actions.h).
+  void SelectFileByName(const QString& path);
+  // Files dropped from a file manager: moved or copied into the listed folder.
+  void DropFiles(const QList<QUrl>& urls, bool move);
 
   void NextImageButtonClick();
   void PreviousImageButtonClick();
@@ -158,6 +175,9 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FormCreate();
@@ -182,6 +202,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QWidget* ControlFor(const QString& type) const;
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();
+  TListScope ListScope();
+  void AfterFilesRemoved(const QString& next);
 
   QStringList arguments_;
   bool shown_ = false;

@@ -17,6 +17,7 @@
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "tools/exif_window.h"
 #include "ui/file_list_view.h"
 #include "ui/led.h"
 #include "ui/picture_control.h"
@@ -275,6 +276,7 @@ void TForm1::SLV1Change() {
   const QString path = SLV1->PathOf(name);
   if (!path.isEmpty() && QFileInfo::exists(path)) ShowFile(path);
   if (copy) copy->setVisible(IsImageTypeText(ShownType));
+  if (auto* exifWindow = Tools.Find<tools::TfrmEXIF>()) exifWindow->SelectionChanged(path);
 }
 
 }  // namespace lumora::browser

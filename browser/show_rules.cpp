@@ -28,8 +28,6 @@ QString FailedShowMessage(TDisplayKind kind) {
   return kind == TDisplayKind::Picture ? QString(texts::kErrorReadingImageFile) : QString();
 }
 
-QString FileSizeText(qint64 bytes) { return QString::number(bytes / 1024 + 1) + QLatin1Char('K'); }
-
 QString NameLabel(const QString& fileName) { return QLatin1Char(' ') + fileName; }
 
 QString NameAndSizeText(const QString& fileName, int width, int height) {

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "ui/file_size_text.h"
+
 namespace lumora::browser {
 
 // The margin a picture keeps from the pane's right and bottom edges; it is drawn at (4, 4).
@@ -27,8 +29,7 @@ TDisplayKind DisplayKindFor(const QString& type);
 // control, nothing for the others (they fail without a word).
 QString FailedShowMessage(TDisplayKind kind);
 
-// "2K" for 1500 bytes, "1K" for 0: whole kilobytes plus one.
-QString FileSizeText(qint64 bytes);
+using ui::FileSizeText;
 // " photo.jpg" and " photo.jpg  (640 x 480)".
 QString NameLabel(const QString& fileName);
 QString NameAndSizeText(const QString& fileName, int width, int height);

@@ -128,6 +128,7 @@ TPreviewForm::TPreviewForm(TPreviewPrinter& printer, QWidget* parent) : QDialog(
   PagePanel->setToolTip(QString::fromLatin1(kHintPageView));
   PagePanel->installEventFilter(this);
   PageArea->setWidget(Field);
+  PageArea->viewport()->installEventFilter(this);  // a new client size refits the page
   root->addWidget(PageArea, 1);
 
   auto* status = new QStatusBar(this);
@@ -266,6 +267,13 @@ void TPreviewForm::ZoomClick(QPoint pos, Qt::MouseButtons buttons) {
 }
 
 bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PageArea->viewport() && event->type() == QEvent::Resize) {
+    if (ZoomList->currentIndex() == kZoomFitToPage || ZoomList->currentIndex() == kZoomFitToWidth)
+      ZoomListChange(ZoomList->currentIndex());
+    else
+      Relayout();
+    return false;
+  }
   if (watched == PagePanel) {
     if (event->type() == QEvent::MouseButtonPress) {
       auto* e = static_cast<QMouseEvent*>(event);
@@ -291,11 +299,6 @@ bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void TPreviewForm::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  ZoomListChange(ZoomList->currentIndex());
 }
 
 void TPreviewForm::GoPageClick() {

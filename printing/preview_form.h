@@ -65,7 +65,6 @@ class TPreviewForm : public QDialog {
   std::function<QString()> AskPdfPath;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

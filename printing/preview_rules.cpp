@@ -52,7 +52,7 @@ int ScrollAfterZoom(int newSize, int pressed, int oldSize, int areaSize) {
 std::string ZoomLabel(double zoom) {
   const long long percent = std::llround(zoom * 100.0);
   std::string digits = std::to_string(percent < 0 ? -percent : percent);
-  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(std::size_t(i), ",");
+  for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits = digits.substr(0, std::size_t(i)) + "," + digits.substr(std::size_t(i));
   return (percent < 0 ? "-" : "") + digits + "%";
 }
 

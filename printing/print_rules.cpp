@@ -96,12 +96,14 @@ namespace {
 
 std::string Digits(std::uint64_t value, int base, bool upper) {
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string s;
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
   do {
-    s.insert(s.begin(), digits[value % unsigned(base)]);
+    *--p = digits[value % unsigned(base)];
     value /= unsigned(base);
   } while (value);
-  return s;
+  return std::string(p, end);
 }
 
 }  // namespace
@@ -155,8 +157,8 @@ std::string FormatPageNumber(std::string_view format, std::int64_t page) {
     } else {
       digits = Digits(negative ? 0 - std::uint64_t(page) : std::uint64_t(page), 10, false);
     }
-    if (precision > int(digits.size())) digits.insert(0, std::size_t(precision) - digits.size(), '0');
-    if (negative) digits.insert(digits.begin(), '-');
+    if (precision > int(digits.size())) digits = std::string(std::size_t(precision) - digits.size(), '0') + digits;
+    if (negative) digits = "-" + digits;
     if (width > int(digits.size())) {
       const std::string pad(std::size_t(width) - digits.size(), ' ');
       digits = left ? digits + pad : pad + digits;

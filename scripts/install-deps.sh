@@ -17,6 +17,7 @@ packages=(
   libtiff-tools netpbm giflib-tools libgif-dev
   imagemagick
   poppler-utils cups-daemon cups-client cups-filters printer-driver-cups-pdf
+  exiv2
 )
 
 # The peers bench/compare_tools.sh times lumora-cli against: only with --bench.

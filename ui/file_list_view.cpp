@@ -24,6 +24,12 @@ class TFileListItem : public QTreeWidgetItem {
   }
   const TFileEntry& Entry() const { return entry_; }
   const TFileSortKeys& Keys() const { return keys_; }
+  void SetName(const QString& name) {
+    entry_.name = name;
+    keys_ = TFileSortKeys::For(entry_);
+    setText(kNameColumn, name);
+    setText(kTypeColumn, FileTypeText(name));
+  }
 
  private:
   TFileEntry entry_;
@@ -91,6 +97,10 @@ bool TFileListView::SortBy(int column, bool ascending) {
   header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
   setUpdatesEnabled(true);
   return true;
+}
+
+void TFileListView::RenameItem(int row, const QString& name) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) static_cast<TFileListItem*>(item)->SetName(name);
 }
 
 TFileEntry TFileListView::EntryAt(int row) const {

@@ -31,6 +31,8 @@ class TFileListView : public QTreeWidget {
 
   int Count() const { return topLevelItemCount(); }
   TFileEntry EntryAt(int row) const;
+  // Gives the item at `row` a new name (its type follows); the order is kept.
+  void RenameItem(int row, const QString& name);
   QString NameAt(int row) const;
   int SelectedCount() const;
   QStringList SelectedNames() const;  // in list order

@@ -23,6 +23,8 @@ class TBrowserLink {
   virtual void ShowFileInBrowser(const QString& path) = 0;
   // Lists the shown folder again (files were added, moved, renamed or deleted).
   virtual void RelistFolder() = 0;
+  // The folder the browser's list shows now, or "" (files are moved and copied there).
+  virtual QString ShownFolder() const = 0;
 };
 
 struct TToolInputs {

@@ -20,7 +20,11 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE...             one line per file: format, size line, information texts\n"
+    "  exif [--raw] FILE...     the EXIF rows of each file: description TAB value (with several\n"
+    "                           files each row starts with the file name and a TAB); --raw puts\n"
+    "                           the IFD, tag number, field type and count before them\n"
     "  filters                  the filters of --filter with their parameters, ranges and defaults\n"
+    "  effects                  the effects of --effect with their parameters, ranges and defaults\n"
     "  convert IN OUT [OPTIONS] load IN and save it as OUT; the format follows OUT's extension\n"
     "  --help                   this text\n"
     "\n"
@@ -39,6 +43,8 @@ constexpr const char* kUsage =
     "  --fit-size               rotations take the size of the turned picture\n"
     "  --flip h|v               mirror left-right or top-bottom\n"
     "  --filter NAME[:P=V,...]  apply a filter with parameters P (see the filters command)\n"
+    "  --effect NAME[:P=V,...]  apply an effect, retouch or decoration (see the effects command);\n"
+    "                           red-eye works inside the rectangle x,y,width,height\n"
     "  --convolve WxH:K,...[/BIAS,FACTOR]\n"
     "                           convolve with W x H whole weights, row by row, centred; the\n"
     "                           average over the cells inside the picture, times FACTOR\n"
@@ -105,6 +111,7 @@ const TOptionParser kOptionParsers[] = {
     ParseColorOption,
     ParseTransformOption,
     ParseFilterOption,
+    ParseEffectOption,
     ParseJpegPngOption,
     ParseTIFFPNMOption,
     ParseGIFOption,
@@ -160,8 +167,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return 0;
     }
     if (command == "info") return Info(rest, out, err);
+    if (command == "exif") return Exif(rest, out, err);
     if (command == "filters") {
       ListFilters(out);
+      return 0;
+    }
+    if (command == "effects") {
+      ListEffects(out);
       return 0;
     }
     if (command == "convert") return Convert(rest, err);

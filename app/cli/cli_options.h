@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/filter_params.h"
 
 namespace lumora::cli {
 
@@ -53,5 +55,20 @@ bool ParseColorOption(const std::vector<std::string>& args, size_t& i, TConvertO
 // --filter, --convolve (options_filter.cpp), and the list of the `filters` command.
 bool ParseFilterOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
 void ListFilters(std::ostream& out);
+
+// NAME[:P=V,...] for a table of parameters: the values in table order, defaults where
+// none was given; unknown or repeated names and values outside the ranges raise
+// TUsageError that names `option`.
+std::vector<double> ParseParamValues(const std::string& option, const std::string& text,
+                                     std::span<const TFilterParam> params);
+// One line per parameter: name=range (default), caption and note.
+void ListParams(std::ostream& out, std::span<const TFilterParam> params);
+
+// --effect (options_effect.cpp), and the list of the `effects` command.
+bool ParseEffectOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
+void ListEffects(std::ostream& out);
+
+// The `exif` command (exif_command.cpp).
+int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lumora::cli

@@ -72,24 +72,7 @@ std::unique_ptr<TPGFilter> ParseFilter(const std::string& text) {
   const std::string name = text.substr(0, colon);
   const TFilterEntry* entry = FindFilter(name);
   if (!entry) throw TUsageError{"--filter: unknown filter " + name + " (lumora-cli filters lists them)"};
-  const std::span<const TFilterParam> params = entry->info->params;
-  std::vector<double> values = DefaultValues(*entry->info);
-  std::vector<bool> given(values.size(), false);
-  if (colon != std::string::npos) {
-    for (const std::string& item : Split(text.substr(colon + 1), ',')) {
-      const size_t eq = item.find('=');
-      const std::string key = item.substr(0, eq);
-      size_t k = 0;
-      while (k < params.size() && params[k].name != key) ++k;
-      if (k == params.size() || eq == std::string::npos) {
-        throw TUsageError{"--filter " + name + ": expected PARAM=VALUE with a parameter of " + name + ", got " + item};
-      }
-      if (given[k]) throw TUsageError{"--filter " + name + ": " + key + " given twice"};
-      given[k] = true;
-      values[k] = ParseParamValue("--filter " + name + ":", params[k], item.substr(eq + 1));
-    }
-  }
-  return CreateFilter(*entry, values);
+  return CreateFilter(*entry, ParseParamValues("--filter", text, entry->info->params));
 }
 
 // WxH:K,K,...[/BIAS,FACTOR]: a kernel of whole weights row by row, its centre cell
@@ -169,6 +152,38 @@ std::string Description(const TFilterParam& p) {
 
 }  // namespace
 
+std::vector<double> ParseParamValues(const std::string& option, const std::string& text,
+                                     std::span<const TFilterParam> params) {
+  const size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  std::vector<double> values;
+  for (const TFilterParam& p : params) values.push_back(p.defaultValue);
+  std::vector<bool> given(values.size(), false);
+  if (colon == std::string::npos) return values;
+  for (const std::string& item : Split(text.substr(colon + 1), ',')) {
+    const size_t eq = item.find('=');
+    const std::string key = item.substr(0, eq);
+    size_t k = 0;
+    while (k < params.size() && params[k].name != key) ++k;
+    if (k == params.size() || eq == std::string::npos) {
+      throw TUsageError{option + " " + name + ": expected PARAM=VALUE with a parameter of " + name + ", got " + item};
+    }
+    if (given[k]) throw TUsageError{option + " " + name + ": " + key + " given twice"};
+    given[k] = true;
+    values[k] = ParseParamValue(option + " " + name + ":", params[k], item.substr(eq + 1));
+  }
+  return values;
+}
+
+void ListParams(std::ostream& out, std::span<const TFilterParam> params) {
+  for (const TFilterParam& p : params) {
+    out << "  " << p.name << "=" << Range(p) << " (default " << DefaultText(p) << ")";
+    const std::string description = Description(p);
+    if (!description.empty()) out << "  " << description;
+    out << "\n";
+  }
+}
+
 bool ParseFilterOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options) {
   const std::string& a = args[i];
   if (a == "--filter") options.steps.push_back(FilterStep(ParseFilter(OptionValue(args, i))));
@@ -180,12 +195,7 @@ bool ParseFilterOption(const std::vector<std::string>& args, size_t& i, TConvert
 void ListFilters(std::ostream& out) {
   for (const TFilterInfo* info : FilterInfos()) {
     out << info->name << ": " << PGMessage(info->title) << "\n";
-    for (const TFilterParam& p : info->params) {
-      out << "  " << p.name << "=" << Range(p) << " (default " << DefaultText(p) << ")";
-      const std::string description = Description(p);
-      if (!description.empty()) out << "  " << description;
-      out << "\n";
-    }
+    ListParams(out, info->params);
   }
 }
 

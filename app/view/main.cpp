@@ -1,4 +1,6 @@
-// lumora-view FILE [--fast] [--screenshot OUT.png]: shows one picture in the viewer control.
+// lumora-view FILE [--fast] [--screenshot OUT.png] [--filter NAME[:P=V,...]]: shows one
+// picture in the viewer control; --filter opens that filter's dialog (its parameters set
+// first) over the picture and shows the result of OK.
 // Keys: + and - zoom (switches to the zoom rule), S next sizing rule, M next stretch
 // quality, T next tiling, C centre, H and V flips, A next mouse mode, Q quits.
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <cstdio>
 
 #include "imaging/widgets/pg_image.h"
+#include "imaging/widgets/run_filter_dialog.h"
 
 using namespace lumora;
 
@@ -75,13 +78,30 @@ class TViewWindow : public TPGImage {
   }
 };
 
+// Opens the filter's dialog over the viewer's picture; "hsv:h=120,s=20" sets parameters first.
+void OpenFilterDialog(TPGImage& viewer, const QString& spec) {
+  const QString name = spec.section(':', 0, 0);
+  std::unique_ptr<TFilterDialog> dialog = MakeFilterDialog(name.toStdString());
+  TPixelGraphic* picture = viewer.PixelGraphic();
+  if (!dialog || !picture) {
+    std::fprintf(stderr, "lumora-view: no filter %s or no picture\n", qPrintable(name));
+    return;
+  }
+  for (const QString& pair : spec.section(':', 1).split(',', Qt::SkipEmptyParts))
+    dialog->SetValue(pair.section('=', 0, 0).toStdString(), pair.section('=', 1).toDouble());
+  if (!ExecuteFilterDialog(*dialog, *picture, &viewer)) return;
+  // Asked again: stops a display copy the viewer may have started meanwhile.
+  ApplyDialogFilter(*dialog, *viewer.PixelGraphic());
+  viewer.PixelGraphicChanged();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: lumora-view FILE [--fast] [--screenshot OUT.png]\n");
+    std::fprintf(stderr, "usage: lumora-view FILE [--fast] [--screenshot OUT.png] [--filter NAME[:P=V,...]]\n");
     return 2;
   }
   const int shotIndex = args.indexOf("--screenshot");
@@ -94,6 +114,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     QMessageBox::warning(nullptr, "lumora-view", QString::fromUtf8(e.what()));
     if (shotIndex > 0) return 1;
+  }
+  const int filterIndex = args.indexOf("--filter");
+  if (filterIndex > 0 && filterIndex + 1 < args.size()) {
+    const QString spec = args[filterIndex + 1];
+    QTimer::singleShot(0, &viewer, [&viewer, spec] { OpenFilterDialog(viewer, spec); });
   }
   if (shotIndex > 0 && shotIndex + 1 < args.size()) {
     const QString out = args[shotIndex + 1];

@@ -47,6 +47,32 @@ void SetTransformThreadLimit(int threads) { g_threadLimit.store(std::max(0, thre
 void SetTransformSimdAllowed(bool allowed) { g_simdAllowed.store(allowed); }
 bool TransformSimdAllowed() { return g_simdAllowed.load(); }
 
+std::vector<std::pair<int, int>> SplitRanges(int count, double workPerItem) {
+  std::vector<std::pair<int, int>> ranges;
+  if (count <= 0) return ranges;
+  const int parts = workPerItem * count >= 65536.0 ? std::min(ThreadCount(), count) : 1;
+  for (int k = 0; k < parts; ++k)
+    ranges.emplace_back(int(std::int64_t(count) * k / parts), int(std::int64_t(count) * (k + 1) / parts));
+  return ranges;
+}
+
+void RunRanges(const std::vector<std::pair<int, int>>& ranges, const std::function<void(int from, int to)>& work) {
+  std::vector<std::thread> pool;
+  std::vector<std::exception_ptr> errors(ranges.size());
+  auto run = [&](size_t k) {
+    try {
+      work(ranges[k].first, ranges[k].second);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  for (size_t k = 1; k < ranges.size(); ++k) pool.emplace_back(run, k);
+  if (!ranges.empty()) run(0);
+  for (std::thread& t : pool) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
 void RunDestinationRows(TPixelGraphic& dest, int first, int last, bool parallel, double workPerRow,
                         const TRowWorkerFactory& makeWorker) {
   if (last < first) return;

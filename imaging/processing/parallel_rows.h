@@ -2,6 +2,8 @@
 // Runs the row loop of an image operation with a progress event per row and the abort
 // flag honoured, on several threads when rows are independent.
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "imaging/core/pixel_graphic.h"
 
@@ -26,6 +28,13 @@ void SetTransformThreadLimit(int threads);
 // tests switch it off to prove the portable code against the same references.
 void SetTransformSimdAllowed(bool allowed);
 bool TransformSimdAllowed();
+
+// Splits [0, count) into consecutive ranges, one per thread when count * workPerItem
+// (pixels) makes threads pay off, else one range.
+std::vector<std::pair<int, int>> SplitRanges(int count, double workPerItem);
+// Runs work(from, to) for every range, each on its own thread (the first on this one);
+// the first exception is raised again after all have finished.
+void RunRanges(const std::vector<std::pair<int, int>>& ranges, const std::function<void(int from, int to)>& work);
 
 void RunDestinationRows(TPixelGraphic& dest, int first, int last, bool parallel, double workPerRow,
                         const TRowWorkerFactory& makeWorker);

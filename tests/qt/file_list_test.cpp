@@ -136,6 +136,9 @@ class FileListTest : public QObject {
     QTest::newRow("empty mask") << "a.jpg" << "" << false;
     QTest::newRow("middle star") << "holiday-2026.tif" << "hol*26.tif" << true;
     QTest::newRow("non ascii") << "ÉTÉ.JPG" << "été.*" << true;
+    // A "*" in the name must not use up the mask's star.
+    QTest::newRow("star in name") << "*b.jpg" << "*.jpg" << true;
+    QTest::newRow("star in name and mask") << "*x*ab" << "*ab" << true;
   }
   void maskMatching() {
     QFETCH(QString, name);

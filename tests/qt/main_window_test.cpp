@@ -336,13 +336,13 @@ class MainWindowTest : public QObject {
     auto row = [&](const char* name, const char* menu, const char* caption, bool enabled, QKeySequence key) {
       QTest::newRow(name) << QString(name) << QString(menu) << QString(caption) << enabled << key;
     };
-    row("Movefilestoselecteddirectory1", "File1", "Move files...", false, none);
+    row("Movefilestoselecteddirectory1", "File1", "Move files...", true, none);
     row("EditFileinLumora1", "EditFile1", "In Lumora", false, QKeySequence(Qt::Key_F8));
     row("EditFile1", "EditFile1", "In External Editor", false, none);
-    row("RenameFile1", "File1", "Rename File...", false, QKeySequence(Qt::Key_F2));
-    row("DeleteFile1", "File1", "Delete File", false, QKeySequence(Qt::Key_Delete));
-    row("FileAttributes1", "File1", "File Attributes...", false, none);
-    row("SearchFiles1", "File1", "Search Files...", false, QKeySequence(Qt::Key_F3));
+    row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
+    row("DeleteFile1", "File1", "Delete File", true, QKeySequence(Qt::Key_Delete));
+    row("FileAttributes1", "File1", "File Attributes...", true, none);
+    row("SearchFiles1", "File1", "Search Files...", true, QKeySequence(Qt::Key_F3));
     row("PageSetup1", "File1", "Page Setup...", true, none);
     row("Print1", "File1", "Print Folder Listing", true, none);
     row("PrintImage1", "File1", "Print Image", true, none);
@@ -354,8 +354,8 @@ class MainWindowTest : public QObject {
     row("OpenExternalEditor1", "Edit1", "Open External Editor", false, none);
     row("AddBookmark1", "Bookmarks1", "Add Bookmark", false, none);
     row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", false, none);
-    row("LumoMover1", "Tools1", "LumoMover", false, none);
-    row("LumoSearch1", "Tools1", "LumoSearch", false, none);
+    row("LumoMover1", "Tools1", "LumoMover", true, none);
+    row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", false, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
@@ -371,12 +371,12 @@ class MainWindowTest : public QObject {
     row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", false, none);
     row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", false, none);
     row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", false, none);
-    row("RenameFile2", "PopupMenu1", "Rename File (F2)", false, none);
-    row("Delete1", "PopupMenu1", "Delete Files (Del)", false, none);
-    row("FileAttributes2", "PopupMenu1", "File Attributes...", false, none);
+    row("RenameFile2", "PopupMenu1", "Rename File (F2)", true, none);
+    row("Delete1", "PopupMenu1", "Delete Files (Del)", true, none);
+    row("FileAttributes2", "PopupMenu1", "File Attributes...", true, none);
     row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
-    row("EXIFData1", "PopupMenu1", "EXIF Data...", false, none);
-    row("ImageProperties1", "PopupMenu1", "Image Properties...", false, none);
+    row("EXIFData1", "PopupMenu1", "EXIF Data...", true, none);
+    row("ImageProperties1", "PopupMenu1", "Image Properties...", true, none);
     row("PrintImage2", "PopupMenu1", "Print Image", true, none);
     row("ZoomIn1", "PopupMenu1", "Zoom In (+)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
@@ -386,8 +386,8 @@ class MainWindowTest : public QObject {
     row("Tiled1", "SetAsWallpaper1", "Tiled", false, none);
     row("Stretched1", "SetAsWallpaper1", "Stretched", false, none);
     row("RemoveWallpaper1", "PopupMenu1", "Remove Wallpaper", false, none);
-    row("AddFolder1", "PopupMenu2", "Add Folder...", false, none);
-    row("DeleteFolder1", "PopupMenu2", "Delete Folder", false, none);
+    row("AddFolder1", "PopupMenu2", "Add Folder...", true, none);
+    row("DeleteFolder1", "PopupMenu2", "Delete Folder", true, none);
     row("Refresh1", "PopupMenu2", "Refresh", true, none);
   }
   void everyCommandIsThere() {
@@ -462,11 +462,11 @@ class MainWindowTest : public QObject {
     row("PreviousImageButton", "Previous Image", false, true);
     row("NextImageButton", "Next Image", false, true);
     row("LumoraBtn", "Run a Lumora", true, true);
-    row("MoveButton", "LumoMover", false);
+    row("MoveButton", "LumoMover", false, true);
     row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false);
     row("tbPhotoAlbum", "LumoAlbums", false);
     row("ToolButton1", "LumoConverter", false);
-    row("SearchButton", "Search Engine", false);
+    row("SearchButton", "Search Engine", false, true);
     row("tbThumbLumo", "Thumbnail Explorer", false);
     row("ToolButton5", "ThumbLumo Creator", false);
     row("SetColor", "Set Background Color", false, true);
@@ -619,7 +619,9 @@ class MainWindowTest : public QObject {
     form->PopupMenu1Popup();
     QVERIFY(form->Command("ViewAllFiles1")->isEnabled());
     QVERIFY(form->Command("Update1")->isEnabled());
-    QVERIFY(!form->Command("RenameFile2")->isEnabled());  // its window comes later
+    QCOMPARE(form->Command("RenameFile2")->isEnabled(), selected == 1);
+    QCOMPARE(form->Command("Delete1")->isEnabled(), selected >= 1);
+    QCOMPARE(form->Command("EXIFData1")->isEnabled(), selected == 1);
     QMenu* wallpaper = form->PopupMenu1->findChild<QMenu*>("SetAsWallpaper1");
     QVERIFY(wallpaper);
     QCOMPARE(wallpaper->menuAction()->isEnabled(), selected == 1);

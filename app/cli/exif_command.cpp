@@ -1,0 +1,52 @@
+// `lumora-cli exif`: the rows the EXIF window shows, for scripts.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_options.h"
+#include "formats/exif_reader.h"
+
+namespace lumora::cli {
+namespace {
+
+std::string DirectoryName(const exif::TExifRow& row) {
+  if (row.Directory == exif::TDirectory::Exif) return row.Index == 0 ? "Exif" : "Exif" + std::to_string(row.Index);
+  return "IFD" + std::to_string(row.Index);
+}
+
+std::string Hex4(unsigned value) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string s = "0x0000";
+  for (int i = 5; i >= 2; --i, value >>= 4) s[std::size_t(i)] = kDigits[value & 15];
+  return s;
+}
+
+}  // namespace
+
+int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool raw = false;
+  std::vector<std::string> files;
+  for (const std::string& a : args) {
+    if (a == "--raw") raw = true;
+    else if (a.starts_with("--")) throw TUsageError{"unknown option " + a};
+    else files.push_back(a);
+  }
+  if (files.empty()) throw TUsageError{"exif needs at least one FILE"};
+  int status = 0;
+  for (const std::string& file : files) {
+    const exif::TExifListing listing = exif::ReadExifFile(file);
+    if (!listing.OpenError.empty()) {
+      err << file << ": " << listing.OpenError << "\n";
+      status = 1;
+      continue;
+    }
+    for (const exif::TExifRow& row : listing.Rows) {
+      if (files.size() > 1) out << file << '\t';
+      if (raw) out << DirectoryName(row) << '\t' << Hex4(row.Tag) << '\t' << row.Type << '\t' << row.Count << '\t';
+      out << row.Description << '\t' << row.Value << '\n';
+    }
+  }
+  return status;
+}
+
+}  // namespace lumora::cli

@@ -1,0 +1,184 @@
+#include "browser/file_actions.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <memory>
+#include <vector>
+
+#include "browser/file_dialogs.h"
+#include "browser/file_texts.h"
+#include "fileops/file_attributes.h"
+#include "fileops/file_ops.h"
+#include "fileops/selection_rules.h"
+#include "fileops/trash.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/wait_cursor.h"
+#include "ui/file_list_view.h"
+#include "ui/status_bar.h"
+
+namespace lumora::browser {
+namespace {
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void Progress(const TListScope& scope, const QString& text) {
+  if (!scope.StatusBar) return;
+  scope.StatusBar->SetPanelText(scope.ProgressPanel, text);
+  scope.StatusBar->repaint();
+}
+
+}  // namespace
+
+int NeighbourOfSelection(const ui::TFileListView& list) {
+  std::vector<char> selected(std::size_t(list.Count()), 0);
+  for (int row : list.SelectedRows()) selected[std::size_t(row)] = 1;
+  const std::unique_ptr<bool[]> flags(new bool[selected.size() + 1]);
+  for (std::size_t i = 0; i < selected.size(); ++i) flags[i] = selected[i];
+  return fileops::NeighbourAfterRemoval(std::span<const bool>(flags.get(), selected.size()));
+}
+
+int SelectFileByName(ui::TFileListView& list, const QString& path) {
+  if (path.isEmpty() || !QFileInfo::exists(path)) return -1;
+  list.clearSelection();
+  if (list.Count() == 0) return -1;
+  const int row = list.FindName(QFileInfo(path).fileName());
+  if (row < 0) return -1;
+  list.SelectOnly(row);
+  list.setFocus();
+  return row;
+}
+
+std::optional<QString> DeleteSelectedFiles(const TListScope& scope, bool confirm, int deletionMode) {
+  ui::TFileListView& list = *scope.List;
+  const QStringList names = list.SelectedNames();
+  if (names.isEmpty() || list.ListedFolder().isEmpty()) {
+    scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, texts::kClickFileNameFirst);
+    return std::nullopt;
+  }
+  if (confirm) {
+    const QString question = names.size() == 1 ? texts::kDeleteFilePrefix + names.front() + QStringLiteral("?")
+                                                : texts::kDeleteSelectedFiles;
+    if (!scope.Messages->AskYesNo(scope.Parent, question)) return std::nullopt;
+  }
+  const platform::WaitCursor hourglass;
+  // The work is fixed before the first file goes: paths, and the file to select after.
+  QStringList paths;
+  for (const QString& name : names) paths << list.PathOf(name);
+  const int neighbour = NeighbourOfSelection(list);
+  const QString next = neighbour >= 0 ? list.PathOf(list.NameAt(neighbour)) : QString();
+  for (const QString& path : paths) {
+    Progress(scope, texts::kDeleting + path);
+    if (deletionMode == 1) {
+      if (!fileops::DeletePermanently(Native(path)))
+        scope.Messages->Show(scope.Parent, platform::TMessageKind::Error, texts::kErrorDeletingPrefix + path);
+    } else if (!fileops::MoveToTrash(Native(path))) {
+      scope.Messages->Show(scope.Parent, platform::TMessageKind::Error,
+                           texts::kErrorMovingPrefix + path + texts::kToRecycleBin);
+    }
+  }
+  Progress(scope, texts::kUpdating);
+  return next;
+}
+
+QString RenameSelectedFile(const TListScope& scope) {
+  ui::TFileListView& list = *scope.List;
+  if (list.SelectedCount() != 1 || list.ListedFolder().isEmpty()) return {};
+  const int row = list.SelectedRows().front();
+  const QString oldName = list.NameAt(row);
+  QString newName;
+  if (!FileDialogs().AskRename(scope.Parent, oldName, newName)) return {};
+  if (newName == oldName) return {};
+  const fileops::TFileOpResult result =
+      fileops::RenameInFolder(Native(list.ListedFolder()), Native(oldName), Native(newName));
+  if (!result) {
+    const bool refused = result.error == fileops::TFileOpError::TargetExists ||
+                         result.error == fileops::TFileOpError::InvalidName ||
+                         result.error == fileops::TFileOpError::Failed;
+    scope.Messages->Show(scope.Parent, platform::TMessageKind::Error,
+                         refused ? texts::kErrorChangingName : texts::kErrorRenamingFile);
+    return {};
+  }
+  list.RenameItem(row, newName);
+  return newName;
+}
+
+void EditFileAttributes(QWidget* parent, platform::TMessageBoxes& messages, const QString& path) {
+  const fileops::TFileAttributes attributes = fileops::ReadAttributes(Native(path));
+  if (!attributes.exists) return;
+  const QFileInfo info(path);
+  TAttributesView view;
+  view.name = info.fileName();
+  view.folder = info.absolutePath();
+  view.changed = QLocale().toString(QDateTime::fromSecsSinceEpoch(attributes.modified), QLocale::ShortFormat);
+  view.bits = attributes.bits;
+  int bits = attributes.bits;
+  if (!FileDialogs().AskAttributes(parent, view, bits)) return;
+  const bool readOnly = bits & fileops::kAttrReadOnly;
+  if (readOnly == bool(attributes.bits & fileops::kAttrReadOnly)) return;
+  if (fileops::SetReadOnly(Native(path), readOnly) != 0)
+    messages.Show(parent, platform::TMessageKind::Error, texts::kErrorChangingAttributes + path);
+}
+
+QString AddFolderUnder(QWidget* parent, platform::TMessageBoxes& messages, const QString& folder) {
+  if (folder.isEmpty()) return {};
+  QString name;
+  if (!FileDialogs().AskNewFolder(parent, platform::AddSlash(folder), name)) return {};
+  const QString path = platform::AddSlash(folder) + name;
+  {
+    const platform::WaitCursor hourglass;
+    if (fileops::CreateFolder(Native(path))) return path;
+  }
+  messages.Show(parent, platform::TMessageKind::Warning, texts::kCannotCreateDirectory + path);
+  return {};
+}
+
+bool DeleteFolderAsked(QWidget* parent, platform::TMessageBoxes& messages, const QString& folder) {
+  if (folder.isEmpty() || folder == QLatin1String("/")) return false;
+  if (!messages.AskYesNo(parent, texts::kDeleteFolderPrefix + folder + QStringLiteral("?"))) return false;
+  {
+    const platform::WaitCursor hourglass;
+    if (fileops::RemoveFolder(Native(folder))) return true;
+  }
+  messages.Show(parent, platform::TMessageKind::Information, texts::kDirectoryCantBeDeleted);
+  return false;
+}
+
+QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
+                            const QString& keepName) {
+  QString select = keepName;
+  if (folder.isEmpty()) return select;
+  const platform::WaitCursor hourglass;
+  for (const QUrl& url : urls) {
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QString dest = platform::AddSlash(folder) + QFileInfo(path).fileName();
+    auto report = [&](const QString& text) { scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, text); };
+    if (!url.isLocalFile()) {
+      report(texts::kErrorMovingFile + path);
+      continue;
+    }
+    if (QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) {
+      report(texts::kFilePrefix + dest + texts::kAlreadyExists);
+      continue;
+    }
+    if (platform::FileSizeOf(path) <= 0) {
+      report(path + texts::kSizeOfZero);
+      continue;
+    }
+    const fileops::TFileOpResult result =
+        move ? fileops::MoveFile(Native(path), Native(dest)) : fileops::CopyFile(Native(path), Native(dest));
+    if (result) {
+      select = QFileInfo(dest).fileName();
+    } else if (result.error == fileops::TFileOpError::TargetExists) {
+      report(texts::kFilePrefix + dest + texts::kAlreadyExists);  // it appeared meanwhile
+    } else {
+      report(texts::kErrorMovingFile + path);
+    }
+  }
+  return select;
+}
+
+}  // namespace lumora::browser

@@ -1,0 +1,174 @@
+#include "browser/search_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "browser/search_texts.h"
+#include "fileops/file_search.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/wait_cursor.h"
+#include "ui/status_bar.h"
+
+namespace lumora::browser {
+namespace {
+constexpr int kPollMilliseconds = 100;
+// The list holds at most this many results; a search that finds more says so.
+constexpr std::size_t kListCapacity = 1'000'000;
+}  // namespace
+
+TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::Tool), inputs_(inputs) {
+  setObjectName(QStringLiteral("fSearch"));
+  setWindowTitle(texts::kSearchCaption);
+  setWindowFlags(Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  resize(345, 399);
+
+  auto* group = new QGroupBox(texts::kSearchGroup, this);
+  group->setObjectName(QStringLiteral("RG1"));
+  AllDrives = new QRadioButton(texts::kAllDrives, group);
+  SelectedDrive = new QRadioButton(texts::kSelectedDrive, group);
+  SelectedDrive->setChecked(true);
+  auto* groupLayout = new QVBoxLayout(group);
+  groupLayout->addWidget(AllDrives);
+  groupLayout->addWidget(SelectedDrive);
+  DriveComboBox1 = new QComboBox(this);
+  DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+  SearchFor = new QLineEdit(texts::kDefaultMask, this);
+  SearchFor->setObjectName(QStringLiteral("SearchFor"));
+  btnFind = new QPushButton(texts::kFind, this);
+  btnFind->setObjectName(QStringLiteral("btnFind"));
+  btnStop = new QPushButton(texts::kStop, this);
+  btnStop->setObjectName(QStringLiteral("btnStop"));
+  btnStop->hide();
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setSortingEnabled(true);
+  ListBox1->setUniformItemSizes(true);
+  SB1 = new ui::TStatusBar({{2000, Qt::AlignLeft}}, this);
+  SB1->setObjectName(QStringLiteral("SB1"));
+  SB1->SetPanelText(0, texts::kSearchHint);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(group);
+  auto* right = new QVBoxLayout;
+  right->addWidget(DriveComboBox1);
+  right->addWidget(new QLabel(texts::kSearchFor, this));
+  auto* findRow = new QHBoxLayout;
+  findRow->addWidget(SearchFor, 1);
+  findRow->addWidget(btnFind);
+  findRow->addWidget(btnStop);
+  right->addLayout(findRow);
+  top->addLayout(right, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 0);
+  layout->addLayout(top);
+  layout->addWidget(ListBox1, 1);
+  layout->addWidget(SB1);
+
+  poll_ = new QTimer(this);
+  poll_->setInterval(kPollMilliseconds);
+  connect(poll_, &QTimer::timeout, this, &TfSearch::Poll);
+  connect(AllDrives, &QRadioButton::toggled, this, &TfSearch::RG1Click);
+  connect(btnFind, &QPushButton::clicked, this, &TfSearch::btnFindClick);
+  connect(btnStop, &QPushButton::clicked, this, &TfSearch::btnStopClick);
+  connect(SearchFor, &QLineEdit::returnPressed, this, &TfSearch::btnFindClick);
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfSearch::ListBox1DblClick);
+  SetDrives(SearchDrives(MountedVolumes()));
+  RG1Click();
+}
+
+TfSearch::~TfSearch() = default;  // the run stops and joins its worker
+
+void TfSearch::Present(const ui::TToolInputs& inputs) {
+  inputs_ = inputs;
+  show();
+  raise();
+  activateWindow();
+}
+
+void TfSearch::SetDrives(const QList<TMountedVolume>& drives) {
+  drives_ = drives;
+  DriveComboBox1->clear();
+  for (const TMountedVolume& drive : drives_) DriveComboBox1->addItem(DriveCaption(drive));
+  DriveComboBox1->setCurrentIndex(DriveHolding(drives_, platform::DefaultFolder()));
+}
+
+void TfSearch::RG1Click() { DriveComboBox1->setEnabled(SelectedDrive->isChecked()); }
+
+void TfSearch::btnFindClick() {
+  if (run_) return;
+  ListBox1->clear();
+  ListBox1->repaint();
+  btnFind->hide();
+  btnStop->show();
+  capacityShown_ = false;
+  fileops::TSearchRun::TOptions options;
+  for (const QString& root : SearchRoots(drives_, AllDrives->isChecked(), DriveComboBox1->currentIndex()))
+    options.roots.push_back(QFile::encodeName(root).toStdString());
+  options.masks = QFile::encodeName(SearchFor->text()).toStdString();
+  options.capacity = kListCapacity;
+  options.stopAtRefusedRoot = !AllDrives->isChecked();
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  run_ = std::make_unique<fileops::TSearchRun>(std::move(options));
+  poll_->start();
+}
+
+void TfSearch::btnStopClick() {
+  if (run_) run_->Stop();
+}
+
+void TfSearch::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    btnStopClick();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TfSearch::Poll() {
+  if (!run_) return;
+  const bool finished = run_->Finished();  // read before taking, so nothing is left behind
+  const std::vector<std::string> batch = run_->TakeResults();
+  if (!batch.empty()) {
+    QStringList paths;
+    paths.reserve(qsizetype(batch.size()));
+    for (const std::string& path : batch) paths << QFile::decodeName(QByteArray::fromStdString(path));
+    ListBox1->addItems(paths);
+  }
+  const QString folder = QFile::decodeName(QByteArray::fromStdString(run_->CurrentFolder()));
+  if (!folder.isEmpty()) SB1->SetPanelText(0, folder);
+  if (run_->CapacityReached() && !capacityShown_) {
+    capacityShown_ = true;
+    if (inputs_.Messages) inputs_.Messages->Show(this, platform::TMessageKind::Information, texts::kListCapacity);
+  }
+  if (finished) Finish();
+}
+
+void TfSearch::Finish() {
+  poll_->stop();
+  run_.reset();
+  btnStop->hide();
+  btnFind->show();
+  QApplication::restoreOverrideCursor();
+  SB1->SetPanelText(0, FoundText(ListBox1->count()));
+  emit SearchEnded();
+}
+
+void TfSearch::ListBox1DblClick() {
+  if (run_ || !ListBox1->currentItem()) return;
+  const platform::WaitCursor hourglass;
+  if (inputs_.Browser) inputs_.Browser->ShowFileInBrowser(ListBox1->currentItem()->text());
+}
+
+}  // namespace lumora::browser

@@ -1,0 +1,71 @@
+#pragma once
+// "File Search": finds files whose names match a mask on one drive or on all of them and
+// lists their full paths; a double click shows the file in the main window. The walk runs
+// on a worker (fileops::TSearchRun); a timer hands its results to the sorted list in
+// batches, so the window stays responsive without pumping events.
+#include <QWidget>
+
+#include <memory>
+
+#include "browser/search_window_rules.h"
+#include "ui/tool_window.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace lumora::fileops {
+class TSearchRun;
+}
+namespace lumora::ui {
+class TStatusBar;
+}
+
+namespace lumora::browser {
+
+class TfSearch : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TfSearch(const ui::TToolInputs& inputs);
+  ~TfSearch() override;
+  void Present(const ui::TToolInputs& inputs);
+
+  // The drives offered (tests set their own before a search).
+  void SetDrives(const QList<TMountedVolume>& drives);
+  bool Searching() const { return run_ != nullptr; }
+
+  void RG1Click();
+  void btnFindClick();
+  void btnStopClick();
+  void ListBox1DblClick();
+
+  QRadioButton* AllDrives = nullptr;
+  QRadioButton* SelectedDrive = nullptr;
+  QComboBox* DriveComboBox1 = nullptr;
+  QLineEdit* SearchFor = nullptr;
+  QPushButton* btnFind = nullptr;
+  QPushButton* btnStop = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  ui::TStatusBar* SB1 = nullptr;
+
+ signals:
+  void SearchEnded();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Poll();
+  void Finish();
+
+  ui::TToolInputs inputs_;
+  QList<TMountedVolume> drives_;
+  std::unique_ptr<fileops::TSearchRun> run_;
+  QTimer* poll_ = nullptr;
+  bool capacityShown_ = false;
+};
+
+}  // namespace lumora::browser

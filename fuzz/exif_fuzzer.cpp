@@ -1,0 +1,28 @@
+// EXIF blocks come from any file the user clicks while the EXIF window is open. Reading
+// must end quickly with a bounded listing of valid UTF-8 text, whatever the bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "formats/exif_reader.h"
+
+namespace {
+
+bool ValidUtf8(const std::string& s) {
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  const std::string again = lumora::exif::DecodeText(bytes);
+  // Decoding valid UTF-8 without controls gives it back (up to the character cap).
+  return s.size() > 4 * lumora::exif::kMaxTextCharacters || again == s.substr(0, again.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const auto listing = lumora::exif::ListExif(std::span(data, size));
+  if (listing.Rows.size() > lumora::exif::kMaxRows) std::abort();
+  for (const auto& row : listing.Rows) {
+    if (row.Value.size() > 4 * lumora::exif::kMaxUndefinedBytes + 32) std::abort();
+    if (row.Type == 2 && !ValidUtf8(row.Value)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The separable Gaussian blur of 24-bit pictures: a single-precision kernel cut where its
+// two tails hold less than half a grey level (1/510 of the mass), a horizontal and then a
+// vertical pass with edge pixels repeated, sums in double precision, results truncated.
+#include <array>
+#include <functional>
+
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/filter_params.h"
+
+namespace lumora {
+
+inline constexpr TFilterParam kGaussianParams[] = {
+    {.name = "sigma", .scale = TSliderScale::Hundredths, .min = 0.1, .max = 100, .defaultValue = 3,
+     .note = "standard deviation in pixels"}};
+
+struct TGaussianParams {
+  double Sigma = DefaultOf(kGaussianParams, "sigma");
+};
+
+// The kernel: weights w[-Radius..Radius] at Weights[100 + i].
+struct TGaussianKernel {
+  static constexpr int kMaxRadius = 100;
+  std::array<float, 2 * kMaxRadius + 1> Weights{};
+  int Radius = 1;
+  float Weight(int i) const { return Weights[size_t(kMaxRadius + i)]; }
+};
+// w[i] = e^(-(i/sigma)^2/2) for i = -100..100 over their sum; the radius shrinks from 100
+// while the tail mass so far is below 1/510 (and the radius above 1); the weights kept
+// are divided by their sum again. A sigma that is not positive gives the identity.
+TGaussianKernel MakeGaussianKernel(double sigma);
+
+// Progress in percent: the rows of the first pass report 0..50, the second 50..100.
+using TBlurProgress = std::function<void(int percent)>;
+
+// Blurs a 24-bit picture in place. Raises EPGEffect with the "only works for 24-bit
+// images" message for other colour resolutions (the picture stays as it was).
+void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progress = {});
+
+// The command line's form: the picture is made 24-bit first, sigma clamped.
+void ApplyGaussianBlur(TPixelGraphic& image, const TGaussianParams& params);
+
+}  // namespace lumora

@@ -1,0 +1,30 @@
+#pragma once
+// Opening a filter dialog by the filter's name, and applying what the user chose: the
+// one call the editor's Filters menu and the demo programs need.
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/filter_dialog.h"
+
+namespace lumora {
+
+// A new dialog of the named filter (the names of FilterEntries()); null for an
+// unknown name.
+std::unique_ptr<TFilterDialog> MakeFilterDialog(std::string_view filterName);
+
+// Runs the dialog over `owner`, with a preview of `picture` where the dialog has one;
+// true when the user chose OK.
+bool ExecuteFilterDialog(TFilterDialog& dialog, TPixelGraphic& picture, QWidget* owner);
+
+// Filters the picture with the dialog's own filter: a point filter in place, a kernel
+// from a copy of the picture (it cannot read the picture it writes). The picture keeps
+// its colour resolution.
+void ApplyDialogFilter(TFilterDialog& dialog, TPixelGraphic& picture);
+
+// Opens the named filter's dialog; on OK filters the picture and returns true. An
+// unknown name returns false.
+bool RunFilterDialog(QWidget* owner, TPixelGraphic& picture, const char* filterName);
+
+}  // namespace lumora

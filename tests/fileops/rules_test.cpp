@@ -1,0 +1,119 @@
+// The pure rules: the neighbour selected after a removal, the auto-rename names, masks,
+// name validation and path joining, and the attribute mapping.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fileops/file_attributes.h"
+#include "fileops/file_ops.h"
+#include "fileops/name_mask.h"
+#include "fileops/selection_rules.h"
+#include "fileops_fixture.h"
+
+namespace lumora::fileops {
+namespace {
+
+TEST(NeighbourRule, TableOfSelections) {
+  struct Row {
+    std::vector<bool> selected;
+    int expected;
+  };
+  const Row rows[] = {
+      {{false, false, true, true, false, false}, 1},  // 3 and 4 of 6: the second
+      {{true, true, false, false}, 2},                // the first two: the former third
+      {{true, true, true}, -1},                       // all: nothing
+      {{true, false, true}, 1},                       // 1 and 3: the second
+      {{false, false}, -1},                           // nothing selected
+      {{}, -1},
+      {{false, true}, 0},
+  };
+  for (const Row& row : rows) {
+    const std::vector<bool>& s = row.selected;
+    bool flags[8] = {};
+    for (std::size_t i = 0; i < s.size(); ++i) flags[i] = s[i];
+    EXPECT_EQ(NeighbourAfterRemoval(std::span<const bool>(flags, s.size())), row.expected);
+  }
+}
+
+TEST(AutoRename, TableOfNames) {
+  EXPECT_EQ(AutoRenameCandidate("photo.jpg", 0), "photo.jpg");
+  EXPECT_EQ(AutoRenameCandidate("photo.jpg", 1), "photo1.jpg");
+  EXPECT_EQ(AutoRenameCandidate("photo.jpg", 2), "photo11.jpg");
+  EXPECT_EQ(AutoRenameCandidate("a.b.jpg", 1), "a1.jpg");
+  EXPECT_EQ(AutoRenameCandidate("README", 1), "README1");
+  EXPECT_EQ(AutoRenameCandidate(".profile", 1), "1.profile");
+}
+
+TEST(AutoRename, TransferSkipsTakenNamesWithoutReplacing) {
+  test::TTempFolder from, to;
+  test::WriteText(from / "photo.jpg", "new");
+  test::WriteText(to / "photo.jpg", "old");
+  test::WriteText(to / "photo1.jpg", "old1");
+  const TTransferResult copied = TransferInto(from / "photo.jpg", to.path(), TTransfer::Copy, true);
+  ASSERT_TRUE(copied.result);
+  EXPECT_EQ(copied.target, to / "photo11.jpg");
+  EXPECT_EQ(test::ReadText(to / "photo11.jpg"), "new");
+  EXPECT_EQ(test::ReadText(to / "photo.jpg"), "old");
+  const TTransferResult refused = TransferInto(from / "photo.jpg", to.path(), TTransfer::Move, false);
+  EXPECT_EQ(refused.result.error, TFileOpError::TargetExists);
+  EXPECT_TRUE(test::Exists(from / "photo.jpg"));
+  const TTransferResult moved = TransferInto(from / "photo.jpg", to.path(), TTransfer::Move, true);
+  ASSERT_TRUE(moved.result);
+  EXPECT_EQ(moved.target, to / "photo111.jpg");
+  EXPECT_FALSE(test::Exists(from / "photo.jpg"));
+  EXPECT_EQ(TransferInto(from / "x.jpg", "", TTransfer::Copy, true).result.error, TFileOpError::InvalidName);
+}
+
+TEST(NameMask, TableOfMatches) {
+  struct Row {
+    const char* name;
+    const char* mask;
+    bool expected;
+  };
+  const Row rows[] = {
+      {"x.jpg", "*.jpg", true},    {"X.JPG", "*.jpg", true},    {"x.jpeg", "*.jpg", false},
+      {"README", "*.*", true},     {"README", "*", true},       {"a.b.c", "*.c", true},
+      {"abc", "a?c", true},        {"ac", "a?c", false},        {"aaaaaaaaab", "*a*a*a*b", true},
+      {"aaaaaaaaaa", "*a*a*a*b", false}, {"", "*", true},       {"", "?", false},
+      {"x.jpg", "", false},        {"*b.jpg", "*.jpg", true},   {"*x*ab", "*ab", true},        {"\xc3\x89t\xc3\xa9.jpg", "\xc3\x89*.JPG", true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(MatchNameMask(row.name, row.mask), row.expected) << row.name << " " << row.mask;
+  const TNameMasks masks(" *.jpg ; ;*.PNG;");
+  EXPECT_TRUE(masks.Matches("a.png"));
+  EXPECT_TRUE(masks.Matches("a.JPG"));
+  EXPECT_FALSE(masks.Matches("a.gif"));
+  EXPECT_TRUE(TNameMasks("").Empty());
+}
+
+TEST(Paths, JoinAndSplit) {
+  EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
+  EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
+  EXPECT_EQ(FileNameOf("/a/b.jpg"), "b.jpg");
+  EXPECT_EQ(FolderOf("/a/b.jpg"), "/a");
+  EXPECT_EQ(FolderOf("/b.jpg"), "/");
+  EXPECT_EQ(FolderOf("b.jpg"), "");
+}
+
+TEST(Attributes, MappingAndReadOnlyChange) {
+  test::TTempFolder folder;
+  test::WriteText(folder / ".hidden.jpg", "h");
+  test::WriteText(folder / "plain.jpg", "p");
+  ::mkfifo((folder / "pipe").c_str(), 0644);
+  EXPECT_EQ(ReadAttributes(folder / ".hidden.jpg").bits, kAttrHidden);
+  EXPECT_EQ(ReadAttributes(folder / "plain.jpg").bits, 0);
+  EXPECT_EQ(ReadAttributes(folder / "pipe").bits & kAttrSystem, kAttrSystem);
+  EXPECT_FALSE(ReadAttributes(folder / "none").exists);
+
+  ::chmod(folder.path().c_str(), 0777);
+  ::chmod((folder / "plain.jpg").c_str(), 0666);
+  ASSERT_EQ(SetReadOnly(folder / "plain.jpg", true), 0);
+  struct stat info {};
+  ::stat((folder / "plain.jpg").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(test::RunUnprivileged([&] { return ReadAttributes(folder / "plain.jpg").bits; }), kAttrReadOnly);
+  ASSERT_EQ(SetReadOnly(folder / "plain.jpg", false), 0);
+  ::stat((folder / "plain.jpg").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+}  // namespace
+}  // namespace lumora::fileops

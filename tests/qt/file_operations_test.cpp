@@ -1,0 +1,241 @@
+// The main window's file operations on real folders: delete to an isolated Trash or for
+// good with the neighbour selected after, rename, attributes, folders and drops, with the
+// message and dialog seams answering.
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "browser/file_dialogs.h"
+#include "browser/file_texts.h"
+#include "browser/list_folder.h"
+#include "browser/main_window.h"
+#include "fileops/file_attributes.h"
+#include "platform/message_box.h"
+#include "platform/screen_info.h"
+#include "platform/settings.h"
+#include "qt_test_support.h"
+#include "ui/file_list_view.h"
+#include "ui/folder_tree.h"
+
+using namespace lumora;
+using namespace lumora::browser;
+
+namespace {
+
+QStringList ListNames(const ui::TFileListView* list) {
+  QStringList names;
+  for (int row = 0; row < list->Count(); ++row) names << list->NameAt(row);
+  return names;
+}
+
+void SelectRows(ui::TFileListView* list, const QList<int>& rows) {
+  list->clearSelection();
+  for (int row : rows) list->FocusAndSelect(row);
+}
+
+}  // namespace
+
+class FileOperationsTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> root_;
+  QString home_, pics_, trash_;
+  std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
+  std::shared_ptr<TScriptedFileDialogs> dialogs_;
+
+  std::unique_ptr<TForm1> Start() {
+    auto form = std::make_unique<TForm1>(QStringList{pics_ + "/a.jpg"});
+    form->show();
+    return form;
+  }
+
+ private slots:
+  void init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(root_->isValid());
+    home_ = root_->path() + "/home";
+    pics_ = home_ + "/pics";
+    trash_ = root_->path() + "/data/Trash";
+    qputenv("HOME", QFile::encodeName(home_));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root_->path() + "/data"));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+      QVERIFY(test::MakeFile(pics_ + "/" + name, 100));
+    platform::SetSettingsStore(std::make_shared<platform::TMemorySettingsStore>());
+    platform::SetScreenInfo(std::make_shared<platform::TFixedScreenInfo>(24, QList<QRect>{QRect(0, 0, 1280, 800)}));
+    messages_ = std::make_shared<platform::TRecordingMessageBoxes>();
+    platform::SetMessageBoxes(messages_);
+    dialogs_ = std::make_shared<TScriptedFileDialogs>();
+    SetFileDialogs(dialogs_);
+    SetViewAllFiles(false);
+  }
+
+  void cleanup() {
+    platform::SetSettingsStore(nullptr);
+    platform::SetScreenInfo(nullptr);
+    platform::SetMessageBoxes(nullptr);
+    SetFileDialogs(nullptr);
+    root_.reset();
+  }
+
+  void deleteAsksMovesToTheTrashAndSelectsTheNeighbour() {
+    auto form = Start();
+    QCOMPARE(ListNames(form->SLV1), (QStringList{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+    SelectRows(form->SLV1, {2, 3});
+    messages_->answer = false;
+    form->DeleteFile1Click();
+    QCOMPARE(messages_->asked, QStringList{"Delete selected files?"});
+    QVERIFY(QFile::exists(pics_ + "/c.jpg"));
+
+    messages_->answer = true;
+    form->DeleteFile1Click();
+    QCOMPARE(ListNames(form->SLV1), (QStringList{"a.jpg", "b.jpg", "e.jpg", "f.jpg"}));
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"b.jpg"});
+    QCOMPARE(form->CurrentFile, pics_ + "/b.jpg");
+    QVERIFY(QFile::exists(trash_ + "/files/c.jpg"));
+    QVERIFY(QFile::exists(trash_ + "/info/d.jpg.trashinfo"));
+    QVERIFY(messages_->shown.isEmpty());
+
+    SelectRows(form->SLV1, {0});
+    form->DeleteFile1Click();
+    QCOMPARE(messages_->asked.last(), QString("Delete file a.jpg?"));
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"b.jpg"});  // the first two gone: the former third
+  }
+
+  void deleteForGoodWithoutAskingAndDeletingEverythingSelectsNothing() {
+    auto form = Start();
+    form->ConfirmDeletions = false;
+    form->DeletionMode = 1;
+    form->SLV1->selectAll();
+    form->DeleteFile1Click();
+    QVERIFY(messages_->asked.isEmpty());
+    QCOMPARE(form->SLV1->Count(), 0);
+    QVERIFY(form->CurrentFile.isEmpty());
+    QVERIFY(!QFile::exists(trash_ + "/files/a.jpg"));
+    QVERIFY(!QFile::exists(pics_ + "/a.jpg"));
+
+    form->DeleteFile1Click();
+    QCOMPARE(messages_->shown, QStringList{"You need to click on a file name first"});
+  }
+
+  void trashFailureIsReportedAndTheNextFileStillGoes() {
+    auto form = Start();
+    form->ConfirmDeletions = false;
+    // A file where the trash folder should be: no trash can be made.
+    QVERIFY(test::MakeFile(root_->path() + "/data/Trash", 1));
+    SelectRows(form->SLV1, {0, 1});
+    form->DeleteFile1Click();
+    QCOMPARE(messages_->shown, (QStringList{"Error moving " + pics_ + "/a.jpg to recycle bin",
+                                            "Error moving " + pics_ + "/b.jpg to recycle bin"}));
+    QVERIFY(QFile::exists(pics_ + "/a.jpg"));
+    QCOMPARE(form->SLV1->Count(), 6);
+  }
+
+  void deleteKeyDeletes() {
+    auto form = Start();
+    form->ConfirmDeletions = false;
+    SelectRows(form->SLV1, {5});
+    QTest::keyClick(form->SLV1, Qt::Key_Delete);
+    QVERIFY(QFile::exists(trash_ + "/files/f.jpg"));
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"e.jpg"});
+  }
+
+  void renameTakesTheNewNameOrReportsWhyNot() {
+    auto form = Start();
+    SelectRows(form->SLV1, {1});
+    dialogs_->answer = "c.jpg";
+    form->RenameFile1Click();
+    QCOMPARE(messages_->shown, QStringList{"Error changing name"});
+    QCOMPARE(ListNames(form->SLV1).at(1), QString("b.jpg"));
+    for (const char* bad : {"../x.jpg", "sub/x.jpg", "", ".."}) {
+      dialogs_->answer = bad;
+      form->RenameFile1Click();
+    }
+    QCOMPARE(messages_->shown.size(), 5);
+    QVERIFY(QFile::exists(pics_ + "/b.jpg"));
+    QVERIFY(!QFile::exists(home_ + "/x.jpg"));
+
+    dialogs_->answer = "zebra.png";
+    QTest::keyClick(form->SLV1, Qt::Key_F2);
+    QCOMPARE(dialogs_->asked.last(), QString("b.jpg"));
+    QCOMPARE(ListNames(form->SLV1).at(1), QString("zebra.png"));  // not sorted again
+    QCOMPARE(form->SLV1->EntryAt(1).name, QString("zebra.png"));
+    QVERIFY(QFile::exists(pics_ + "/zebra.png"));
+  }
+
+  void attributesShowTheFileAndWriteReadOnlyOnlyWhenChanged() {
+    auto form = Start();
+    SelectRows(form->SLV1, {0});
+    dialogs_->bits = fileops::kAttrReadOnly;
+    form->FileAttributes1Click();
+    QCOMPARE(dialogs_->shownAttributes.name, QString("a.jpg"));
+    QCOMPARE(dialogs_->shownAttributes.folder, pics_);
+    QVERIFY(!dialogs_->shownAttributes.changed.isEmpty());
+    struct stat info {};
+    ::stat(QFile::encodeName(pics_ + "/a.jpg").constData(), &info);
+    QCOMPARE(int(info.st_mode & 0222), 0);
+    dialogs_->accept = false;
+    dialogs_->bits = 0;
+    form->FileAttributes1Click();
+    ::stat(QFile::encodeName(pics_ + "/a.jpg").constData(), &info);
+    QCOMPARE(int(info.st_mode & 0222), 0);
+  }
+
+  void foldersAreMadeAndRemovedInTheTree() {
+    auto form = Start();
+    QVERIFY(form->STV1->SelectPath(pics_));
+    dialogs_->answer = "a/b";
+    form->AddFolder1Click();
+    QCOMPARE(messages_->shown, QStringList{"Cannot create directory " + pics_ + "/a/b"});
+    dialogs_->answer = "new";
+    form->AddFolder1Click();
+    QVERIFY(QFileInfo(pics_ + "/new").isDir());
+    QCOMPARE(form->STV1->CurrentPath(), pics_ + "/new");
+    QVERIFY(test::MakeFile(pics_ + "/new/keep.jpg"));
+    form->DeleteFolder1Click();
+    QCOMPARE(messages_->asked.last(), "Delete folder " + pics_ + "/new?");
+    QCOMPARE(messages_->shown.last(), QString("Directory can't be deleted - there might be files in it!"));
+    QFile::remove(pics_ + "/new/keep.jpg");
+    form->DeleteFolder1Click();
+    QVERIFY(!QFileInfo::exists(pics_ + "/new"));
+    QCOMPARE(form->STV1->CurrentPath(), pics_);
+  }
+
+  void dropsAreCopiedOrMovedWithTheirChecks() {
+    auto form = Start();
+    const QString outside = root_->path() + "/outside";
+    QVERIFY(test::MakeFile(outside + "/new.jpg", 50));
+    QVERIFY(test::MakeFile(outside + "/empty.jpg", 0));
+    QVERIFY(test::MakeFile(outside + "/b.jpg", 50));
+    QVERIFY(test::MakeFile(outside + "/moved.jpg", 50));
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(outside + "/new.jpg"), QUrl::fromLocalFile(outside + "/empty.jpg"),
+                   QUrl::fromLocalFile(outside + "/b.jpg")});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::CopyAction);
+    QApplication::sendEvent(form.get(), &drop);
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    QCOMPARE(messages_->shown, (QStringList{outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
+                                            "file " + pics_ + "/b.jpg already exists. Select another directory before moving"}));
+    QVERIFY(QFile::exists(outside + "/new.jpg"));  // copied
+    QVERIFY(QFile::exists(pics_ + "/new.jpg"));
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"new.jpg"});
+    QCOMPARE(form->ShowFileRequests.last(), pics_ + "/new.jpg");
+
+    form->DropFiles({QUrl::fromLocalFile(outside + "/moved.jpg")}, true);
+    QVERIFY(!QFile::exists(outside + "/moved.jpg"));
+    QVERIFY(QFile::exists(pics_ + "/moved.jpg"));
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"moved.jpg"});
+    delete data;
+  }
+};
+
+QTEST_MAIN(FileOperationsTest)
+#include "file_operations_test.moc"
