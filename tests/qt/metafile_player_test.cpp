@@ -82,7 +82,7 @@ class MetafilePlayerTest : public QObject {
       }
       // LUMORA_METAFILE_SHOTS=<folder> keeps the renderings to look at.
       const QString shots = qEnvironmentVariable("LUMORA_METAFILE_SHOTS");
-      if (ok && !shots.isEmpty()) ToQImage(image).save(shots + "/" + QFileInfo(f[0]).completeBaseName() + ".png");
+      if (ok && !shots.isEmpty()) ToQImage(image).save(shots + "/" + QFileInfo(f[0]).completeBaseName() + "_" + QFileInfo(f[0]).suffix() + ".png");
       ok ? ++loaded : ++refused;
     }
     qInfo("corpus metafiles: %d loaded, %d refused", loaded, refused);
