@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -41,22 +42,23 @@ struct TManagerCommand {
   const char* caption;
   void (TfSelectFiles::*handler)();
   TSelectionRule rule;
+  QStyle::StandardPixmap icon = QStyle::SP_CustomBase;  // tool bar items
 };
 
 // Tool bar and popup items. "Image Info", "View", "Image Properties..." and "Large View..."
 // need the image-properties and large-view windows, which are not part of the program yet.
 const TManagerCommand kCommands[] = {
-    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always},
-    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, TSelectionRule::Always},
-    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, TSelectionRule::Always},
-    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, TSelectionRule::Always},
-    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, TSelectionRule::Always},
-    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, TSelectionRule::Always},
-    {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::Always},
-    {"Tool", "tbImageInfo", "Image Info", nullptr, TSelectionRule::Always},
-    {"Tool", "tbView", "View", nullptr, TSelectionRule::Always},
-    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always},
-    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always},
+    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always, QStyle::SP_BrowserReload},
+    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, TSelectionRule::Always, QStyle::SP_TrashIcon},
+    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, TSelectionRule::Always, QStyle::SP_FileDialogDetailedView},
+    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, TSelectionRule::Always, QStyle::SP_ArrowRight},
+    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, TSelectionRule::Always, QStyle::SP_DialogSaveButton},
+    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, TSelectionRule::Always, QStyle::SP_FileDialogContentsView},
+    {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::Always, QStyle::SP_FileDialogInfoView},
+    {"Tool", "tbImageInfo", "Image Info", nullptr, TSelectionRule::Always, QStyle::SP_MessageBoxInformation},
+    {"Tool", "tbView", "View", nullptr, TSelectionRule::Always, QStyle::SP_TitleBarMaxButton},
+    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always, QStyle::SP_DialogYesButton},
+    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always, QStyle::SP_DialogNoButton},
     {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always},
     {"Popup", "Delete1", "Delete Files", &TfSelectFiles::Delete1Click, TSelectionRule::Always},
     {"Popup", "Rename1", "Rename File", &TfSelectFiles::Rename1Click, TSelectionRule::ExactlyOne},
@@ -185,6 +187,7 @@ void TfSelectFiles::BuildCommands() {
     const QString menu = QString::fromLatin1(spec.menu);
     if (menu == QLatin1String("Tool")) {
       action->setToolTip(action->text());
+      action->setIcon(style()->standardIcon(spec.icon));
       bar->addAction(action);
     } else {
       (menu == QLatin1String("Popup") ? PopupMenu1 : PopupMenu2)->addAction(action);
@@ -311,7 +314,8 @@ void TfSelectFiles::Transfer(int tag) {
       const QString dest = QFile::decodeName(QByteArray::fromStdString(result.target));
       if (result.result) {
         mainSelect = QFileInfo(dest).fileName();
-      } else if (result.result.error == fileops::TFileOpError::TargetExists) {
+      } else if (result.result.error == fileops::TFileOpError::TargetExists ||
+                 result.result.error == fileops::TFileOpError::SameFile) {
         messages.Show(this, platform::TMessageKind::Information, texts::kFilePrefix + dest + texts::kAlreadyExists);
         thisSelect = name;
       } else {

@@ -216,6 +216,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   std::vector<QToolButton*> toolButtons_;
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
+  bool handlingKey_ = false;
   std::unique_ptr<printing::TPreviewPrinter> printEngine_;
 };
 

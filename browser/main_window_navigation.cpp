@@ -105,13 +105,19 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == RightMain && event->type() == QEvent::Resize) {
     RightMainResize();
   } else if (event->type() == QEvent::KeyRelease) {
-    handledKey_ = nullptr;
+    // A release inside a command's dialog (the Yes of a question) does not end the key
+    // being handled: it still travels up to the parents and must not act twice.
+    if (!handlingKey_) handledKey_ = nullptr;
   } else if (event->type() == QEvent::KeyPress && event != handledKey_) {
     // A key the focused control ignores travels up to its parents; it acts only once.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this) {
       handledKey_ = event;
+      handlingKey_ = true;
       FormKeyDown(static_cast<QKeyEvent*>(event));
+      handlingKey_ = false;
+      // The parents see this event right after, in this same call; then it is over.
+      QTimer::singleShot(0, this, [this] { handledKey_ = nullptr; });
     }
   }
   return QMainWindow::eventFilter(watched, event);

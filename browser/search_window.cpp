@@ -88,13 +88,16 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   RG1Click();
 }
 
-TfSearch::~TfSearch() = default;  // the run stops and joins its worker
+TfSearch::~TfSearch() {
+  if (run_) QApplication::restoreOverrideCursor();  // the run itself stops and joins its worker
+}
 
 void TfSearch::Present(const ui::TToolInputs& inputs) {
   inputs_ = inputs;
   show();
   raise();
   activateWindow();
+  SearchFor->setFocus();
 }
 
 void TfSearch::SetDrives(const QList<TMountedVolume>& drives) {

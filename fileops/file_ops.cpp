@@ -287,7 +287,9 @@ TTransferResult TransferInto(const std::string& source, const std::string& folde
       return transfer;
     }
     transfer.result = kind == TTransfer::Move ? MoveFile(source, transfer.target) : CopyFile(source, transfer.target);
-    if (transfer.result.error != TFileOpError::TargetExists || !autoRename) return transfer;
+    // The file itself at the target (a move or copy into its own folder) is a taken name too.
+    const bool taken = transfer.result.error == TFileOpError::TargetExists || transfer.result.error == TFileOpError::SameFile;
+    if (!taken || !autoRename) return transfer;
   }
 }
 

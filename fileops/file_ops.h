@@ -80,6 +80,7 @@ namespace lumora::fileops {
 // Moves or copies `source` into `folder` under its own name. With `autoRename`, a name
 // that is taken is replaced by the next AutoRenameCandidate and tried again; each try is
 // itself a no-replace operation, so a file appearing between tries is never overwritten.
+// The source's own name in its own folder counts as taken.
 struct TTransferResult {
   TFileOpResult result;
   std::string target;  // the full path used (or last tried)

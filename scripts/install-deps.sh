@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   qt6-qpa-plugins libgl-dev
   fonts-liberation2
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps xdotool
   libtiff-tools netpbm giflib-tools libgif-dev
   imagemagick
   poppler-utils cups-daemon cups-client cups-filters printer-driver-cups-pdf

@@ -51,20 +51,28 @@ class TMarkSlider : public QSlider {
   int mark_;
 };
 
-// The layout's numbers suit a font whose lines are kDialogTextHeight pixels high and
-// whose value texts fit their labels; a larger font scales the window until they do.
-double FontScale(const TFilterDialog& dialog, const QFont& font) {
+// The layout's numbers suit a font whose lines are kDialogTextHeight pixels high; a
+// taller font scales the whole window.
+double FontScale(const QFont& font) {
+  const double scale = std::max(1.0, double(QFontMetrics(font).height()) / kDialogTextHeight);
+  return std::ceil(scale * 100) / 100;
+}
+
+// The width, in unscaled pixels, the value labels need for their widest texts (the
+// texts of the slider ends) at `scale`: the value column widens to hold them.
+int ValueColumnWidth(const TFilterDialog& dialog, const QFont& font, double scale) {
   const QFontMetrics metrics(font);
-  double scale = std::max(1.0, double(metrics.height()) / kDialogTextHeight);
   const auto params = dialog.Info().params;
+  int width = 0;
   for (const TFilterSlider& s : dialog.Sliders) {
-    if (!s.Visible || s.ValueWidth <= 0) continue;
+    if (!s.Visible) continue;
+    width = std::max(width, s.ValueWidth);
     for (int position : {s.Min, s.Max}) {
-      const int width = metrics.horizontalAdvance(Text(SliderText(params[s.Param], position))) + 2;
-      scale = std::max(scale, double(width) / s.ValueWidth);
+      const int text = metrics.horizontalAdvance(Text(SliderText(params[s.Param], position))) + 2;
+      width = std::max(width, int(std::ceil(text / scale)));
     }
   }
-  return std::ceil(scale * 100) / 100;
+  return width;
 }
 
 QLabel* AddLabel(QWidget* parent, const std::string& text, const TDialogRect& r, Qt::Alignment align,
@@ -208,8 +216,9 @@ std::vector<double> TFilterDialog::Values() const {
 
 double TFilterDialog::Value(std::string_view name) const {
   const auto params = Info().params;
+  const std::vector<double> values = Values();
   for (size_t i = 0; i < params.size(); ++i)
-    if (params[i].name == name) return Values()[i];
+    if (params[i].name == name) return values[i];
   return 0;
 }
 
@@ -289,6 +298,10 @@ void TPreviewFilterDialog::StartPreview(TFilterWindow& window) {
   viewer->SetPalette8BitSys24BitGraphic(Palette8BitSys24BitGraphic);
   viewer->SetPalette8BitSys8BitGraphic(Palette8BitSys8BitGraphic);
   viewer->SetProgressClockVisible(ProgressClockVisible);
+  const QPalette& colors = window.palette();
+  viewer->SetProgressClockBkColor(ProgressClockBkColor.isValid() ? ProgressClockBkColor : colors.color(QPalette::Button));
+  viewer->SetProgressClockLineColor(ProgressClockLineColor.isValid() ? ProgressClockLineColor
+                                                                     : colors.color(QPalette::Dark));
   // The viewer's client area: the box inside its frame.
   const int border = 2 * viewer->BorderWidth();
   auto* preview = new TFilterPreview(
@@ -311,16 +324,17 @@ TFilterWindow::TFilterWindow(TFilterDialog& dialog, QWidget* parent) : QDialog(p
   small.setPointSize(8);
   setFont(small);
 
+  scale_ = FontScale(font());
+  const int valueWidth = ValueColumnWidth(dialog, font(), scale_);
   TFilterDialogShape shape;
   for (int k = 0; k < 3; ++k) {
     const TFilterSlider& s = dialog.Sliders[k];
-    shape.Rows[k] = {s.Visible, s.LabelWidth, s.ValueWidth};
+    shape.Rows[k] = {s.Visible, s.LabelWidth, valueWidth};
   }
   shape.CheckBox = dialog.CheckBox.Visible;
   shape.Radios = dialog.Radios.Visible;
   shape.GroupCaption = dialog.Radios.Visible && !dialog.Radios.Caption.empty();
   shape.Preview = dialog.HasPreview();
-  scale_ = FontScale(dialog, font());
   const TFilterDialogLayout layout = ScaleLayout(LayoutFilterDialog(shape), scale_);
   setFixedSize(layout.ClientWidth, layout.ClientHeight);
 

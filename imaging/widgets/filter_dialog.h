@@ -7,6 +7,7 @@
 //
 // The dialog object lives as long as its owner (a QObject parent, usually the window
 // that opens it); the window exists only while Execute runs.
+#include <QColor>
 #include <QDialog>
 #include <QObject>
 #include <array>
@@ -140,6 +141,8 @@ class TPreviewFilterDialog : public TFilterDialog {
   TPaletteIdent Palette8BitSys24BitGraphic = pOptimized252Sys16;
   TPaletteIdent Palette8BitSys8BitGraphic = pOptimized252Sys16;
   bool ProgressClockVisible = false;
+  // Invalid colours stand for the system's button face and button shadow.
+  QColor ProgressClockBkColor, ProgressClockLineColor;
 
  protected:
   void StartPreview(TFilterWindow& window) override;
@@ -169,7 +172,8 @@ class TFilterWindow : public QDialog {
   // The OK and Cancel buttons.
   QWidget* OKButton() const { return ok_; }
   QWidget* CancelButton() const { return cancel_; }
-  // The factor the layout's numbers were multiplied by for this window's font (1 or more).
+  // The factor the layout's numbers were multiplied by for this window's font (1 or
+  // more); the value column may also be wider than its rows ask, to hold its texts.
   double LayoutScale() const { return scale_; }
 
   // Used by the preview dialog.

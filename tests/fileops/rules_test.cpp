@@ -61,6 +61,12 @@ TEST(AutoRename, TransferSkipsTakenNamesWithoutReplacing) {
   EXPECT_EQ(moved.target, to / "photo111.jpg");
   EXPECT_FALSE(test::Exists(from / "photo.jpg"));
   EXPECT_EQ(TransferInto(from / "x.jpg", "", TTransfer::Copy, true).result.error, TFileOpError::InvalidName);
+  // Into its own folder: the next free name, never the file itself.
+  const TTransferResult own = TransferInto(to / "photo.jpg", to.path(), TTransfer::Copy, true);
+  ASSERT_TRUE(own.result);
+  EXPECT_EQ(own.target, to / "photo1111.jpg");
+  EXPECT_EQ(test::ReadText(to / "photo.jpg"), "old");
+  EXPECT_EQ(TransferInto(to / "photo.jpg", to.path(), TTransfer::Move, false).result.error, TFileOpError::SameFile);
 }
 
 TEST(NameMask, TableOfMatches) {

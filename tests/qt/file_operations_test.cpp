@@ -2,6 +2,7 @@
 // good with the neighbour selected after, rename, attributes, folders and drops, with the
 // message and dialog seams answering.
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -142,6 +143,29 @@ class FileOperationsTest : public QObject {
     QTest::keyClick(form->SLV1, Qt::Key_Delete);
     QVERIFY(QFile::exists(trash_ + "/files/f.jpg"));
     QCOMPARE(form->SLV1->SelectedNames(), QStringList{"e.jpg"});
+  }
+
+  void keyAnsweredInAQuestionActsOnce() {
+    // A real question box runs its own loop: the key that answers it is released there,
+    // before the Delete key has finished travelling up the window.
+    struct TAnsweringBoxes : platform::TRecordingMessageBoxes {
+      QWidget* window = nullptr;
+      bool AskYesNo(QWidget* parent, const QString& text) override {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Y, Qt::NoModifier);
+        QApplication::sendEvent(window, &release);
+        return TRecordingMessageBoxes::AskYesNo(parent, text);
+      }
+    };
+    auto boxes = std::make_shared<TAnsweringBoxes>();
+    platform::SetMessageBoxes(boxes);
+    auto form = Start();
+    boxes->window = form.get();
+    SelectRows(form->SLV1, {0});
+    QTest::keyClick(form->SLV1, Qt::Key_Delete);
+    QCOMPARE(boxes->asked, QStringList{"Delete file a.jpg?"});
+    QCOMPARE(form->SLV1->Count(), 5);
+    QTest::keyClick(form->SLV1, Qt::Key_Delete);  // the next press acts again
+    QCOMPARE(boxes->asked.size(), 2);
   }
 
   void renameTakesTheNewNameOrReportsWhyNot() {

@@ -20,6 +20,7 @@
 #include "imaging/processing/channel_filters.h"
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/filter_math.h"
+#include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/negative_filter.h"
 #include "imaging/view/filter_dialog_layout.h"
 #include "imaging/widgets/conv_filter_dialogs.h"
@@ -106,6 +107,7 @@ class FilterDialogsTest : public QObject {
   void okAppliesTheLibraryResult_data();
   void okAppliesTheLibraryResult();
   void previewShowsFilteredReducedSource();
+  void previewOfPalettePicture();
   void burstOfChangesStartsOnePass();
   void closeWhileReducingSource();
   void closeWhileFiltering();
@@ -176,11 +178,14 @@ void FilterDialogsTest::buildsFromTable() {
   Drive(*dialog, [&](TFilterWindow& w) {
     ran = true;
     QCOMPARE(w.windowTitle(), title);
-    // The numbers are for 13-pixel text; a larger font scales the window evenly.
+    // The numbers are for 13-pixel text; a taller font scales the window evenly, and
+    // the value column may widen to hold its texts.
     const double scale = w.LayoutScale();
     QVERIFY(scale >= 1 && scale < 2);
     const auto px = [scale](int v) { return int(std::lround(v * scale)); };
-    QCOMPARE(w.size(), QSize(px(size.width()), px(size.height())));
+    QCOMPARE(w.height(), px(size.height()));
+    QVERIFY(w.width() >= px(size.width()) && w.width() <= px(size.width() + 30));
+    if (scale == 1 && captions.isEmpty()) QCOMPARE(w.width(), size.width());
     for (int k = 0; k < 3; ++k) {
       QCOMPARE(w.Slider(k) != nullptr, k < captions.size());
       if (k < captions.size()) QCOMPARE(Text(w.Caption(k)), captions[k]);
@@ -206,9 +211,14 @@ void FilterDialogsTest::buildsFromTable() {
     }
     QCOMPARE(w.PreviewViewer() != nullptr, preview);
     const int margin = captions.isEmpty() ? 40 : 10;
-    const int left = size.width() - margin - 140;
-    if (preview)
-      QCOMPARE(w.PreviewViewer()->geometry(), QRect(px(left), px(12), px(left + 140) - px(left), px(152) - px(12)));
+    if (preview) {
+      // The box keeps to the right margin.
+      const QRect box = w.PreviewViewer()->geometry();
+      QVERIFY(std::abs(box.right() + 1 - (w.width() - px(margin))) <= 1);
+      QCOMPARE(box.top(), px(12));
+      QVERIFY(std::abs(box.width() - px(140)) <= 1);
+      QCOMPARE(box.height(), px(152) - px(12));
+    }
     // Every value label holds its text.
     for (int k = 0; k < captions.size(); ++k)
       QVERIFY(w.ValueLabel(k)->fontMetrics().horizontalAdvance(w.ValueLabel(k)->text()) <= w.ValueLabel(k)->width());
@@ -385,6 +395,32 @@ void FilterDialogsTest::previewShowsFilteredReducedSource() {
   hsv.Execute(*picture);
 }
 
+void FilterDialogsTest::previewOfPalettePicture() {
+  // An 8-bit picture: the reduced source is 24-bit and the preview filters its colours.
+  TPixelGraphic picture;
+  picture.Allocate(300, 100, 2);
+  picture.SetPaletteCount(256);
+  for (int i = 0; i < 256; ++i) picture.SetPaletteColor(i, RGBColor(i, 255 - i, (i * 7) & 255));
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) picture.SetPixel(x, y, std::uint32_t((x + y) & 255));
+  TGrayScaleFilterDialog gray;
+  Drive(gray, [&](TFilterWindow& w) {
+    QTRY_VERIFY_WITH_TIMEOUT(w.Preview()->ResultsShown() == 1, 5000);
+    const TPixelGraphic* reduced = w.Preview()->ReducedSource();
+    QCOMPARE(reduced->BitCountNum(), 3);
+    const TPixelGraphic* shown = w.PreviewViewer()->PeekPixelGraphic();
+    QVERIFY(SamePixels(*shown, *ExpectedPreview(gray, *reduced)));
+    const TColor c = shown->GetRGBPixel(5, 5);
+    QVERIFY(GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c));
+    w.CheckBox()->setChecked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Preview()->ResultsShown() == 2, 5000);
+    QVERIFY(!static_cast<TGrayScaleFilter&>(gray.Filter()).RGBWeighting);
+    QVERIFY(SamePixels(*w.PreviewViewer()->PeekPixelGraphic(), *ExpectedPreview(gray, *reduced)));
+  });
+  QVERIFY(!gray.Execute(picture));
+  QVERIFY(gray.RGBWeighting());
+}
+
 void FilterDialogsTest::burstOfChangesStartsOnePass() {
   const auto picture = Gradient(300, 200);
   TRGBFilterDialog rgb;
@@ -411,7 +447,7 @@ void FilterDialogsTest::burstOfChangesStartsOnePass() {
 
 void FilterDialogsTest::closeWhileReducingSource() {
   // Large enough that reducing it takes a while: the window closes first.
-  const auto picture = Gradient(4000, 3000);
+  const auto picture = Gradient(6000, 4000);
   for (int i = 0; i < 3; ++i) {
     TGrayScaleFilterDialog gray;
     TFilterPreview* seen = nullptr;
