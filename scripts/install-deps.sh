@@ -20,9 +20,10 @@ packages=(
   exiv2
 )
 
-# The peers bench/compare_tools.sh times lumora-cli against: only with --bench.
+# The peers bench/compare_tools.sh times lumora-cli against, and the reference WMF
+# renderer (wmf2gd) of scripts/metafile_agreement.sh: only with --bench.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(hyperfine libvips-tools graphicsmagick)
+  packages+=(hyperfine libvips-tools graphicsmagick libwmf-bin)
 fi
 
 missing=()

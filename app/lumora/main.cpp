@@ -5,9 +5,11 @@
 #include "app/lumora/splash.h"
 #include "browser/browser_texts.h"
 #include "browser/main_window.h"
+#include "imaging/widgets/metafile_player.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  lumora::RegisterMetafilePlayer();
   lumora::app::ShowSplash();
   QApplication::setApplicationName(lumora::browser::texts::kApplicationTitle);
   QApplication::setDesktopFileName(QStringLiteral("lumora"));

@@ -108,6 +108,7 @@ const TPGLangStrEntry kTable[kLanguageTableSize] = {
     E(96, "Internal Error"),
     E(97, "Read Error"),
     E(98, "Write Error"),
+    E(99, "Invalid Metafile"),
 };
 #undef E
 

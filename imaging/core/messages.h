@@ -7,7 +7,7 @@
 
 namespace lumora {
 
-constexpr int kLanguageTableSize = 99;
+constexpr int kLanguageTableSize = 100;
 
 enum TPGLanguage { plEnglish, plGerman, plFrench, plDutch, plSpanish, plSixth };
 
@@ -110,6 +110,7 @@ enum PGMsg : int {
   msgInternalError = 96,
   msgReadError = 97,
   msgWriteError = 98,
+  msgInvalidMetafile = 99,
 };
 
 const TPGLangStrEntry* LanguageTable();

@@ -81,7 +81,7 @@ class TFileFormatReader : public TFileFormatReaderWriter {
 
   bool HasSignature = false;
   // How many bytes of the data IsFormat sees.
-  static constexpr std::size_t kSignatureBytes = 17;
+  static constexpr std::size_t kSignatureBytes = 64;
   // `header`: the first kSignatureBytes bytes of the data, zero-filled when the data is
   // shorter.
   virtual bool IsFormat(std::span<const std::uint8_t> header) const {

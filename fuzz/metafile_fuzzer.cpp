@@ -1,0 +1,27 @@
+// Fuzz target of the metafile readers: the input is read as a WMF and as an EMF, and
+// every record of what parses is walked. With the record player registered (the player
+// target links it in), the records are also played.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/reader_fuzz.h"
+#include "imaging/codecs/metafile_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  FuzzRegisteredReader("wmf", data, size);
+  FuzzRegisteredReader("emf", data, size);
+  using namespace lumora;
+  for (TMetafileKind kind : {TMetafileKind::WMF, TMetafileKind::EMF}) {
+    try {
+      const TMetafile mf = ParseMetafile({data, size}, kind, TCodecError::Of<EPGMetafileReader>(""));
+      std::size_t bytes = 0;
+      WalkMetafileRecords(mf, [&](const TMetafileRecord& r) {
+        bytes += r.params.size();
+        return true;
+      });
+      if (bytes > mf.records.size()) __builtin_trap();
+    } catch (const EPixelGraphic&) {
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Windows metafiles (WMF, with or without the placeable header) and enhanced metafiles
+// (EMF): signature tests, headers, sizes and a bounded record walker. No drawing here:
+// a renderer registered from above (metafile_renderer.h) plays the records.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "imaging/core/codec_error.h"
+
+namespace lumora {
+
+enum class TMetafileKind { WMF, EMF };
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr int kPlaceableHeaderSize = 22;
+constexpr int kWMFHeaderSize = 18;
+constexpr int kEMFMinHeaderSize = 88;
+constexpr std::uint32_t kEMFSignature = 0x464D4520;  // " EMF"
+// The logical resolution taken for the screen: sizes in pixels and the synthetic header.
+constexpr int kMetafileScreenDpi = 96;
+// Size of a metafile without size information.
+constexpr int kMetafileDefaultWidth = 100;
+constexpr int kMetafileDefaultHeight = 50;
+
+// Bounds that hostile files cannot push a reader or player past.
+struct TMetafileLimits {
+  static constexpr int MaxRecords = 1 << 20;
+  static constexpr int MaxSaveDepth = 64;         // nested SaveDC
+  static constexpr int MaxObjects = 65535;        // WMF object table slots, EMF handles
+  static constexpr int MaxPoints = 1 << 20;       // points of one poly record
+  static constexpr int MaxPixelSide = 16384;      // rendered picture, either side
+};
+
+// The registry's signature tests; `header` holds the first bytes of the data.
+bool IsWMFSignature(std::span<const std::uint8_t> header);
+bool IsEMFSignature(std::span<const std::uint8_t> header);
+
+struct TMetafileBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+
+// The xor of the first ten 16-bit words of a placeable header.
+std::uint16_t PlaceableChecksum(const std::uint8_t* header);
+// A placeable header for the box (0, 0)-(right, bottom) with its checksum.
+std::vector<std::uint8_t> SyntheticPlaceableHeader(int right, int bottom, int unitsPerInch);
+
+// One record: its type (WMF function number or EMF record type) and the parameter bytes
+// after the record's own size/type fields, all inside the record.
+struct TMetafileRecord {
+  std::uint32_t type = 0;
+  std::span<const std::uint8_t> params;
+  std::size_t offset = 0;  // of the record in TMetafile::records
+};
+
+struct TMetafile {
+  TMetafileKind kind = TMetafileKind::WMF;
+  // WMF: the file had a placeable header of its own ("Placeable, Aldus header").
+  bool placeable = false;
+  // WMF: the box and units per inch of the placeable header in use (the file's, or the
+  // synthetic one). EMF: the frame in 0.01 mm.
+  TMetafileBox box;
+  int unitsPerInch = kMetafileScreenDpi;
+  // EMF: the bounds in device units and the reference device's size in pixels and mm.
+  TMetafileBox bounds;
+  int devicePixelsX = 0, devicePixelsY = 0, deviceMmX = 0, deviceMmY = 0;
+  int objectCount = 0;     // WMF object table slots; EMF handles
+  int paletteEntries = 0;  // EMF header; WMF first CreatePalette
+  std::vector<std::uint32_t> palette;  // WMF CreatePalette entries as 0x00BBGGRR
+  // The size on the screen in pixels.
+  int widthPx = 0, heightPx = 0;
+  // WMF: from the 18-byte metafile header on; EMF: the whole file.
+  std::vector<std::uint8_t> records;
+};
+
+// Parses a whole file; refuses it through `error` with "Invalid Metafile".
+TMetafile ParseMetafile(std::span<const std::uint8_t> bytes, TMetafileKind kind, const TCodecError& error);
+
+enum class TWalkEnd { EndRecord, EndOfData, Malformed, RecordCap, Stopped };
+// Calls `visit` for every record in file order, the EMF header record included, until
+// the end record, the end of the data, a record whose size is impossible (too small or
+// past the data), the record cap, or `visit` returning false. Never reads past a record.
+TWalkEnd WalkMetafileRecords(const TMetafile& metafile, const std::function<bool(const TMetafileRecord&)>& visit);
+
+// Bounded little-endian reads from a record's parameters: 0 past the end.
+struct TParamReader {
+  std::span<const std::uint8_t> p;
+  bool Has(std::size_t offset, std::size_t count) const { return offset <= p.size() && count <= p.size() - offset; }
+  std::int16_t S16(std::size_t o) const { return Has(o, 2) ? std::int16_t(p[o] | (p[o + 1] << 8)) : 0; }
+  std::uint16_t U16(std::size_t o) const { return Has(o, 2) ? std::uint16_t(p[o] | (p[o + 1] << 8)) : 0; }
+  std::uint32_t U32(std::size_t o) const {
+    return Has(o, 4) ? std::uint32_t(p[o]) | (std::uint32_t(p[o + 1]) << 8) | (std::uint32_t(p[o + 2]) << 16) |
+                           (std::uint32_t(p[o + 3]) << 24)
+                     : 0;
+  }
+  std::int32_t S32(std::size_t o) const { return std::int32_t(U32(o)); }
+};
+
+}  // namespace lumora

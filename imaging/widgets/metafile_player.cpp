@@ -1,0 +1,800 @@
+// Plays WMF and EMF records with QPainter. The device context is modelled as a state
+// (mapping, current objects, colours, text settings, clip) with a bounded SaveDC stack
+// and an object table of the metafile's declared size. Unknown records are skipped and
+// counted; malformed parameters read as 0 and never reach past their record.
+#include "imaging/widgets/metafile_player.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "imaging/codecs/metafile_format.h"
+#include "imaging/codecs/metafile_renderer.h"
+#include "imaging/core/exceptions.h"
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/core/stream.h"
+#include "imaging/widgets/pg_canvas.h"
+#include "imaging/widgets/pg_draw.h"
+
+namespace lumora {
+namespace {
+
+QColor ColorRef(std::uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+struct TPenObj {
+  int style = 0;  // PS_SOLID 0, DASH 1, DOT 2, DASHDOT 3, DASHDOTDOT 4, NULL 5, INSIDEFRAME 6
+  double width = 0;
+  QColor color = Qt::black;
+};
+struct TBrushObj {
+  int style = 0;  // BS_SOLID 0, NULL 1, HATCHED 2, PATTERN 3, DIBPATTERN 5/6
+  QColor color = Qt::white;
+  int hatch = 0;
+  QImage pattern;
+};
+struct TFontObj {
+  int height = 12, weight = 400, escapement = 0;
+  bool italic = false, underline = false, strikeOut = false;
+  QString face;
+};
+struct TPaletteObj {};
+using TObject = std::variant<std::monostate, TPenObj, TBrushObj, TFontObj, TPaletteObj>;
+
+struct TDCState {
+  int mapMode = 1;  // MM_TEXT
+  QPointF windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
+  bool windowExtSet = false;
+  QTransform world;
+  TPenObj pen;
+  TBrushObj brush;
+  TFontObj font;
+  QColor textColor = Qt::black, bkColor = Qt::white;
+  int bkMode = 2;  // OPAQUE
+  int textAlign = 0;
+  int polyFill = 1;  // ALTERNATE
+  QPointF position;
+  std::optional<QPainterPath> clip;  // in image coordinates
+};
+
+class TPlayer {
+ public:
+  TPlayer(const TMetafile& mf, QPainter& painter, QSize size) : mf_(mf), p_(painter), size_(size) {
+    objects_.resize(size_t(std::max(mf.objectCount, 0)));
+    if (mf.kind == TMetafileKind::EMF) SetUpEMFDevice();
+    p_.setRenderHint(QPainter::Antialiasing, false);
+  }
+
+  int unknown = 0;
+
+  void Play() {
+    WalkMetafileRecords(mf_, [&](const TMetafileRecord& r) {
+      if (mf_.kind == TMetafileKind::WMF)
+        PlayWMF(r.type & 0xFFFF, TParamReader{r.params});
+      else
+        PlayEMF(r.type, TParamReader{r.params});
+      return true;
+    });
+  }
+
+ private:
+  // ---- Mapping ----
+  void SetUpEMFDevice() {
+    // The frame (0.01 mm) in reference-device pixels is what the picture shows.
+    const double pxPerMmX = mf_.deviceMmX > 0 && mf_.devicePixelsX > 0 ? double(mf_.devicePixelsX) / mf_.deviceMmX : 96 / 25.4;
+    const double pxPerMmY = mf_.deviceMmY > 0 && mf_.devicePixelsY > 0 ? double(mf_.devicePixelsY) / mf_.deviceMmY : 96 / 25.4;
+    QRectF frame(mf_.box.left * pxPerMmX / 100, mf_.box.top * pxPerMmY / 100, mf_.box.Width() * pxPerMmX / 100,
+                 mf_.box.Height() * pxPerMmY / 100);
+    if (frame.width() <= 0 || frame.height() <= 0)
+      frame = QRectF(mf_.bounds.left, mf_.bounds.top, mf_.bounds.Width() + 1, mf_.bounds.Height() + 1);
+    if (frame.width() <= 0 || frame.height() <= 0) frame = QRectF(0, 0, size_.width(), size_.height());
+    device_ = QTransform::fromTranslate(-frame.left(), -frame.top()) *
+              QTransform::fromScale(size_.width() / frame.width(), size_.height() / frame.height());
+    pxPerMm_ = QPointF(pxPerMmX, pxPerMmY);
+  }
+
+  // Logical units to image pixels.
+  QTransform Transform() const {
+    const TDCState& s = dc_;
+    if (mf_.kind == TMetafileKind::WMF) {
+      QRectF window = s.windowExtSet ? QRectF(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()))
+                                     : QRectF(mf_.box.left, mf_.box.top, mf_.box.Width(), mf_.box.Height());
+      if (window.width() == 0 || window.height() == 0) window = QRectF(0, 0, size_.width(), size_.height());
+      return QTransform::fromTranslate(-window.left(), -window.top()) *
+             QTransform::fromScale(size_.width() / window.width(), size_.height() / window.height());
+    }
+    QTransform page;
+    const auto fixed = [&](double unitsPerMm, bool flip) {
+      return QTransform::fromTranslate(-s.windowOrg.x(), -s.windowOrg.y()) *
+             QTransform::fromScale(pxPerMm_.x() / unitsPerMm, (flip ? -1 : 1) * pxPerMm_.y() / unitsPerMm) *
+             QTransform::fromTranslate(s.viewportOrg.x(), s.viewportOrg.y());
+    };
+    switch (s.mapMode) {
+      case 2: page = fixed(10, true); break;          // MM_LOMETRIC
+      case 3: page = fixed(100, true); break;         // MM_HIMETRIC
+      case 4: page = fixed(1 / 0.254, true); break;   // MM_LOENGLISH
+      case 5: page = fixed(1 / 0.0254, true); break;  // MM_HIENGLISH
+      case 6: page = fixed(1 / 0.01764, true); break; // MM_TWIPS
+      case 7:
+      case 8: {
+        const double wx = s.windowExt.x() ? s.windowExt.x() : 1, wy = s.windowExt.y() ? s.windowExt.y() : 1;
+        double sx = s.viewportExt.x() / wx, sy = s.viewportExt.y() / wy;
+        if (s.mapMode == 7) {  // isotropic: the smaller scale on both axes
+          const double m = std::min(std::abs(sx), std::abs(sy));
+          sx = std::copysign(m, sx), sy = std::copysign(m, sy);
+        }
+        page = QTransform::fromTranslate(-s.windowOrg.x(), -s.windowOrg.y()) * QTransform::fromScale(sx, sy) *
+               QTransform::fromTranslate(s.viewportOrg.x(), s.viewportOrg.y());
+        break;
+      }
+      default:
+        page = QTransform::fromTranslate(s.viewportOrg.x() - s.windowOrg.x(), s.viewportOrg.y() - s.windowOrg.y());
+    }
+    return s.world * page * device_;
+  }
+
+  double ScaleOf(const QTransform& t) const { return std::sqrt(std::abs(t.determinant())); }
+
+  // ---- Drawing ----
+  QPen Pen(const QTransform& t) const {
+    const TPenObj& pen = dc_.pen;
+    if ((pen.style & 0xF) == 5) return Qt::NoPen;
+    const double w = std::max(1.0, pen.width * ScaleOf(t));
+    QPen q(pen.color, w);
+    static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    if ((pen.style & 0xF) < 5) q.setStyle(kStyles[pen.style & 0xF]);
+    q.setCapStyle(Qt::FlatCap);
+    q.setJoinStyle(Qt::MiterJoin);
+    return q;
+  }
+  QBrush Brush() const {
+    const TBrushObj& b = dc_.brush;
+    switch (b.style) {
+      case 1: return Qt::NoBrush;
+      case 2: {
+        static const Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern, Qt::BDiagPattern,
+                                                Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(b.color, kHatch[std::clamp(b.hatch, 0, 5)]);
+      }
+      case 3:
+      case 5:
+      case 6: return b.pattern.isNull() ? QBrush(b.color) : QBrush(b.pattern);
+      default: return QBrush(b.color);
+    }
+  }
+
+  // Draws `path` (logical units) with the current pen and brush (fill: with the brush).
+  void DrawPath(const QPainterPath& path, bool fill, bool stroke = true) {
+    const QTransform t = Transform();
+    QPainterPath device = t.map(path);
+    device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    ApplyClip();
+    if (fill) {
+      const QBrush brush = Brush();
+      if (brush.style() != Qt::NoBrush) {
+        if (brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern && dc_.bkMode == 2)
+          p_.fillPath(device, dc_.bkColor);
+        p_.fillPath(device, brush);
+      }
+    }
+    if (stroke) p_.strokePath(device, Pen(t));
+  }
+
+  void ApplyClip() {
+    if (dc_.clip)
+      p_.setClipPath(*dc_.clip);
+    else
+      p_.setClipping(false);
+  }
+
+  void IntersectClip(const QRectF& logical, bool exclude) {
+    QPainterPath r;
+    r.addPolygon(Transform().map(QPolygonF(logical)));
+    QPainterPath all;
+    all.addRect(QRectF(0, 0, size_.width(), size_.height()));
+    const QPainterPath current = dc_.clip ? *dc_.clip : all;
+    dc_.clip = exclude ? current.subtracted(r) : current.intersected(r);
+  }
+
+  void Text(QPointF at, const QString& text, const std::vector<double>& dx, std::optional<QRectF> opaqueRect,
+            bool clipToRect) {
+    if (text.isEmpty()) return;
+    const QTransform t = Transform();
+    const bool updateCP = dc_.textAlign & 1;
+    if (updateCP) at = dc_.position;
+    const double scaleY = std::sqrt(t.m12() * t.m12() + t.m22() * t.m22());
+    QFont font(dc_.font.face.isEmpty() ? QStringLiteral("Sans") : dc_.font.face);
+    const double px = std::max(1.0, std::abs(dc_.font.height ? dc_.font.height : 12) * scaleY);
+    font.setPixelSize(int(std::lround(std::min(px, 4096.0))));
+    font.setWeight(Weight(dc_.font.weight));
+    font.setItalic(dc_.font.italic);
+    font.setUnderline(dc_.font.underline);
+    font.setStrikeOut(dc_.font.strikeOut);
+    p_.setFont(font);
+    const QFontMetricsF fm(font);
+    const double scaleX = std::sqrt(t.m11() * t.m11() + t.m21() * t.m21());
+    double width = 0;
+    if (!dx.empty()) {
+      for (double d : dx) width += d * scaleX;
+    } else {
+      width = fm.horizontalAdvance(text);
+    }
+    ApplyClip();
+    if (opaqueRect) {
+      const QPolygonF poly = t.map(QPolygonF(*opaqueRect));
+      p_.setPen(Qt::NoPen);
+      p_.setBrush(dc_.bkColor);
+      p_.drawPolygon(poly);
+      if (clipToRect) p_.setClipRect(poly.boundingRect(), Qt::IntersectClip);
+    }
+    const QPointF origin = t.map(at);
+    p_.save();
+    p_.translate(origin);
+    if (dc_.font.escapement) p_.rotate(-dc_.font.escapement / 10.0 * (t.m22() < 0 ? -1 : 1));
+    double x = 0, y = 0;
+    const int h = dc_.textAlign & 6, v = dc_.textAlign & 24;
+    if (h == 6) x = -width / 2;
+    else if (h == 2) x = -width;
+    if (v == 0) y = fm.ascent();
+    else if (v == 8) y = -fm.descent();
+    if (dc_.bkMode == 2 && !opaqueRect) p_.fillRect(QRectF(x, y - fm.ascent(), width, fm.height()), dc_.bkColor);
+    p_.setPen(dc_.textColor);
+    if (dx.empty()) {
+      p_.drawText(QPointF(x, y), text);
+    } else {
+      for (int i = 0; i < text.size(); ++i) {
+        p_.drawText(QPointF(x, y), QString(text[i]));
+        x += i < int(dx.size()) ? dx[size_t(i)] * scaleX : fm.horizontalAdvance(text[i]);
+      }
+    }
+    p_.restore();
+    if (updateCP && scaleX > 0) dc_.position = at + QPointF(width / scaleX, 0);
+  }
+
+  // A packed DIB drawn into the logical rectangle `dest` from the DIB's `src` rectangle
+  // (its own coordinates, bottom-up rows).
+  void DIB(std::span<const std::uint8_t> dib, QRectF dest, QRectF src, std::uint32_t rop, bool srcIsBottomUp) {
+    if (dib.size() < 40) return RopFill(dest, rop);
+    TPixelGraphic bitmap;
+    try {
+      TMemoryStream stream(dib.data(), dib.size());
+      bitmap.ReadDIB(stream, GetLE32(dib.data()) == 12);
+    } catch (const std::exception&) {
+      return;
+    }
+    const QImage image = ToQImage(bitmap);
+    if (image.isNull()) return;
+    if (src.isEmpty()) src = QRectF(0, 0, image.width(), image.height());
+    if (srcIsBottomUp) src.moveTop(image.height() - src.top() - src.height());
+    const QTransform t = Transform();
+    ApplyClip();
+    p_.save();
+    p_.setTransform(t);
+    switch (rop) {
+      case 0x008800C6: p_.setCompositionMode(QPainter::CompositionMode_Multiply); break;  // SRCAND
+      case 0x00EE0086: p_.setCompositionMode(QPainter::CompositionMode_Lighten); break;   // SRCPAINT
+      case 0x00660046: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;  // SRCINVERT
+      default: break;
+    }
+    p_.drawImage(dest, image, src);
+    p_.restore();
+  }
+
+  void RopFill(QRectF dest, std::uint32_t rop) {
+    const QPolygonF poly = Transform().map(QPolygonF(dest));
+    ApplyClip();
+    QPainterPath path;
+    path.addPolygon(poly);
+    if (rop == 0x00000042) p_.fillPath(path, Qt::black);
+    else if (rop == 0x00FF0062) p_.fillPath(path, Qt::white);
+    else if (rop == 0x00F00021) p_.fillPath(path, Brush());
+  }
+
+  // ---- Objects ----
+  void AddObject(TObject obj) {
+    for (auto& slot : objects_) {
+      if (std::holds_alternative<std::monostate>(slot)) {
+        slot = std::move(obj);
+        return;
+      }
+    }
+  }
+  void SetObject(std::uint32_t index, TObject obj) {
+    if (index < objects_.size()) objects_[index] = std::move(obj);
+  }
+  void Select(std::uint32_t index) {
+    if (mf_.kind == TMetafileKind::EMF && (index & 0x80000000u)) return SelectStock(index & 0x7FFFFFFF);
+    if (index >= objects_.size()) return;
+    const TObject& o = objects_[index];
+    if (auto* pen = std::get_if<TPenObj>(&o)) dc_.pen = *pen;
+    if (auto* brush = std::get_if<TBrushObj>(&o)) dc_.brush = *brush;
+    if (auto* font = std::get_if<TFontObj>(&o)) dc_.font = *font;
+  }
+  void SelectStock(std::uint32_t n) {
+    static const int kGray[] = {255, 192, 128, 64, 0};
+    if (n <= 4) dc_.brush = TBrushObj{0, QColor(kGray[n], kGray[n], kGray[n]), 0, {}};
+    else if (n == 5) dc_.brush = TBrushObj{1, Qt::white, 0, {}};
+    else if (n == 6) dc_.pen = TPenObj{0, 0, Qt::white};
+    else if (n == 7) dc_.pen = TPenObj{0, 0, Qt::black};
+    else if (n == 8) dc_.pen = TPenObj{5, 0, Qt::black};
+    else if (n >= 10 && n <= 17) dc_.font = TFontObj{};
+  }
+  void Delete(std::uint32_t index) {
+    if (index < objects_.size()) objects_[index] = std::monostate{};
+  }
+  void SaveDC() {
+    if (int(saved_.size()) < TMetafileLimits::MaxSaveDepth) saved_.push_back(dc_);
+  }
+  void RestoreDC(int n) {
+    // n < 0: that many levels back; n > 0: the n-th saved state.
+    int target = n < 0 ? int(saved_.size()) + n : n - 1;
+    if (target < 0 || target >= int(saved_.size())) return;
+    dc_ = saved_[size_t(target)];
+    saved_.resize(size_t(target));
+  }
+
+  static QFont::Weight Weight(int w) { return QFont::Weight(std::clamp(w ? w : 400, 100, 900)); }
+
+  // ---- WMF ----
+  QPointF WPoint(const TParamReader& in, size_t o) const { return QPointF(in.S16(o + 2), in.S16(o)); }  // y, x
+  QRectF WRect(const TParamReader& in, size_t o) const {  // bottom, right, top, left
+    return QRectF(QPointF(in.S16(o + 6), in.S16(o + 4)), QPointF(in.S16(o + 2), in.S16(o))).normalized();
+  }
+  QPolygonF WPoints(const TParamReader& in, size_t o, int count) const {
+    QPolygonF poly;
+    count = std::clamp(count, 0, TMetafileLimits::MaxPoints);
+    if (!in.Has(o, size_t(count) * 4)) count = int((in.p.size() > o ? in.p.size() - o : 0) / 4);
+    for (int i = 0; i < count; ++i) poly << QPointF(in.S16(o + 4 * size_t(i)), in.S16(o + 4 * size_t(i) + 2));
+    return poly;
+  }
+  QString Ansi(const TParamReader& in, size_t o, int count) const {
+    count = std::max(0, std::min<int>(count, int(in.p.size() > o ? in.p.size() - o : 0)));
+    return QString::fromLatin1(reinterpret_cast<const char*>(in.p.data() + o), count);
+  }
+  QPainterPath ArcPath(QRectF box, QPointF start, QPointF end, int kind) const {
+    // kind 0 arc, 1 chord, 2 pie; counter-clockwise from start to end as in GDI.
+    const QPointF c = box.center();
+    const auto angle = [&](QPointF p) { return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180 / M_PI; };
+    const double a0 = angle(start);
+    double sweep = angle(end) - a0;
+    if (sweep <= 0) sweep += 360;
+    QPainterPath path;
+    if (kind == 2) {
+      path.moveTo(c);
+      path.arcTo(box, a0, sweep);
+      path.closeSubpath();
+    } else {
+      path.arcMoveTo(box, a0);
+      path.arcTo(box, a0, sweep);
+      if (kind == 1) path.closeSubpath();
+    }
+    return path;
+  }
+
+  void PlayWMF(std::uint32_t fn, const TParamReader& in) {
+    switch (fn) {
+      case 0x0000: break;
+      case 0x0103: dc_.mapMode = in.U16(0); break;
+      case 0x020B: dc_.windowOrg = WPoint(in, 0); break;
+      case 0x020C: dc_.windowExt = WPoint(in, 0), dc_.windowExtSet = true; break;
+      case 0x020D: dc_.viewportOrg = WPoint(in, 0); break;
+      case 0x020E: dc_.viewportExt = WPoint(in, 0); break;
+      case 0x0201: dc_.bkColor = ColorRef(in.U32(0)); break;
+      case 0x0102: dc_.bkMode = in.U16(0); break;
+      case 0x0209: dc_.textColor = ColorRef(in.U32(0)); break;
+      case 0x012E: dc_.textAlign = in.U16(0); break;
+      case 0x0106: dc_.polyFill = in.U16(0); break;
+      case 0x02FA: AddObject(TPenObj{in.U16(0), double(in.S16(2)), ColorRef(in.U32(6))}); break;
+      case 0x02FC: AddObject(TBrushObj{in.U16(0), ColorRef(in.U32(2)), in.U16(6), {}}); break;
+      case 0x02FB: {
+        TFontObj f;
+        f.height = in.S16(0);
+        f.escapement = in.S16(4);
+        f.weight = in.S16(8);
+        f.italic = in.Has(10, 1) && in.p[10];
+        f.underline = in.Has(11, 1) && in.p[11];
+        f.strikeOut = in.Has(12, 1) && in.p[12];
+        if (in.p.size() > 18) {
+          size_t n = 0;
+          while (18 + n < in.p.size() && n < 32 && in.p[18 + n]) ++n;
+          f.face = QString::fromLatin1(reinterpret_cast<const char*>(in.p.data() + 18), int(n));
+        }
+        AddObject(f);
+        break;
+      }
+      case 0x0142: {  // DIBCreatePatternBrush
+        TBrushObj b{3, Qt::black, 0, {}};
+        if (in.p.size() > 4) {
+          TPixelGraphic bitmap;
+          try {
+            TMemoryStream s(in.p.data() + 4, in.p.size() - 4);
+            bitmap.ReadDIB(s, false);
+            b.pattern = ToQImage(bitmap);
+          } catch (const std::exception&) {
+          }
+        }
+        AddObject(b);
+        break;
+      }
+      case 0x01F9:  // CreatePatternBrush (old bitmap): shown as a grey brush
+        AddObject(TBrushObj{0, Qt::gray, 0, {}});
+        break;
+      case 0x00F7: AddObject(TPaletteObj{}); break;
+      case 0x06FF: AddObject(TPaletteObj{}); break;  // regions take a slot; not used for clipping
+      case 0x012D: Select(in.U16(0)); break;
+      case 0x01F0: Delete(in.U16(0)); break;
+      case 0x001E: SaveDC(); break;
+      case 0x0127: RestoreDC(in.S16(0)); break;
+      case 0x0214: dc_.position = WPoint(in, 0); break;
+      case 0x0213: {
+        QPainterPath path(dc_.position);
+        dc_.position = WPoint(in, 0);
+        path.lineTo(dc_.position);
+        DrawPath(path, false);
+        break;
+      }
+      case 0x0325:
+      case 0x0324: {
+        const QPolygonF poly = WPoints(in, 2, in.S16(0));
+        QPainterPath path;
+        path.addPolygon(poly);
+        if (fn == 0x0324) path.closeSubpath();
+        DrawPath(path, fn == 0x0324);
+        break;
+      }
+      case 0x0538: {
+        const int polys = std::clamp<int>(in.U16(0), 0, TMetafileLimits::MaxPoints);
+        size_t o = 2 + 2 * size_t(polys);
+        QPainterPath path;
+        for (int i = 0; i < polys && in.Has(o, 0); ++i) {
+          const int n = in.U16(2 + 2 * size_t(i));
+          QPolygonF poly = WPoints(in, o, n);
+          path.addPolygon(poly);
+          path.closeSubpath();
+          o += 4 * size_t(n);
+        }
+        DrawPath(path, true);
+        break;
+      }
+      case 0x041B: {
+        QPainterPath path;
+        path.addRect(WRect(in, 0));
+        DrawPath(path, true);
+        break;
+      }
+      case 0x061C: {
+        QPainterPath path;
+        path.addRoundedRect(WRect(in, 4), in.S16(2) / 2.0, in.S16(0) / 2.0);
+        DrawPath(path, true);
+        break;
+      }
+      case 0x0418: {
+        QPainterPath path;
+        path.addEllipse(WRect(in, 0));
+        DrawPath(path, true);
+        break;
+      }
+      case 0x0817:
+      case 0x081A:
+      case 0x0830: {
+        const int kind = fn == 0x0817 ? 0 : fn == 0x0830 ? 1 : 2;
+        DrawPath(ArcPath(WRect(in, 8), WPoint(in, 4), WPoint(in, 0), kind), kind != 0);
+        break;
+      }
+      case 0x0521: {
+        const int n = in.S16(0);
+        const size_t o = 2 + ((size_t(std::max(n, 0)) + 1) & ~size_t(1));
+        Text(WPoint(in, o), Ansi(in, 2, n), {}, std::nullopt, false);
+        break;
+      }
+      case 0x0A32: {
+        const QPointF at = WPoint(in, 0);
+        const int n = in.S16(4), options = in.U16(6);
+        size_t o = 8;
+        std::optional<QRectF> rect;
+        if (options & 6) {
+          rect = QRectF(QPointF(in.S16(8), in.S16(10)), QPointF(in.S16(12), in.S16(14))).normalized();
+          o += 8;
+        }
+        const QString text = Ansi(in, o, n);
+        o += (size_t(std::max(n, 0)) + 1) & ~size_t(1);
+        std::vector<double> dx;
+        for (int i = 0; i < text.size() && in.Has(o + 2 * size_t(i), 2); ++i) dx.push_back(in.S16(o + 2 * size_t(i)));
+        if (int(dx.size()) != text.size()) dx.clear();
+        Text(at, text, dx, (options & 2) ? rect : std::nullopt, options & 4);
+        break;
+      }
+      case 0x0F43:  // StretchDIB: rop, usage, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB
+        DIB(in.p.subspan(std::min<size_t>(in.p.size(), 22)), QRectF(in.S16(20), in.S16(18), in.S16(16), in.S16(14)),
+            QRectF(in.S16(12), in.S16(10), in.S16(8), in.S16(6)), in.U32(0), true);
+        break;
+      case 0x0B41:  // DIBStretchBlt: rop, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB
+        if (in.p.size() == 20) RopFill(QRectF(in.S16(18), in.S16(16), in.S16(14), in.S16(12)), in.U32(0));
+        else DIB(in.p.subspan(std::min<size_t>(in.p.size(), 20)), QRectF(in.S16(18), in.S16(16), in.S16(14), in.S16(12)),
+                 QRectF(in.S16(10), in.S16(8), in.S16(6), in.S16(4)), in.U32(0), false);
+        break;
+      case 0x0940:  // DIBBitBlt: rop, ySrc, xSrc, height, width, yDest, xDest, DIB
+        if (in.p.size() == 18) RopFill(QRectF(in.S16(16), in.S16(14), in.S16(12), in.S16(10)), in.U32(0));
+        else DIB(in.p.subspan(std::min<size_t>(in.p.size(), 16)), QRectF(in.S16(14), in.S16(12), in.S16(10), in.S16(8)),
+                 QRectF(in.S16(6), in.S16(4), in.S16(10), in.S16(8)), in.U32(0), false);
+        break;
+      case 0x041D:  // PatBlt: rop, h, w, y, x
+        RopFill(QRectF(in.S16(10), in.S16(8), in.S16(6), in.S16(4)), in.U32(0));
+        break;
+      case 0x0416: IntersectClip(WRect(in, 0), false); break;
+      case 0x0415: IntersectClip(WRect(in, 0), true); break;
+      default: ++unknown;
+    }
+  }
+
+  // ---- EMF ----
+  QRectF ERect(const TParamReader& in, size_t o) const {
+    return QRectF(QPointF(in.S32(o), in.S32(o + 4)), QPointF(in.S32(o + 8), in.S32(o + 12))).normalized();
+  }
+  QPolygonF EPoints(const TParamReader& in, size_t o, std::uint32_t count, bool small) const {
+    const size_t step = small ? 4 : 8;
+    size_t n = std::min<size_t>(count, TMetafileLimits::MaxPoints);
+    n = std::min(n, (in.p.size() > o ? in.p.size() - o : 0) / step);
+    QPolygonF poly;
+    poly.reserve(qsizetype(n));
+    for (size_t i = 0; i < n; ++i)
+      poly << (small ? QPointF(in.S16(o + 4 * i), in.S16(o + 4 * i + 2)) : QPointF(in.S32(o + 8 * i), in.S32(o + 8 * i + 4)));
+    return poly;
+  }
+  void Poly(const QPolygonF& poly, std::uint32_t type, bool toCurrent) {
+    QPainterPath local;
+    QPolygonF pts = poly;
+    if (toCurrent) pts.prepend(dc_.position);
+    if (pts.isEmpty()) return;
+    const bool bezier = type == 2 || type == 5 || type == 85 || type == 88;
+    local.moveTo(pts[0]);
+    if (bezier) {
+      for (qsizetype i = 1; i + 2 < pts.size(); i += 3) local.cubicTo(pts[i], pts[i + 1], pts[i + 2]);
+    } else {
+      for (qsizetype i = 1; i < pts.size(); ++i) local.lineTo(pts[i]);
+    }
+    if (toCurrent) dc_.position = pts.last();
+    const bool polygon = type == 3 || type == 86;
+    if (polygon) local.closeSubpath();
+    Emit(local, polygon, true);
+  }
+  // Inside a path bracket the figure is collected; otherwise drawn.
+  void Emit(const QPainterPath& local, bool fill, bool stroke) {
+    if (inPath_) {
+      path_.addPath(Transform().map(local));
+      return;
+    }
+    DrawPath(local, fill, stroke);
+  }
+  void PolyPoly(const TParamReader& in, std::uint32_t type) {
+    const bool small = type == 90 || type == 91;
+    const std::uint32_t polys = std::min<std::uint32_t>(in.U32(16), TMetafileLimits::MaxPoints);
+    if (!in.Has(24, size_t(polys) * 4)) return;
+    size_t o = 24 + 4 * size_t(polys);
+    QPainterPath local;
+    for (std::uint32_t i = 0; i < polys; ++i) {
+      const std::uint32_t n = in.U32(24 + 4 * size_t(i));
+      const QPolygonF poly = EPoints(in, o, n, small);
+      if (poly.isEmpty()) break;
+      local.addPolygon(poly);
+      if (type == 8 || type == 91) local.closeSubpath();
+      o += size_t(poly.size()) * (small ? 4 : 8);
+    }
+    Emit(local, type == 8 || type == 91, true);
+  }
+  void PathOp(int op) {  // 0 fill, 1 stroke, 2 both
+    inPath_ = false;
+    QPainterPath device = path_;
+    device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    ApplyClip();
+    if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Brush());
+    if (op != 0) p_.strokePath(device, Pen(Transform()));
+    path_ = QPainterPath();
+  }
+
+  void PlayEMF(std::uint32_t type, const TParamReader& in) {
+    switch (type) {
+      case 1: case 14: case 70: break;
+      case 17: dc_.mapMode = int(in.U32(0)); break;
+      case 9: dc_.windowExt = QPointF(in.S32(0), in.S32(4)); break;
+      case 10: dc_.windowOrg = QPointF(in.S32(0), in.S32(4)); break;
+      case 11: dc_.viewportExt = QPointF(in.S32(0), in.S32(4)); break;
+      case 12: dc_.viewportOrg = QPointF(in.S32(0), in.S32(4)); break;
+      case 18: dc_.bkMode = int(in.U32(0)); break;
+      case 19: dc_.polyFill = int(in.U32(0)); break;
+      case 22: dc_.textAlign = int(in.U32(0)); break;
+      case 24: dc_.textColor = ColorRef(in.U32(0)); break;
+      case 25: dc_.bkColor = ColorRef(in.U32(0)); break;
+      case 27: dc_.position = QPointF(in.S32(0), in.S32(4)); break;
+      case 54: {
+        QPainterPath local(dc_.position);
+        dc_.position = QPointF(in.S32(0), in.S32(4));
+        local.lineTo(dc_.position);
+        Emit(local, false, true);
+        break;
+      }
+      case 33: SaveDC(); break;
+      case 34: RestoreDC(in.S32(0)); break;
+      case 35:
+      case 36: {
+        auto f = [&](size_t o) { float v; std::uint32_t u = in.U32(o); std::memcpy(&v, &u, 4); return std::isfinite(v) ? double(v) : 0.0; };
+        const QTransform x(f(0), f(4), f(8), f(12), f(16), f(20));
+        const std::uint32_t mode = type == 35 ? 4 : in.U32(24);
+        if (mode == 1) dc_.world = QTransform();
+        else if (mode == 2) dc_.world = x * dc_.world;  // MWT_LEFTMULTIPLY
+        else if (mode == 3) dc_.world = dc_.world * x;  // MWT_RIGHTMULTIPLY
+        else if (mode == 4) dc_.world = x;              // MWT_SET
+        break;
+      }
+      case 37: Select(in.U32(0)); break;
+      case 40: Delete(in.U32(0)); break;
+      case 38: SetObject(in.U32(0), TPenObj{int(in.U32(4)), double(in.S32(8)), ColorRef(in.U32(16))}); break;
+      case 95:  // ExtCreatePen: ihPen, offBmi, cbBmi, offBits, cbBits, style, width, brushStyle, color
+        SetObject(in.U32(0), TPenObj{int(in.U32(20) & 0xF), double(in.U32(24)), ColorRef(in.U32(32))});
+        break;
+      case 39: SetObject(in.U32(0), TBrushObj{int(in.U32(4)), ColorRef(in.U32(8)), int(in.U32(12)), {}}); break;
+      case 94: {  // CreateDIBPatternBrushPt: ihBrush, usage, offBmi, cbBmi, offBits, cbBits
+        TBrushObj b{5, Qt::black, 0, {}};
+        const std::uint32_t offBmi = in.U32(8), cbBmi = in.U32(12), offBits = in.U32(16), cbBits = in.U32(20);
+        b.pattern = DibImage(in, offBmi, cbBmi, offBits, cbBits);
+        SetObject(in.U32(0), b);
+        break;
+      }
+      case 82: {  // ExtCreateFontIndirectW: ihFont, LOGFONTW
+        TFontObj f;
+        f.height = in.S32(4);
+        f.escapement = in.S32(12);
+        f.weight = in.S32(20);
+        f.italic = in.Has(24, 1) && in.p[24];
+        f.underline = in.Has(25, 1) && in.p[25];
+        f.strikeOut = in.Has(26, 1) && in.p[26];
+        for (size_t i = 0; i < 32 && in.Has(32 + 2 * i, 2) && in.U16(32 + 2 * i); ++i) f.face += QChar(in.U16(32 + 2 * i));
+        SetObject(in.U32(0), f);
+        break;
+      }
+      case 42:
+      case 43:
+      case 44: {
+        QPainterPath local;
+        const QRectF r = ERect(in, 0);
+        if (type == 42) local.addEllipse(r);
+        else if (type == 43) local.addRect(r);
+        else local.addRoundedRect(r, in.S32(16) / 2.0, in.S32(20) / 2.0);
+        Emit(local, true, true);
+        break;
+      }
+      case 45: case 46: case 47: {
+        const int kind = type == 45 ? 0 : type == 46 ? 1 : 2;
+        Emit(ArcPath(ERect(in, 0), QPointF(in.S32(16), in.S32(20)), QPointF(in.S32(24), in.S32(28)), kind), kind != 0, true);
+        break;
+      }
+      case 2: case 3: case 4: case 5: case 6:
+        Poly(EPoints(in, 20, in.U32(16), false), type, type == 5 || type == 6);
+        break;
+      case 85: case 86: case 87: case 88: case 89:
+        Poly(EPoints(in, 20, in.U32(16), true), type, type == 88 || type == 89);
+        break;
+      case 7: case 8: case 90: case 91: PolyPoly(in, type); break;
+      case 59: inPath_ = true, path_ = QPainterPath(); break;
+      case 60: inPath_ = false; break;
+      case 61: if (inPath_) path_.closeSubpath(); break;
+      case 62: PathOp(0); break;
+      case 63: PathOp(2); break;
+      case 64: PathOp(1); break;
+      case 67: if (!path_.isEmpty()) dc_.clip = path_; path_ = QPainterPath(); break;
+      case 30: IntersectClip(ERect(in, 0), false); break;
+      case 29: IntersectClip(ERect(in, 0), true); break;
+      case 83:
+      case 84: {  // ExtTextOutA/W: bounds, mode, exScale, eyScale, EMRTEXT
+        const size_t t = 28;
+        const QPointF at(in.S32(t), in.S32(t + 4));
+        const std::uint32_t n = std::min<std::uint32_t>(in.U32(t + 8), 1 << 16);
+        const std::uint32_t offString = in.U32(t + 12), options = in.U32(t + 16);
+        const QRectF rect = ERect(in, t + 20);
+        const std::uint32_t offDx = in.U32(t + 36);
+        QString text;
+        // Offsets count from the record start, 8 bytes before the parameters.
+        for (std::uint32_t i = 0; i < n; ++i) {
+          const size_t o = size_t(offString) - 8 + (type == 84 ? 2 : 1) * size_t(i);
+          if (offString < 8 || !in.Has(o, type == 84 ? 2 : 1)) break;
+          text += type == 84 ? QChar(in.U16(o)) : QChar(char16_t(in.p[o]));
+        }
+        std::vector<double> dx;
+        for (std::uint32_t i = 0; i < std::uint32_t(text.size()) && offDx >= 8 && in.Has(size_t(offDx) - 8 + 4 * i, 4); ++i)
+          dx.push_back(in.S32(size_t(offDx) - 8 + 4 * i));
+        if (int(dx.size()) != text.size()) dx.clear();
+        Text(at, text, dx, (options & 2) ? std::optional<QRectF>(rect) : std::nullopt, options & 4);
+        break;
+      }
+      case 81: {  // StretchDIBits: bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits, usage, rop, cxDest, cyDest
+        const QRectF dest(in.S32(16), in.S32(20), in.S32(64), in.S32(68));
+        const QRectF src(in.S32(24), in.S32(28), in.S32(32), in.S32(36));
+        EmfDIB(in, in.U32(40), in.U32(44), in.U32(48), in.U32(52), dest, src, in.U32(60), true);
+        break;
+      }
+      case 80: {  // SetDIBitsToDevice: bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits
+        const QRectF dest(in.S32(16), in.S32(20), in.S32(32), in.S32(36));
+        EmfDIB(in, in.U32(40), in.U32(44), in.U32(48), in.U32(52), dest, QRectF(in.S32(24), in.S32(28), in.S32(32), in.S32(36)), 0x00CC0020, true);
+        break;
+      }
+      case 76:
+      case 77: {  // BitBlt / StretchBlt: bounds, xDest, yDest, cxDest, cyDest, rop, xSrc, ySrc, xform(24), bk, usage, offBmi, cbBmi, offBits, cbBits [cxSrc, cySrc]
+        const QRectF dest(in.S32(16), in.S32(20), in.S32(24), in.S32(28));
+        const std::uint32_t rop = in.U32(32);
+        const QRectF src(in.S32(36), in.S32(40), type == 77 ? in.S32(92) : in.S32(24), type == 77 ? in.S32(96) : in.S32(28));
+        if (in.U32(76) == 0) RopFill(dest, rop);
+        else EmfDIB(in, in.U32(72), in.U32(76), in.U32(80), in.U32(84), dest, src, rop, false);
+        break;
+      }
+      default: ++unknown;
+    }
+  }
+
+  // A DIB inside an EMF record: the header and the bits at their own offsets.
+  QImage DibImage(const TParamReader& in, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits, std::uint32_t cbBits) const {
+    if (offBmi < 8 || offBits < 8 || !in.Has(offBmi - 8, cbBmi) || !in.Has(offBits - 8, cbBits) || cbBmi < 12) return {};
+    std::vector<std::uint8_t> packed(in.p.begin() + (offBmi - 8), in.p.begin() + (offBmi - 8 + cbBmi));
+    packed.insert(packed.end(), in.p.begin() + (offBits - 8), in.p.begin() + (offBits - 8 + cbBits));
+    TPixelGraphic bitmap;
+    try {
+      TMemoryStream s(packed.data(), packed.size());
+      bitmap.ReadDIB(s, GetLE32(packed.data()) == 12);
+    } catch (const std::exception&) {
+      return {};
+    }
+    return ToQImage(bitmap);
+  }
+  void EmfDIB(const TParamReader& in, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits, std::uint32_t cbBits,
+              QRectF dest, QRectF src, std::uint32_t rop, bool bottomUp) {
+    const QImage image = DibImage(in, offBmi, cbBmi, offBits, cbBits);
+    if (image.isNull()) return;
+    if (src.isEmpty()) src = QRectF(0, 0, image.width(), image.height());
+    if (bottomUp) src.moveTop(image.height() - src.top() - src.height());
+    ApplyClip();
+    p_.save();
+    p_.setTransform(Transform());
+    if (rop == 0x008800C6) p_.setCompositionMode(QPainter::CompositionMode_Multiply);
+    else if (rop == 0x00EE0086) p_.setCompositionMode(QPainter::CompositionMode_Lighten);
+    else if (rop == 0x00660046) p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p_.drawImage(dest, image, src);
+    p_.restore();
+  }
+
+  const TMetafile& mf_;
+  QPainter& p_;
+  QSize size_;
+  QTransform device_;
+  QPointF pxPerMm_{96 / 25.4, 96 / 25.4};
+  TDCState dc_;
+  std::vector<TDCState> saved_;
+  std::vector<TObject> objects_;
+  bool inPath_ = false;
+  QPainterPath path_;
+};
+
+}  // namespace
+
+void PlayMetafile(const TMetafile& metafile, TPixelGraphic& image) {
+  if (image.Width() <= 0 || image.Height() <= 0) return;
+  TPGCanvas canvas(image);
+  QPainter* painter = canvas.Painter();
+  if (!painter) return;
+  painter->save();
+  TPlayer player(metafile, *painter, QSize(image.Width(), image.Height()));
+  player.Play();
+  painter->restore();
+  canvas.Flush();
+}
+
+void RegisterMetafilePlayer() { SetMetafileRenderer(&PlayMetafile); }
+
+}  // namespace lumora

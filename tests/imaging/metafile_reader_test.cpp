@@ -1,0 +1,311 @@
+// The metafile readers: signatures, placeable and synthetic headers, sizes, palettes,
+// PreviewLoad, the renderer seam, the record walker and hostile or truncated files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "imaging/codecs/metafile_format.h"
+#include "imaging/codecs/metafile_renderer.h"
+#include "imaging/core/exceptions.h"
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/core/registry.h"
+#include "imaging/core/stream.h"
+
+namespace lumora {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, int v) { b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8)); }
+void Put32(Bytes& b, std::uint32_t v) { Put16(b, int(v & 0xFFFF)), Put16(b, int(v >> 16)); }
+
+// A WMF record: size in words, function, 16-bit parameters.
+Bytes WmfRecord(int function, const std::vector<int>& params) {
+  Bytes r;
+  Put32(r, std::uint32_t(3 + params.size()));
+  Put16(r, function);
+  for (int p : params) Put16(r, p);
+  return r;
+}
+
+Bytes CreatePalette(int entries) {
+  std::vector<int> params{0x300, entries};
+  for (int i = 0; i < entries; ++i) params.push_back(i & 0xFF), params.push_back(0);
+  return WmfRecord(0x00F7, params);
+}
+
+struct TPlaceable {
+  int left = 0, top = 0, right = 1440, bottom = 720, inch = 1440;
+  bool badChecksum = false;
+};
+
+// The 18-byte header, the records and the end record, after an optional placeable header.
+Bytes Wmf(const TPlaceable* placeable, const std::vector<Bytes>& records = {}, int objects = 1) {
+  Bytes body;
+  for (const Bytes& r : records) body.insert(body.end(), r.begin(), r.end());
+  const Bytes end = WmfRecord(0, {});
+  body.insert(body.end(), end.begin(), end.end());
+  Bytes b;
+  if (placeable) {
+    Put32(b, kPlaceableKey);
+    Put16(b, 0);
+    for (int v : {placeable->left, placeable->top, placeable->right, placeable->bottom, placeable->inch}) Put16(b, v);
+    Put32(b, 0);
+    Put16(b, PlaceableChecksum(b.data()) ^ (placeable->badChecksum ? 1 : 0));
+  }
+  Put16(b, 1);
+  Put16(b, 9);
+  Put16(b, 0x300);
+  Put32(b, std::uint32_t(9 + body.size() / 2));
+  Put16(b, objects);
+  Put32(b, 3);
+  Put16(b, 0);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+// An EMF: a header record of `headerSize` bytes (frame in 0.01 mm) and the EOF record.
+Bytes Emf(std::uint32_t headerSize, bool signature = true, int frameRight = 2540, int frameBottom = 1270,
+          int palette = 0) {
+  Bytes b;
+  Put32(b, 1);
+  Put32(b, headerSize);
+  for (int v : {0, 0, 95, 47, 0, 0, frameRight, frameBottom}) Put32(b, std::uint32_t(v));
+  Put32(b, signature ? kEMFSignature : 0);
+  Put32(b, 0x10000);
+  Put32(b, 0);  // bytes, patched below
+  Put32(b, 2);
+  Put16(b, 1);
+  Put16(b, 0);
+  Put32(b, 0), Put32(b, 0);
+  Put32(b, std::uint32_t(palette));
+  for (int v : {1024, 768, 320, 240}) Put32(b, std::uint32_t(v));
+  b.resize(std::max<std::size_t>(b.size(), headerSize), 0);
+  for (std::uint32_t v : {14u, 20u, 0u, 0u, 20u}) Put32(b, v);
+  PutLE32(b.data() + 48, std::uint32_t(b.size()));
+  return b;
+}
+
+std::string FoundReader(const Bytes& bytes) {
+  TMemoryStream stream(bytes.data(), bytes.size());
+  const TFileFormatReader* reader = FindReader(stream, "");
+  return reader ? reader->Extension : "none";
+}
+
+TImageInfo Info(const Bytes& bytes, const char* ext) {
+  TFileFormatReader* reader = nullptr;
+  for (const auto& r : FileFormatReaders())
+    if (r->Extension == ext) reader = r.get();
+  TMemoryStream stream(bytes.data(), bytes.size());
+  TImageInfo info;
+  reader->GetImageInfo(stream, 0, info);
+  return info;
+}
+
+void Load(const Bytes& bytes, TPixelGraphic& image) {
+  TMemoryStream stream(bytes.data(), bytes.size());
+  image.LoadFromStreamEx(stream, "", 0);
+}
+
+TEST(MetafileReaderTest, SignaturesChooseTheReader) {
+  const TPlaceable placeable;
+  // The plain header's signature wants a file of more than 18 words and objects.
+  const std::vector<Bytes> records{WmfRecord(0x020B, {0, 0}), WmfRecord(0x020C, {10, 10})};
+  Bytes plain = Wmf(nullptr, records);
+  Bytes tiny = Wmf(nullptr);
+  Bytes noObjects = Wmf(nullptr, records, 0);
+  struct {
+    const char* name;
+    Bytes bytes;
+    const char* reader;
+  } cases[] = {
+      {"placeable", Wmf(&placeable), "wmf"},
+      {"plain header", plain, "wmf"},
+      {"plain header without objects", noObjects, "none"},
+      {"plain header of 18 words", tiny, "none"},
+      {"emf header of 88 bytes", Emf(88), "emf"},
+      {"emf header of 100 bytes, no signature", Emf(100, false), "emf"},
+      {"emf header of 108 bytes without signature", Emf(108, false), "none"},
+      {"emf header of 108 bytes with signature", Emf(108), "emf"},
+      {"emf header of 208 bytes with signature", Emf(208), "emf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FoundReader(c.bytes), c.reader) << c.name;
+}
+
+TEST(MetafileReaderTest, InfoFromTheHeaders) {
+  const TPlaceable placeable;  // 1440 x 720 units at 1440 per inch: 1 x 0.5 inch
+  TImageInfo info = Info(Wmf(&placeable), "wmf");
+  EXPECT_EQ(info.Width, 96);
+  EXPECT_EQ(info.Height, 48);
+  EXPECT_EQ(info.ExtraText, "Placeable, Aldus header");
+  EXPECT_EQ(info.ColorsText, "16.7M");
+  EXPECT_EQ(info.BitCount, 24);
+  EXPECT_EQ(info.ImageCount, 1);
+
+  // Without a placeable header the synthetic box (0,0)-(99,49) at screen resolution.
+  info = Info(Wmf(nullptr), "wmf");
+  EXPECT_EQ(info.ExtraText, "No header");
+  EXPECT_EQ(info.Width, 99);
+  EXPECT_EQ(info.Height, 49);
+
+  // A header whose checksum or box the platform would refuse gets the synthetic box.
+  for (TPlaceable bad : {TPlaceable{.badChecksum = true}, TPlaceable{.right = 0}, TPlaceable{.inch = 0}}) {
+    info = Info(Wmf(&bad), "wmf");
+    EXPECT_EQ(info.Width, 99);
+    EXPECT_EQ(info.ExtraText, "Placeable, Aldus header");
+  }
+
+  info = Info(Emf(88, true, 2540, 1270), "emf");  // 1 x 0.5 inch frame
+  EXPECT_EQ(info.Width, 96);
+  EXPECT_EQ(info.Height, 48);
+  EXPECT_EQ(info.ExtraText, "");
+  EXPECT_EQ(Info(Emf(88, true, 2540, 1270, 16), "emf").ColorsText, "16");
+}
+
+TEST(MetafileReaderTest, PaletteDecidesTheDepthAndThePictureIsWhite) {
+  const TPlaceable placeable;
+  struct {
+    int entries, bitCount;
+  } cases[] = {{2, 1}, {3, 4}, {16, 4}, {17, 8}, {256, 8}, {0, 24}};
+  for (const auto& c : cases) {
+    TPixelGraphic image;
+    Load(Wmf(&placeable, c.entries ? std::vector<Bytes>{CreatePalette(c.entries)} : std::vector<Bytes>{}), image);
+    EXPECT_EQ(image.BitCount(), c.bitCount) << c.entries;
+    EXPECT_EQ(image.Width(), 96);
+    EXPECT_EQ(image.Height(), 48);
+    if (c.bitCount == 24) {
+      EXPECT_EQ(image.GetRGBPixel(0, 0), 0x00FFFFFFu);
+      EXPECT_EQ(image.GetRGBPixel(95, 47), 0x00FFFFFFu);
+    } else {
+      EXPECT_EQ(image.PaletteCount(), c.entries);
+    }
+  }
+}
+
+TEST(MetafileReaderTest, PreviewLoadKeepsBothSidesWithin130) {
+  const TPlaceable wide{.right = 1000, .bottom = 300, .inch = 96};
+  TPixelGraphic image;
+  image.PreviewLoad = true;
+  Load(Wmf(&wide), image);
+  EXPECT_EQ(image.Width(), 130);
+  EXPECT_EQ(image.Height(), 39);
+  TPixelGraphic full;
+  Load(Wmf(&wide), full);
+  EXPECT_EQ(full.Width(), 1000);
+  EXPECT_EQ(full.Height(), 300);
+}
+
+int g_renderCalls = 0;
+int g_renderWidth = 0;
+void CountingRenderer(const TMetafile& mf, TPixelGraphic& image) {
+  ++g_renderCalls;
+  g_renderWidth = image.Width();
+  EXPECT_EQ(mf.kind, TMetafileKind::EMF);
+}
+
+TEST(MetafileReaderTest, RegisteredRendererDrawsAtThePictureSize) {
+  const TMetafileRenderer saved = MetafileRenderer();
+  SetMetafileRenderer(&CountingRenderer);
+  TPixelGraphic image;
+  Load(Emf(88), image);
+  SetMetafileRenderer(saved);
+  EXPECT_EQ(g_renderCalls, 1);
+  EXPECT_EQ(g_renderWidth, 96);
+}
+
+std::string Refusal(const Bytes& bytes, const char* ext) {
+  try {
+    Info(bytes, ext);
+  } catch (const EPGMetafileReader& e) {
+    return e.what();
+  } catch (const EPixelGraphic& e) {
+    return std::string("other: ") + e.what();
+  }
+  return "";
+}
+
+TEST(MetafileReaderTest, DamagedHeadersAreInvalidMetafiles) {
+  const TPlaceable placeable;
+  Bytes wmf = Wmf(&placeable);
+  Bytes emf = Emf(88);
+  Bytes wrongHeaderSize = Wmf(nullptr);
+  wrongHeaderSize[2] = 8;
+  Bytes emfNoSignature = Emf(88, false);
+  Bytes emfHeaderPastFile = Emf(88);
+  PutLE32(emfHeaderPastFile.data() + 4, 4096);
+  Bytes emfOddSize = Emf(88);
+  PutLE32(emfOddSize.data() + 4, 90);
+  struct {
+    const char* name;
+    Bytes bytes;
+    const char* ext;
+  } cases[] = {
+      {"placeable header cut", Bytes(wmf.begin(), wmf.begin() + 20), "wmf"},
+      {"metafile header cut", Bytes(wmf.begin(), wmf.begin() + 30), "wmf"},
+      {"header size not 9 words", wrongHeaderSize, "wmf"},
+      {"emf cut", Bytes(emf.begin(), emf.begin() + 60), "emf"},
+      {"emf without signature", emfNoSignature, "emf"},
+      {"emf header past the file", emfHeaderPastFile, "emf"},
+      {"emf header size not a multiple of 4", emfOddSize, "emf"},
+      {"empty", Bytes{}, "emf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Refusal(c.bytes, c.ext), "Invalid Metafile") << c.name;
+}
+
+// The records the walker visits and how the walk ends.
+std::pair<std::vector<std::uint32_t>, TWalkEnd> Walk(const Bytes& bytes, TMetafileKind kind) {
+  const TMetafile mf = ParseMetafile(bytes, kind, TCodecError::Of<EPGMetafileReader>(""));
+  std::vector<std::uint32_t> types;
+  const TWalkEnd end = WalkMetafileRecords(mf, [&](const TMetafileRecord& r) {
+    EXPECT_LE(r.offset + r.params.size(), mf.records.size());
+    types.push_back(r.type);
+    return true;
+  });
+  return {types, end};
+}
+
+TEST(MetafileReaderTest, WalkerStopsAtTheEndOrAtAnImpossibleRecord) {
+  const TPlaceable placeable;
+  auto [types, end] = Walk(Wmf(&placeable, {WmfRecord(0x020B, {0, 0}), WmfRecord(0x020C, {10, 10})}), TMetafileKind::WMF);
+  EXPECT_EQ(types, (std::vector<std::uint32_t>{0x020B, 0x020C, 0}));
+  EXPECT_EQ(end, TWalkEnd::EndRecord);
+
+  for (std::uint32_t size : {0u, 2u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+    Bytes bad = WmfRecord(0x020B, {0, 0});
+    PutLE32(bad.data(), size);
+    std::tie(types, end) = Walk(Wmf(&placeable, {WmfRecord(0x020C, {1, 1}), bad}), TMetafileKind::WMF);
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{0x020C})) << size;
+    EXPECT_EQ(end, TWalkEnd::Malformed) << size;
+  }
+
+  // A file cut inside a record and one without the end record.
+  Bytes cut = Wmf(&placeable, {WmfRecord(0x020B, {0, 0})});
+  cut.resize(cut.size() - 8);
+  EXPECT_EQ(Walk(cut, TMetafileKind::WMF).second, TWalkEnd::Malformed);
+  Bytes noEnd = Wmf(&placeable, {WmfRecord(0x020B, {0, 0})});
+  noEnd.resize(noEnd.size() - 6);
+  EXPECT_EQ(Walk(noEnd, TMetafileKind::WMF).second, TWalkEnd::EndOfData);
+
+  std::tie(types, end) = Walk(Emf(108), TMetafileKind::EMF);
+  EXPECT_EQ(types, (std::vector<std::uint32_t>{1, 14}));
+  EXPECT_EQ(end, TWalkEnd::EndRecord);
+  for (std::uint32_t size : {0u, 4u, 22u, 0xFFFFFFFCu}) {
+    Bytes bad = Emf(88);
+    PutLE32(bad.data() + 88 + 4, size);
+    std::tie(types, end) = Walk(bad, TMetafileKind::EMF);
+    EXPECT_EQ(types, (std::vector<std::uint32_t>{1})) << size;
+    EXPECT_EQ(end, TWalkEnd::Malformed) << size;
+  }
+}
+
+TEST(MetafileReaderTest, SyntheticHeaderChecksumMatchesTheRule) {
+  const Bytes h = SyntheticPlaceableHeader(99, 49, 96);
+  EXPECT_EQ(GetLE16(h.data() + 20), std::uint16_t(99 ^ 49 ^ 96 ^ 0x5711));
+  const Bytes small = SyntheticPlaceableHeader(1, 0, 96);
+  EXPECT_EQ(GetLE16(small.data() + 10), 2);
+  EXPECT_EQ(GetLE16(small.data() + 12), 2);
+}
+
+}  // namespace
+}  // namespace lumora
