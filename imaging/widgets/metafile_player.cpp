@@ -551,6 +551,7 @@ class TPlayer {
     return poly;
   }
   void Poly(const QPolygonF& poly, std::uint32_t type, bool toCurrent) {
+    if (inPath_ && toCurrent) return ContinueFigure(poly, type == 5 || type == 88);
     QPainterPath local;
     QPolygonF pts = poly;
     if (toCurrent) pts.prepend(dc_.position);
@@ -566,6 +567,20 @@ class TPlayer {
     const bool polygon = type == 3 || type == 86;
     if (polygon) local.closeSubpath();
     Emit(local, polygon, true);
+  }
+  // Inside a path bracket, LineTo and the ...To records continue the open figure from
+  // the current position (in picture coordinates), so a closed outline fills as one.
+  void ContinueFigure(const QPolygonF& poly, bool bezier) {
+    if (poly.isEmpty()) return;
+    const QTransform t = Transform();
+    if (!figureOpen_) path_.moveTo(t.map(dc_.position));
+    figureOpen_ = true;
+    if (bezier) {
+      for (qsizetype i = 0; i + 2 < poly.size(); i += 3) path_.cubicTo(t.map(poly[i]), t.map(poly[i + 1]), t.map(poly[i + 2]));
+    } else {
+      for (const QPointF& q : poly) path_.lineTo(t.map(q));
+    }
+    dc_.position = poly.last();
   }
   // Inside a path bracket the figure is collected; otherwise drawn.
   void Emit(const QPainterPath& local, bool fill, bool stroke) {
@@ -614,8 +629,12 @@ class TPlayer {
       case 22: dc_.textAlign = int(in.U32(0)); break;
       case 24: dc_.textColor = ColorRef(in.U32(0)); break;
       case 25: dc_.bkColor = ColorRef(in.U32(0)); break;
-      case 27: dc_.position = QPointF(in.S32(0), in.S32(4)); break;
+      case 27: dc_.position = QPointF(in.S32(0), in.S32(4)), figureOpen_ = false; break;
       case 54: {
+        if (inPath_) {
+          ContinueFigure(QPolygonF{QPointF(in.S32(0), in.S32(4))}, false);
+          break;
+        }
         QPainterPath local(dc_.position);
         dc_.position = QPointF(in.S32(0), in.S32(4));
         local.lineTo(dc_.position);
@@ -684,9 +703,9 @@ class TPlayer {
         Poly(EPoints(in, 20, in.U32(16), true), type, type == 88 || type == 89);
         break;
       case 7: case 8: case 90: case 91: PolyPoly(in, type); break;
-      case 59: inPath_ = true, path_ = QPainterPath(); break;
+      case 59: inPath_ = true, figureOpen_ = false, path_ = QPainterPath(); break;
       case 60: inPath_ = false; break;
-      case 61: if (inPath_) path_.closeSubpath(); break;
+      case 61: if (inPath_) path_.closeSubpath(), figureOpen_ = false; break;
       case 62: PathOp(0); break;
       case 63: PathOp(2); break;
       case 64: PathOp(1); break;
@@ -778,6 +797,7 @@ class TPlayer {
   std::vector<TDCState> saved_;
   std::vector<TObject> objects_;
   bool inPath_ = false;
+  bool figureOpen_ = false;
   QPainterPath path_;
 };
 

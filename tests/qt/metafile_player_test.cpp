@@ -60,6 +60,16 @@ class MetafilePlayerTest : public QObject {
     QVERIFY(files >= 20);
   }
 
+  // A closed outline built by PolyBezierTo records inside a path bracket fills as one
+  // figure (it once filled as four separate segments, leaving a white diamond).
+  void emfPathOfBezierSegmentsFillsWhole() {
+    const QString file = QStringLiteral(LUMORA_SOURCE_DIR "/../shared/corpus/emf/pillow/drawing.emf");
+    if (!QFile::exists(file)) QSKIP("no shared corpus beside the source tree");
+    TPixelGraphic image;
+    image.LoadFromFile(file.toStdString());
+    QCOMPARE(image.GetRGBPixel(image.Width() / 2, image.Height() / 2), TColor(0x000000FF));
+  }
+
   void corpusLoadsAsTheManifestSays() {
     const QString root = QStringLiteral(LUMORA_SOURCE_DIR "/../shared/corpus/");
     QFile manifest(root + "MANIFEST.tsv");
