@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "tests/support/cli_run.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/pixel_effects.h"
@@ -16,16 +17,8 @@
 namespace lumora {
 namespace {
 
-struct TCliResult {
-  int status;
-  std::string out, err;
-};
-
-TCliResult RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::RunCli;
+using test::TCliResult;
 
 class CliEffectTest : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "app/cli/cli.h"
+#include "tests/support/cli_run.h"
 #include "formats/exif_reader.h"
 #include "tests/formats/exif_block_builder.h"
 #include "tests/support/run_program.h"
@@ -15,17 +16,6 @@
 
 namespace lumora::test {
 namespace {
-
-struct TCliResult {
-  int status;
-  std::string out, err;
-};
-
-TCliResult RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 Bytes CameraJpeg(exif::TByteOrder order) {
   return JpegWithExif(BuildBlock(

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "tests/support/cli_run.h"
 #include "imaging/processing/channel_filters.h"
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/negative_filter.h"
@@ -16,16 +17,8 @@
 namespace lumora {
 namespace {
 
-struct TCliResult {
-  int status;
-  std::string out, err;
-};
-
-TCliResult RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::RunCli;
+using test::TCliResult;
 
 class CliFilterTest : public ::testing::Test {
  protected:

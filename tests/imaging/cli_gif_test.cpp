@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "tests/support/cli_run.h"
 #include "imaging/core/pixel_graphic.h"
 #include "tests/imaging/gif_test_util.h"
 #include "tests/support/test_support.h"
@@ -13,16 +14,8 @@
 namespace lumora {
 namespace {
 
-struct TCliResult {
-  int status;
-  std::string out, err;
-};
-
-TCliResult RunCli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const int status = cli::Run(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using test::RunCli;
+using test::TCliResult;
 
 class CliGIFTest : public ::testing::Test {
  protected:
