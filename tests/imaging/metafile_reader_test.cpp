@@ -2,6 +2,7 @@
 // PreviewLoad, the renderer seam, the record walker and hostile or truncated files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "tests/support/cli_run.h"
+#include "tests/support/test_files.h"
 
 namespace lumora {
 namespace {
@@ -305,6 +308,22 @@ TEST(MetafileReaderTest, SyntheticHeaderChecksumMatchesTheRule) {
   const Bytes small = SyntheticPlaceableHeader(1, 0, 96);
   EXPECT_EQ(GetLE16(small.data() + 10), 2);
   EXPECT_EQ(GetLE16(small.data() + 12), 2);
+}
+
+// lumora-cli registers no record player: a metafile would read as its blank page, so the
+// conversion is refused and writes nothing rather than a white picture.
+TEST(MetafileReaderTest, CommandLineRefusesMetafilesInsteadOfWritingABlankPage) {
+  const TMetafileRenderer saved = MetafileRenderer();
+  SetMetafileRenderer(nullptr);
+  test::TTempDir dir;
+  const TPlaceable placeable;
+  const Bytes wmf = Wmf(&placeable);
+  test::WriteFileBytes(dir.file("chart.wmf"), wmf);
+  const test::TCliResult result = test::RunCli({"convert", dir.file("chart.wmf"), dir.file("chart.bmp")});
+  SetMetafileRenderer(saved);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("lumora-cli cannot convert"), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("chart.bmp")));
 }
 
 }  // namespace
