@@ -1,33 +1,17 @@
 #include "browser/add_folder_dialog.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
-
 #include "browser/file_texts.h"
+#include "browser/label_edit_dialog.h"
 
 namespace lumora::browser {
 
 TfDirAdd::TfDirAdd(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fDirAdd"));
   setWindowTitle(texts::kAddFolderCaption);
-  auto* form = new QFormLayout;
-  Label1 = new QLabel(this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setTextFormat(Qt::PlainText);
-  NewFolder = new QLineEdit(this);
-  NewFolder->setObjectName(QStringLiteral("NewFolder"));
-  NewFolder->setMinimumWidth(260);
-  form->addRow(texts::kCurrentDirectory, Label1);
-  form->addRow(texts::kNewFolder, NewFolder);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(buttons);
+  const TLabelEditRows rows = BuildLabelEditDialog(*this, texts::kCurrentDirectory, QStringLiteral("Label1"), texts::kNewFolder,
+                                                     QStringLiteral("NewFolder"));
+  Label1 = rows.label;
+  NewFolder = rows.edit;
 }
 
 bool TfDirAdd::Ask(const QString& folder, QString& name) {

@@ -1,33 +1,17 @@
 #include "browser/rename_dialog.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
-
 #include "browser/file_texts.h"
+#include "browser/label_edit_dialog.h"
 
 namespace lumora::browser {
 
 TfRename::TfRename(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("fRename"));
   setWindowTitle(texts::kRenameCaption);
-  auto* form = new QFormLayout;
-  lOldName = new QLabel(this);
-  lOldName->setObjectName(QStringLiteral("lOldName"));
-  lOldName->setTextFormat(Qt::PlainText);
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setMinimumWidth(260);
-  form->addRow(texts::kOldName, lOldName);
-  form->addRow(texts::kNewName, Edit1);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
-  layout->addWidget(buttons);
+  const TLabelEditRows rows = BuildLabelEditDialog(*this, texts::kOldName, QStringLiteral("lOldName"), texts::kNewName,
+                                                     QStringLiteral("Edit1"));
+  lOldName = rows.label;
+  Edit1 = rows.edit;
 }
 
 bool TfRename::Ask(const QString& oldName, QString& newName) {
