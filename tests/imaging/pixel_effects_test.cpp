@@ -16,16 +16,8 @@
 namespace lumora {
 namespace {
 
-void RandomPicture(TPixelGraphic& image, int w, int h, std::uint32_t seed) {
-  image.Allocate(w, h, 3);
-  test::FillRandom(image, seed);
-}
-
-void Uniform(TPixelGraphic& image, int w, int h, TColor c) {
-  image.Allocate(w, h, 3);
-  image.SetFillColor(c);
-  image.Clear();
-}
+using test::RandomPicture;
+using test::Uniform;
 
 TEST(ProgramRandom, FirstValuesFromAFreshStart) {
   TProgramRandom random;
