@@ -85,10 +85,10 @@ void TfrmAcquire::Open1Click() {
   viewer_->SetSelection(false);
   TPGOpenDialog dialog(this);
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
-  if (!EditorDialogs().RunOpen(dialog) || dialog.selectedFiles().isEmpty()) return;
+  const QString path = EditorDialogs().AskOpenFileName(dialog);
+  if (path.isEmpty()) return;
   zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
-  const QString path = dialog.selectedFiles().first();
   try {
     viewer_->LoadFromFile(path.toStdString());
     modified_ = false;
@@ -106,8 +106,7 @@ void TfrmAcquire::SaveAs1Click() {
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
   dialog.SetFileName(saveName_);
-  if (!EditorDialogs().RunSave(dialog)) return;
-  const QString path = dialog.FileName();
+  const QString path = EditorDialogs().AskSaveFileName(dialog);
   if (path.isEmpty()) return;
   try {
     platform::WaitCursor wait;

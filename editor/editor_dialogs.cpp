@@ -19,9 +19,12 @@ bool TEditorDialogs::RunFilter(TFilterDialog& dialog, TPixelGraphic& picture, QW
   return ExecuteFilterDialog(dialog, picture, owner);
 }
 
-bool TEditorDialogs::RunOpen(TPGOpenDialog& dialog) { return dialog.Execute(); }
+QString TEditorDialogs::AskOpenFileName(TPGOpenDialog& dialog) {
+  if (!dialog.Execute() || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
 
-bool TEditorDialogs::RunSave(TPGSaveDialog& dialog) { return dialog.Execute(); }
+QString TEditorDialogs::AskSaveFileName(TPGSaveDialog& dialog) { return dialog.Execute() ? dialog.FileName() : QString(); }
 
 QString TEditorDialogs::AskGifFileName(QWidget* owner, const QString& folder) {
   QFileDialog dialog(owner, texts::kGifExportTitle, folder, texts::kGifFilter);

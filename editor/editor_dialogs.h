@@ -24,8 +24,9 @@ class TEditorDialogs {
   virtual bool Run(QDialog& dialog);
   // A filter dialog, with a preview of the picture where it has one.
   virtual bool RunFilter(TFilterDialog& dialog, TPixelGraphic& picture, QWidget* owner);
-  virtual bool RunOpen(TPGOpenDialog& dialog);
-  virtual bool RunSave(TPGSaveDialog& dialog);
+  // The open and save dialogs as the editor set them up: the chosen file, "" when cancelled.
+  virtual QString AskOpenFileName(TPGOpenDialog& dialog);
+  virtual QString AskSaveFileName(TPGSaveDialog& dialog);
   // "GIF89a Export": the file to write, "" when cancelled.
   virtual QString AskGifFileName(QWidget* owner, const QString& folder);
   // "File Save Options".

@@ -331,8 +331,15 @@ void TfrmAcquire::PixelGraphicChange() {
   sb_->SetPanelText(0, has ? SizeText(viewer_->ImageWidth(), viewer_->ImageHeight()) : QString());
   imageMenu_->menuAction()->setEnabled(has);
   filtersMenu_->menuAction()->setEnabled(has);
-  for (QMenu* menu : {imageMenu_, filtersMenu_})
-    for (QAction* a : menu->findChildren<QAction*>()) a->setEnabled(has);
+  // The items too, so their keys and tool buttons do nothing without a picture.
+  std::function<void(QMenu*)> enable = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      a->setEnabled(has);
+      if (a->menu()) enable(a->menu());
+    }
+  };
+  enable(imageMenu_);
+  enable(filtersMenu_);
   if (has && tile_) {
     viewer_->SetTiling(tNone);
     tile_->setChecked(false);
