@@ -103,11 +103,11 @@ QString SingleDroppedFile(const QMimeData& data) {
 
 }  // namespace
 
-TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs) : QMainWindow(inputs.Owner), inputs_(inputs) {
+// A tool window of the program: it stays above its owner without blocking it.
+TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
+    : QMainWindow(inputs.Owner, Qt::Tool | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), inputs_(inputs) {
   setObjectName(QStringLiteral("frmAcquire"));
   setWindowTitle(texts::kEditorTitle);
-  // A tool window of the program: it stays above its owner without blocking it.
-  if (inputs.Owner) setWindowFlag(Qt::Tool, true);
   viewer_ = new TPGImage(this);
   viewer_->setObjectName(QStringLiteral("PGImage1"));
   viewer_->SetZoomFactor(1.0);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QUrl>
 
@@ -386,9 +387,37 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e->Viewer().ZoomFactor(), 3.0);
     for (int i = 0; i < 20; ++i) e->ZoomClick(QPoint(10, 10), true);
     QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
-    // A real click in the picture with the zoom tool down zooms too.
+    // Clicks in the picture with the zoom tool down: the left button zooms in, the right
+    // one out.
+    e->Viewer().Arrange(true);
+    const QPoint inside = e->Viewer().PicBoxViewportRect().center();
+    QVERIFY(e->Viewer().PicBoxViewportRect().contains(inside));
+    QTest::mouseClick(e->Viewer().viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.4);
+    QTest::mouseClick(e->Viewer().viewport(), Qt::RightButton, {}, e->Viewer().PicBoxViewportRect().center());
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
     Trigger(*e, "tbPointer");
     QCOMPARE(e->Viewer().ActionMode(), amMoveImage);
+  }
+
+  void zoomClicksBringThePointToTheMiddle() {
+    const QString big = File("big.bmp");
+    Fixture(400, 300)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    QVERIFY(e.EditFile(big));
+    e.setGeometry(50, 50, 300, 260);
+    Trigger(e, "tbZoom");
+    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    QScrollBar* h = e.Viewer().horizontalScrollBar();
+    QScrollBar* v = e.Viewer().verticalScrollBar();
+    QVERIFY(h->maximum() > 0);
+    QCOMPARE(h->value(), std::clamp(180 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
+    QCOMPARE(v->value(), std::clamp(120 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    // The next click is in picture-box pixels of the zoomed picture: (300, 240) at 1.2 is
+    // the image point (250, 200), centred at 1.4.
+    e.ZoomClick(QPoint(300, 240), false);
+    QCOMPARE(h->value(), std::clamp(350 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
+    QCOMPARE(v->value(), std::clamp(280 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
   }
 
   void toolModes() {
