@@ -47,8 +47,9 @@ class TScriptedDialogs : public TEditorDialogs {
     ran << dialog.metaObject()->className();
     if (auto* rotate = qobject_cast<TRotateDialog*>(&dialog)) rotate->AngleEdit()->setText(angle);
     if (auto* resize = qobject_cast<TResizeDialog*>(&dialog)) {
-      resize->WidthEdit()->setText(QStringLiteral("20"));
+      resize->WidthEdit()->setText(resizeWidth);
       resize->WidthLeft();
+      if (!resizeHeight.isNull()) resize->HeightEdit()->setText(resizeHeight);
     }
     if (auto* rez = qobject_cast<TfrmColorRez*>(&dialog)) rez->ChoiceButton(TColorRezChoice::Gray16)->click();
     if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) effect->Slider()->setValue(40);
@@ -73,6 +74,7 @@ class TScriptedDialogs : public TEditorDialogs {
 
   bool answer = true;
   QString angle = QStringLiteral("30");
+  QString resizeWidth = QStringLiteral("20"), resizeHeight;
   QString openPath, savePath, gifPath, savedFrom;
   QStringList ran;
   int printedWidth = 0;
@@ -340,6 +342,36 @@ class EditorWindowTest : public QObject {
     Trigger(e, "Arbitrary1");
     QCOMPARE(messages_->shown.last(), QStringLiteral("'' is not a valid floating point value"));
     QCOMPARE(Shown(e), before);
+  }
+
+  void resizeToHostileSizes_data() {
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("zero width") << "0" << "0" << false;
+    QTest::newRow("one pixel") << "1" << "1" << false;
+    QTest::newRow("beyond the size limit") << "2000000000" << "2000000000" << true;
+    QTest::newRow("not a number") << "" << "30" << true;
+  }
+  void resizeToHostileSizes() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, refused);
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    dialogs_->resizeWidth = width;
+    dialogs_->resizeHeight = height;
+    Trigger(*e, "Resize1");
+    if (refused) {
+      QCOMPARE(messages_->shown.size(), 1);
+      QCOMPARE(Shown(*e), before);
+      QVERIFY(!e->Command("Undo1")->isEnabled());
+    } else {
+      QVERIFY(messages_->shown.isEmpty());
+      QCOMPARE(e->Viewer().ImageWidth(), width.toInt());
+      Trigger(*e, "Undo1");
+      QCOMPARE(Shown(*e), before);
+    }
   }
 
   void twoFiltersThenUndoGivesThePictureBeforeTheSecond() {
