@@ -21,7 +21,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
-#include "screen_capture_support.h"
+#include "tests/qt/qt_screenshots.h"
 #include "platform/settings.h"
 
 using namespace lumora;
