@@ -1,0 +1,32 @@
+// The main window's doors into the image editor: the selected file into it ("In Lumora",
+// "Open Lumora Editor", "Edit with Lumora...", a double click on the list, F8), or the
+// editor with whatever it holds (tbAcquire, Tools "LumoEditor").
+#include <exception>
+
+#include "browser/browser_texts.h"
+#include "browser/main_window.h"
+#include "editor/editor_window.h"
+#include "platform/message_box.h"
+#include "platform/wait_cursor.h"
+#include "ui/file_list_view.h"
+
+namespace lumora::browser {
+
+void TForm1::EditFileinLumora1Click() {
+  if (SLV1->SelectedCount() != 1) return;
+  const platform::WaitCursor hourglass;
+  const QString path = SLV1->PathOf(SLV1->SelectedNames().front());
+  bool loaded = false;
+  try {
+    loaded = Tools.Get<editor::TfrmAcquire>(ToolInputs()).EditFile(path);
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  if (!loaded) platform::MessageBoxes().Show(this, platform::TMessageKind::Error, texts::kCanNotEdit + path);
+}
+
+void TForm1::OpenLumoraEditor1Click() { EditFileinLumora1Click(); }
+void TForm1::SLV1DblClick() { EditFileinLumora1Click(); }
+void TForm1::tbAcquireClick() { Tools.Open<editor::TfrmAcquire>(ToolInputs()); }
+
+}  // namespace lumora::browser
