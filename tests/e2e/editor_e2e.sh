@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End-to-end run of the image editor under a virtual X server, as a user drives it:
+# `lumora FILE.jpg`, F8 opens "Lumora Image Editor" with the picture, Image > Rotate >
+# "90 Degrees CW", the selector tool draws a rectangle, Image > "Crop", Filters >
+# "Sharpen..." (OK), Undo, "Sharpen..." again, Save As a PNG. The saved picture must hold
+# exactly the pixels that
+#   lumora-cli convert FILE.jpg OUT.png --rotate 90 --crop X,Y,W,H --filter sharpen
+# writes, X,Y being where the drag started on the picture. Screenshots of each step.
+# Usage: editor_e2e.sh LUMORA_BINARY LUMORA_CLI SAMPLES_DIR [SHOT_DIR]   (run under xvfb-run)
+set -euo pipefail
+lumora=$1
+cli=$2
+samples=$3
+shots=${4:-/tmp/lumora-editor-shots}
+command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
+command -v import >/dev/null || { echo "SKIP: ImageMagick (import, compare) is not installed"; exit 77; }
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
+# A build without the editor window has nothing to drive.
+grep -q "Lumora Image Editor" "$lumora" || { echo "SKIP: this lumora has no image editor window yet"; exit 77; }
+
+root=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
+# The suite runs with QT_QPA_PLATFORM=offscreen; this test needs the real X server.
+export QT_QPA_PLATFORM=xcb
+export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+pics=$HOME/pics
+mkdir -p "$pics" "$shots"
+# A detailed picture (the test chart) as a JPEG: every crop offset gives other pixels.
+"$cli" convert "$samples/testchart_24bit.bmp" "$pics/chart.jpg"
+
+fail() { echo "FAIL: $*"; import -window root "$shots/failure.png" || true; exit 1; }
+# Generous: a loaded machine may take many seconds to start a Qt program.
+wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
+shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+
+"$lumora" "$pics/chart.jpg" & pid=$!
+wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || fail "main window did not appear"
+win=$(xdotool search --name "^Lumora 7.8" | head -1)
+xdotool windowfocus --sync "$win" || true; sleep 1
+shot main_window
+
+# F8: the file the command line named (selected in the list) opens in the editor.
+xdotool key --window "$win" F8
+wait_for 'xdotool search --name "^Lumora Image Editor$" >/dev/null 2>&1' || fail "F8 did not open the editor"
+ed=$(xdotool search --name "^Lumora Image Editor$" | head -1)
+xdotool windowactivate --sync "$ed" 2>/dev/null || xdotool windowfocus --sync "$ed" || true
+sleep 1
+shot editor_opened
+
+# Where the picture's top-left pixel is in the editor window: the turned picture's first
+# 8 x 8 pixels, searched for in the window's top-left corner after the turn.
+menu() {  # menu KEY... : opens a menu by its mnemonic and walks it with the keys given
+  for k in "$@"; do xdotool key --window "$ed" "$k"; sleep 0.3; done
+}
+# Image > Rotate > 90 Degrees CW (the second item of the submenu).
+menu alt+i r Down Return
+sleep 1
+shot rotated
+"$cli" convert "$pics/chart.jpg" "$root/needle.png" --rotate 90 --crop 0,0,8,8
+import -window "$ed" "$root/window.png"
+convert "$root/window.png" -crop 160x200+0+0 +repage "$root/corner.png"
+found=$(compare -metric AE -subimage-search "$root/corner.png" "$root/needle.png" null: 2>&1 || true)
+origin=${found##*@ }
+ox=${origin%,*}; oy=${origin#*,}
+[[ "$ox" =~ ^[0-9]+$ && "$oy" =~ ^[0-9]+$ ]] || fail "the turned picture is not in the editor ($found)"
+echo "picture at $ox,$oy in the editor window"
+
+# The selector tool (tool bar), then a drag over the picture.
+xdotool search --name "^Lumora Image Editor$" >/dev/null
+selector_x=${SELECTOR_X:-}
+[ -n "$selector_x" ] || selector_x=$(( ${TOOLBAR_BUTTON:-26} * 5 - 13 + 10 ))
+bar_y=$(( oy - 17 ))
+xdotool mousemove --window "$ed" "$selector_x" "$bar_y" click 1; sleep 0.5
+x0=$((ox + 30)); y0=$((oy + 40)); x1=$((ox + 120)); y1=$((oy + 150))
+xdotool mousemove --window "$ed" "$x0" "$y0" mousedown 1
+for step in 1 2 3 4 5; do
+  xdotool mousemove --window "$ed" $((x0 + (x1 - x0) * step / 5)) $((y0 + (y1 - y0) * step / 5)); sleep 0.1
+done
+xdotool mouseup 1; sleep 0.5
+shot selected
+# Image > Crop.
+menu alt+i Down Return
+sleep 1
+shot cropped
+# Filters > Sharpen... (OK), Undo, Sharpen... again.
+sharpen() {
+  menu alt+i Right Down Down Down Down Down Return
+  wait_for 'xdotool search --name "Sharpen" >/dev/null 2>&1' || fail "no Sharpen dialog"
+  shot "sharpen_dialog_$1"
+  xdotool key Return
+  wait_for '! xdotool search --onlyvisible --name "Sharpen" >/dev/null 2>&1' || fail "the Sharpen dialog stayed open"
+  sleep 1
+}
+sharpen 1
+xdotool key --window "$ed" ctrl+z; sleep 1
+shot undone
+sharpen 2
+shot sharpened
+
+# Save As a PNG.
+xdotool key --window "$ed" ctrl+s
+wait_for 'xdotool search --name "^Lumora Save File$" >/dev/null 2>&1' || fail "no save dialog"
+shot save_dialog
+xdotool key ctrl+a; xdotool type --delay 20 "$root/edited.png"; xdotool key Return
+wait_for '[ -s "$root/edited.png" ]' || fail "nothing was saved"
+sleep 1
+shot saved
+
+# The same steps through lumora-cli, the crop at the drag's start: the pictures must be
+# equal pixel for pixel (compared as binary PPM files that lumora-cli writes).
+"$cli" convert "$root/edited.png" "$root/edited.ppm"
+size=$("$cli" info "$root/edited.png" | sed -n 's/.*, \([0-9]*\)x\([0-9]*\)x.*/\1 \2/p')
+read -r w h <<<"$size"
+echo "the editor saved a ${w}x${h} picture"
+match=
+for dy in 0 -1 1 -2 2; do
+  for dx in 0 -1 1 -2 2; do
+    x=$((x0 - ox + dx)); y=$((y0 - oy + dy))
+    "$cli" convert "$pics/chart.jpg" "$root/cli.ppm" --rotate 90 --crop "$x,$y,$w,$h" --filter sharpen 2>/dev/null || continue
+    if cmp -s "$root/cli.ppm" "$root/edited.ppm"; then match="$x,$y,$w,$h"; break 2; fi
+  done
+done
+[ -n "$match" ] || fail "the saved picture is not lumora-cli's --rotate 90 --crop X,Y,${w},${h} --filter sharpen near $((x0 - ox)),$((y0 - oy))"
+echo "the saved picture equals lumora-cli convert --rotate 90 --crop $match --filter sharpen"
+echo "screenshots in $shots"
