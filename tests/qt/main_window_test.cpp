@@ -743,6 +743,44 @@ class MainWindowTest : public QObject {
     QVERIFY(editorWindow->isVisible());
     QVERIFY(messages_->shown.isEmpty());
   }
+
+  // Quitting with a changed picture in the editor asks first; No keeps the program open
+  // (and writes nothing back), Yes lets it close. An unchanged picture asks nothing.
+  void quittingAsksTheEditorAboutUnsavedChanges() {
+    const QString folder = home_ + "/quit";
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(10, 6, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QVERIFY(picture.save(folder + "/shot.png"));
+    store_->Write("Directory", folder);
+    auto form = Start();
+    form->SLV1->SelectOnly(form->SLV1->FindName("shot.png"));
+    form->EditFileinLumora1Click();
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow && editorWindow->isVisible());
+
+    form->Command("Quit1")->trigger();  // nothing changed yet: no question
+    QVERIFY(messages_->asked.isEmpty());
+    QVERIFY(!form->isVisible());
+
+    form = Start();
+    form->SLV1->SelectOnly(form->SLV1->FindName("shot.png"));
+    form->EditFileinLumora1Click();
+    editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow);
+    editorWindow->Command("FlipHorizontal1")->trigger();
+    form->resize(700, 500);
+    messages_->answer = false;
+    form->Command("Quit1")->trigger();
+    QCOMPARE(messages_->asked, QStringList{"Discard the changes to shot.png?"});
+    QVERIFY(form->isVisible());
+    QCOMPARE(Stored("Width"), QString("620"));
+    messages_->answer = true;
+    form->close();
+    QCOMPARE(messages_->asked.size(), 2);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(Stored("Width"), QString("700"));
+  }
 };
 
 QTEST_MAIN(MainWindowTest)
