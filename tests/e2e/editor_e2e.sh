@@ -16,7 +16,9 @@ command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 7
 command -v import >/dev/null || { echo "SKIP: ImageMagick (import, compare) is not installed"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
 # A build without the editor window has nothing to drive.
-grep -q "Lumora Image Editor" "$lumora" || { echo "SKIP: this lumora has no image editor window yet"; exit 77; }
+# (Qt keeps the caption as UTF-16.)
+caption16=$(printf 'Lumora Image Editor' | sed 's/./&\\x00/g')
+LC_ALL=C grep -qaP "$caption16" "$lumora" || { echo "SKIP: this lumora has no image editor window yet"; exit 77; }
 
 root=$(mktemp -d)
 pid=
@@ -44,19 +46,27 @@ shot main_window
 xdotool key --window "$win" F8
 wait_for 'xdotool search --name "^Lumora Image Editor$" >/dev/null 2>&1' || fail "F8 did not open the editor"
 ed=$(xdotool search --name "^Lumora Image Editor$" | head -1)
-xdotool windowactivate --sync "$ed" 2>/dev/null || xdotool windowfocus --sync "$ed" || true
 sleep 1
 shot editor_opened
 
-# Where the picture's top-left pixel is in the editor window: the turned picture's first
-# 8 x 8 pixels, searched for in the window's top-left corner after the turn.
-menu() {  # menu KEY... : opens a menu by its mnemonic and walks it with the keys given
+# Menus are walked with the keyboard: Alt puts the menu bar in keyboard mode on "File";
+# Right moves along the bar (File, Edit, Image, Filters, Help), Down opens a menu on its
+# first item and moves down, Right opens a submenu on its first item.
+# Without a window manager nobody gives the focus back when a dialog closes: each step
+# focuses the editor first.
+focus_editor() { xdotool windowfocus --sync "$ed" 2>/dev/null || true; sleep 0.3; }
+menu() {
+  focus_editor
+  xdotool key --window "$ed" alt; sleep 0.4
   for k in "$@"; do xdotool key --window "$ed" "$k"; sleep 0.3; done
 }
-# Image > Rotate > 90 Degrees CW (the second item of the submenu).
-menu alt+i r Down Return
+# Image > Rotate > "90 Degrees CW" (after "180 Degrees").
+menu Right Right Down Right Down Return
 sleep 1
 shot rotated
+
+# Where the turned picture's top-left pixel is in the editor window: its first 8 x 8
+# pixels, searched for in the window's top-left corner.
 "$cli" convert "$pics/chart.jpg" "$root/needle.png" --rotate 90 --crop 0,0,8,8
 import -window "$ed" "$root/window.png"
 convert "$root/window.png" -crop 160x200+0+0 +repage "$root/corner.png"
@@ -66,12 +76,9 @@ ox=${origin%,*}; oy=${origin#*,}
 [[ "$ox" =~ ^[0-9]+$ && "$oy" =~ ^[0-9]+$ ]] || fail "the turned picture is not in the editor ($found)"
 echo "picture at $ox,$oy in the editor window"
 
-# The selector tool (tool bar), then a drag over the picture.
-xdotool search --name "^Lumora Image Editor$" >/dev/null
-selector_x=${SELECTOR_X:-}
-[ -n "$selector_x" ] || selector_x=$(( ${TOOLBAR_BUTTON:-26} * 5 - 13 + 10 ))
-bar_y=$(( oy - 17 ))
-xdotool mousemove --window "$ed" "$selector_x" "$bar_y" click 1; sleep 0.5
+# The selector tool: the sixth control of the tool bar (auto size, tile, a separator,
+# pointer, zoom, selector) just above the picture; then a drag over the picture.
+xdotool mousemove --window "$ed" 158 $((oy - 20)) click 1; sleep 0.5
 x0=$((ox + 30)); y0=$((oy + 40)); x1=$((ox + 120)); y1=$((oy + 150))
 xdotool mousemove --window "$ed" "$x0" "$y0" mousedown 1
 for step in 1 2 3 4 5; do
@@ -79,13 +86,14 @@ for step in 1 2 3 4 5; do
 done
 xdotool mouseup 1; sleep 0.5
 shot selected
-# Image > Crop.
-menu alt+i Down Return
+# Image > "Crop" (after the Rotate submenu).
+menu Right Right Down Down Return
 sleep 1
 shot cropped
 # Filters > Sharpen... (OK), Undo, Sharpen... again.
 sharpen() {
-  menu alt+i Right Down Down Down Down Down Return
+  # Filters > "Sharpen..." (after Color, BCG, red eye, greyscale and negative).
+  menu Right Right Right Down Down Down Down Down Down Return
   wait_for 'xdotool search --name "Sharpen" >/dev/null 2>&1' || fail "no Sharpen dialog"
   shot "sharpen_dialog_$1"
   xdotool key Return
@@ -93,13 +101,13 @@ sharpen() {
   sleep 1
 }
 sharpen 1
-xdotool key --window "$ed" ctrl+z; sleep 1
+focus_editor; xdotool key --window "$ed" ctrl+z; sleep 1
 shot undone
 sharpen 2
 shot sharpened
 
 # Save As a PNG.
-xdotool key --window "$ed" ctrl+s
+focus_editor; xdotool key --window "$ed" ctrl+s
 wait_for 'xdotool search --name "^Lumora Save File$" >/dev/null 2>&1' || fail "no save dialog"
 shot save_dialog
 xdotool key ctrl+a; xdotool type --delay 20 "$root/edited.png"; xdotool key Return
@@ -110,17 +118,14 @@ shot saved
 # The same steps through lumora-cli, the crop at the drag's start: the pictures must be
 # equal pixel for pixel (compared as binary PPM files that lumora-cli writes).
 "$cli" convert "$root/edited.png" "$root/edited.ppm"
-size=$("$cli" info "$root/edited.png" | sed -n 's/.*, \([0-9]*\)x\([0-9]*\)x.*/\1 \2/p')
+info=$("$cli" info "$root/edited.png")
+[[ "$info" == *"Portable Network Graphics"* ]] || fail "the saved file is not a PNG: $info"
+size=$(sed -n 's/.*, \([0-9]*\)x\([0-9]*\)x.*/\1 \2/p' <<<"$info")
 read -r w h <<<"$size"
 echo "the editor saved a ${w}x${h} picture"
-match=
-for dy in 0 -1 1 -2 2; do
-  for dx in 0 -1 1 -2 2; do
-    x=$((x0 - ox + dx)); y=$((y0 - oy + dy))
-    "$cli" convert "$pics/chart.jpg" "$root/cli.ppm" --rotate 90 --crop "$x,$y,$w,$h" --filter sharpen 2>/dev/null || continue
-    if cmp -s "$root/cli.ppm" "$root/edited.ppm"; then match="$x,$y,$w,$h"; break 2; fi
-  done
-done
-[ -n "$match" ] || fail "the saved picture is not lumora-cli's --rotate 90 --crop X,Y,${w},${h} --filter sharpen near $((x0 - ox)),$((y0 - oy))"
-echo "the saved picture equals lumora-cli convert --rotate 90 --crop $match --filter sharpen"
+x=$((x0 - ox)); y=$((y0 - oy))
+"$cli" convert "$pics/chart.jpg" "$root/cli.ppm" --rotate 90 --crop "$x,$y,$w,$h" --filter sharpen
+cmp -s "$root/cli.ppm" "$root/edited.ppm" ||
+  fail "the saved picture is not lumora-cli's --rotate 90 --crop $x,$y,$w,$h --filter sharpen"
+echo "the saved picture equals lumora-cli convert --rotate 90 --crop $x,$y,$w,$h --filter sharpen"
 echo "screenshots in $shots"
