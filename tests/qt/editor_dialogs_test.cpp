@@ -20,6 +20,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "screen_capture_support.h"
 #include "platform/settings.h"
 
 using namespace lumora;
@@ -29,16 +30,7 @@ namespace {
 
 using C = TColorRezChoice;
 
-void CaptureScreen(const QString& name) {
-  const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-  if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) return;
-  for (int i = 0; i < 20; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(25);
-  }
-  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), dir + "/" + name});
-}
+using test::CaptureScreen;
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 
 #include "editor/save_options_form.h"
 #include "platform/message_box.h"
+#include "screen_capture_support.h"
 
 using namespace lumora;
 using namespace lumora::editor;
@@ -74,16 +75,7 @@ void ChooseDefaults(QWidget& d) {
   Find<QCheckBox>(d, "GammaCorrectionOnReadCB")->setChecked(true);
 }
 
-void CaptureScreen(const QString& name) {
-  const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-  if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) return;
-  for (int i = 0; i < 20; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(25);
-  }
-  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), dir + "/" + name});
-}
+using test::CaptureScreen;
 
 }  // namespace
 
