@@ -15,6 +15,7 @@
 #include "editor/editor_window.h"
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
+#include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
@@ -53,23 +54,6 @@ std::unique_ptr<TPixelGraphic> SameKindAs(const TPixelGraphic& source, int width
   return image;
 }
 
-// A 24-bit picture of a screen grab.
-std::unique_ptr<TPixelGraphic> TrueColorOf(const QImage& grab) {
-  const QImage rgb = grab.convertToFormat(QImage::Format_RGB888);
-  auto image = std::make_unique<TPixelGraphic>();
-  image->Allocate(rgb.width(), rgb.height(), 3);
-  for (int y = 0; y < rgb.height(); ++y) {
-    const uchar* from = rgb.constScanLine(y);
-    std::uint8_t* to = image->ScanLine(y);
-    for (int x = 0; x < rgb.width(); ++x) {
-      to[3 * x] = from[3 * x + 2];
-      to[3 * x + 1] = from[3 * x + 1];
-      to[3 * x + 2] = from[3 * x];
-    }
-  }
-  return image;
-}
-
 }  // namespace
 
 // ---- File ----
@@ -77,6 +61,7 @@ std::unique_ptr<TPixelGraphic> TrueColorOf(const QImage& grab) {
 void TfrmAcquire::New1Click() {
   if (!ConfirmDiscard()) return;
   viewer_->TakePixelGraphic(nullptr);
+  pictureFile_.clear();
   modified_ = false;
 }
 
@@ -89,13 +74,12 @@ void TfrmAcquire::Open1Click() {
   if (path.isEmpty()) return;
   zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
-  try {
-    viewer_->LoadFromFile(path.toStdString());
-    modified_ = false;
-  } catch (const std::exception& e) {
-    Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(e.what()));
+  QString error;
+  if (!LoadFile(path, &error)) {
+    Messages().Show(this, platform::TMessageKind::Error, error.isEmpty() ? texts::kCantEdit + path : error);
+    return;
   }
-  saveName_ = QString::fromStdString(viewer_->FileName());
+  saveName_ = path;
 }
 
 void TfrmAcquire::SaveAs1Click() {
@@ -117,6 +101,7 @@ void TfrmAcquire::SaveAs1Click() {
     return;
   }
   saveName_ = path;
+  pictureFile_ = path;
   modified_ = false;
   if (inputs_.Browser) inputs_.Browser->RelistFolder();
 }
@@ -166,26 +151,14 @@ void TfrmAcquire::tbScreenCaptureClick() {
   std::unique_ptr<TPixelGraphic> picture;
   try {
     platform::WaitCursor wait;
-    picture = TrueColorOf(grab.Image);
-    if (grab.Depth == 4 || grab.Depth == 8) {
-      auto indexed = std::make_unique<TPixelGraphic>();
-      indexed->Allocate(picture->Width(), picture->Height(), grab.Depth == 4 ? 1 : 2);
-      const QList<QRgb> table = grab.Image.colorTable();
-      if (grab.Depth == 8 && table.size() == 256) {
-        indexed->SetPaletteCount(256);
-        for (int i = 0; i < 256; ++i) indexed->SetPaletteColor(i, RGBColor(qRed(table[i]), qGreen(table[i]), qBlue(table[i])));
-      } else {
-        indexed->SetPaletteIdent(grab.Depth == 4 ? pSys16 : pSpecial252);
-      }
-      indexed->StretchFrom(*picture);
-      picture = std::move(indexed);
-    }
+    picture = PictureOfScreen(grab.Image, grab.Depth);
   } catch (const std::exception& e) {
     Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(e.what()));
     return;
   }
   viewer_->TakePixelGraphic(std::move(picture));
   saveName_.clear();
+  pictureFile_.clear();
   modified_ = true;  // nothing of it is saved yet
 }
 

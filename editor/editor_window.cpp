@@ -103,11 +103,11 @@ QString SingleDroppedFile(const QMimeData& data) {
 
 }  // namespace
 
-TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs) : QMainWindow(inputs.Owner), inputs_(inputs) {
+// A tool window of the program: it stays above its owner without blocking it.
+TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
+    : QMainWindow(inputs.Owner, Qt::Tool | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint), inputs_(inputs) {
   setObjectName(QStringLiteral("frmAcquire"));
   setWindowTitle(texts::kEditorTitle);
-  // A tool window of the program: it stays above its owner without blocking it.
-  if (inputs.Owner) setWindowFlag(Qt::Tool, true);
   viewer_ = new TPGImage(this);
   viewer_->setObjectName(QStringLiteral("PGImage1"));
   viewer_->SetZoomFactor(1.0);
@@ -314,18 +314,30 @@ void TfrmAcquire::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
-bool TfrmAcquire::LoadFile(const QString& path) {
+bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
+  auto image = std::make_unique<TPixelGraphic>();
+  image->ReadWarningAction = viewer_->ReadWarningAction();
+  image->SetFillColor(viewer_->BackGroundColor());
   try {
-    viewer_->LoadFromFile(path.toStdString());
-  } catch (const std::exception&) {
+    platform::WaitCursor wait;
+    image->LoadFromFile(path.toStdString());
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromStdString(e.what());
     return false;
   }
-  if (viewer_->IsEmpty()) return false;
+  if (image->GetEmpty()) return false;
+  viewer_->TakePixelGraphic(std::move(image));
+  pictureFile_ = path;
   modified_ = false;
   return true;
 }
 
 bool TfrmAcquire::EditFile(const QString& path) {
+  if (!ConfirmDiscard()) {
+    show();
+    raise();
+    return true;
+  }
   zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
   if (!LoadFile(path)) return false;
@@ -338,7 +350,7 @@ bool TfrmAcquire::EditFile(const QString& path) {
 }
 
 QString TfrmAcquire::PictureName() const {
-  const QString name = QFileInfo(QString::fromStdString(viewer_->FileName())).fileName();
+  const QString name = QFileInfo(pictureFile_).fileName();
   return name.isEmpty() ? texts::kUntitled : name;
 }
 
@@ -373,8 +385,6 @@ bool TfrmAcquire::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
-
-void TfrmAcquire::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }
 
 // ---- Picture state ----
 

@@ -42,7 +42,9 @@ class TfrmAcquire : public QMainWindow {
   ~TfrmAcquire() override;                             // writes AcquireLeft/Top/Width/Height
   void Present(const ui::TToolInputs& inputs);         // shows with whatever image it holds
   // "Edit with Lumora...": zoom 1, load the file, Save As name = path, Undo off, show.
-  // False when the file cannot be loaded (the caller says "Can not edit " + path).
+  // False when the file cannot be loaded (the caller says "Can not edit " + path); the
+  // picture held before stays. With unsaved changes it asks first; "No" shows the editor
+  // with its picture and returns true (nothing to report).
   bool EditFile(const QString& path);
   // Asks "Discard the changes to NAME?" when the picture changed since it was loaded or
   // saved; true when nothing is unsaved or the user agreed (the main window calls it
@@ -104,7 +106,6 @@ class TfrmAcquire : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -127,7 +128,9 @@ class TfrmAcquire : public QMainWindow {
   void StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy);
   void ClearUndo();
   void Rotate(double angle);
-  bool LoadFile(const QString& path);
+  // Loads into a new picture and hands it to the viewer only when it was read, so a
+  // file that fails keeps the picture shown. The reason goes to `error`.
+  bool LoadFile(const QString& path, QString* error = nullptr);
   QString PictureName() const;
 
   ui::TToolInputs inputs_;
@@ -144,6 +147,7 @@ class TfrmAcquire : public QMainWindow {
   QAction* selector_ = nullptr;
   std::unique_ptr<TPixelGraphic> undoCopy_;
   QString saveName_;
+  QString pictureFile_;  // where the picture came from or was saved to, "" for none
   bool modified_ = false;
   int zoomTenths_ = 10;
   qint64 progressTime_ = 0;

@@ -5,6 +5,7 @@
 // and the colour resolution dialog are captured with ImageMagick's import.
 #include <QtTest>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
-#include "screen_capture_support.h"
+#include "tests/qt/qt_screenshots.h"
 #include "platform/settings.h"
 
 using namespace lumora;
@@ -183,6 +184,12 @@ class EditorDialogsTest : public QObject {
     editor.Viewer().SetSelection(true);
     editor.Present(in);
     CaptureScreen(QStringLiteral("ed-editor.png"));
+    editor.Command(QStringLiteral("PencilDraw1"))->trigger();
+    CaptureScreen(QStringLiteral("ed-editor-pencil.png"));
+    editor.Command(QStringLiteral("Undo1"))->trigger();
+    editor.Command(QStringLiteral("Posterize1"))->trigger();
+    editor.Command(QStringLiteral("N90DegreesCW1"))->trigger();
+    CaptureScreen(QStringLiteral("ed-editor-posterize-rotated.png"));
     editor.hide();
     TfrmColorRez d;
     d.ChoiceButton(C::Optimized8)->click();

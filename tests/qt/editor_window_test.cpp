@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QUrl>
 
@@ -20,6 +21,7 @@
 #include "editor/editor_window.h"
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
+#include "editor/screen_picture.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/effect_dialog.h"
@@ -27,6 +29,7 @@
 #include "imaging/widgets/pg_image.h"
 #include "imaging/widgets/radial_dialog.h"
 #include "platform/message_box.h"
+#include "platform/screen_capture.h"
 #include "platform/settings.h"
 #include "tests/support/test_files.h"
 #include "ui/file_list_view.h"
@@ -44,8 +47,9 @@ class TScriptedDialogs : public TEditorDialogs {
     ran << dialog.metaObject()->className();
     if (auto* rotate = qobject_cast<TRotateDialog*>(&dialog)) rotate->AngleEdit()->setText(angle);
     if (auto* resize = qobject_cast<TResizeDialog*>(&dialog)) {
-      resize->WidthEdit()->setText(QStringLiteral("20"));
+      resize->WidthEdit()->setText(resizeWidth);
       resize->WidthLeft();
+      if (!resizeHeight.isNull()) resize->HeightEdit()->setText(resizeHeight);
     }
     if (auto* rez = qobject_cast<TfrmColorRez*>(&dialog)) rez->ChoiceButton(TColorRezChoice::Gray16)->click();
     if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) effect->Slider()->setValue(40);
@@ -70,6 +74,7 @@ class TScriptedDialogs : public TEditorDialogs {
 
   bool answer = true;
   QString angle = QStringLiteral("30");
+  QString resizeWidth = QStringLiteral("20"), resizeHeight;
   QString openPath, savePath, gifPath, savedFrom;
   QStringList ran;
   int printedWidth = 0;
@@ -339,6 +344,36 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Shown(e), before);
   }
 
+  void resizeToHostileSizes_data() {
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("zero width") << "0" << "0" << false;
+    QTest::newRow("one pixel") << "1" << "1" << false;
+    QTest::newRow("beyond the size limit") << "2000000000" << "2000000000" << true;
+    QTest::newRow("not a number") << "" << "30" << true;
+  }
+  void resizeToHostileSizes() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, refused);
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    dialogs_->resizeWidth = width;
+    dialogs_->resizeHeight = height;
+    Trigger(*e, "Resize1");
+    if (refused) {
+      QCOMPARE(messages_->shown.size(), 1);
+      QCOMPARE(Shown(*e), before);
+      QVERIFY(!e->Command("Undo1")->isEnabled());
+    } else {
+      QVERIFY(messages_->shown.isEmpty());
+      QCOMPARE(e->Viewer().ImageWidth(), width.toInt());
+      Trigger(*e, "Undo1");
+      QCOMPARE(Shown(*e), before);
+    }
+  }
+
   void twoFiltersThenUndoGivesThePictureBeforeTheSecond() {
     auto e = Editor();
     Trigger(*e, "Negative1");
@@ -384,9 +419,37 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e->Viewer().ZoomFactor(), 3.0);
     for (int i = 0; i < 20; ++i) e->ZoomClick(QPoint(10, 10), true);
     QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
-    // A real click in the picture with the zoom tool down zooms too.
+    // Clicks in the picture with the zoom tool down: the left button zooms in, the right
+    // one out.
+    e->Viewer().Arrange(true);
+    const QPoint inside = e->Viewer().PicBoxViewportRect().center();
+    QVERIFY(e->Viewer().PicBoxViewportRect().contains(inside));
+    QTest::mouseClick(e->Viewer().viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.4);
+    QTest::mouseClick(e->Viewer().viewport(), Qt::RightButton, {}, e->Viewer().PicBoxViewportRect().center());
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
     Trigger(*e, "tbPointer");
     QCOMPARE(e->Viewer().ActionMode(), amMoveImage);
+  }
+
+  void zoomClicksBringThePointToTheMiddle() {
+    const QString big = File("big.bmp");
+    Fixture(400, 300)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    QVERIFY(e.EditFile(big));
+    e.setGeometry(50, 50, 300, 260);
+    Trigger(e, "tbZoom");
+    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    QScrollBar* h = e.Viewer().horizontalScrollBar();
+    QScrollBar* v = e.Viewer().verticalScrollBar();
+    QVERIFY(h->maximum() > 0);
+    QCOMPARE(h->value(), std::clamp(180 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
+    QCOMPARE(v->value(), std::clamp(120 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    // The next click is in picture-box pixels of the zoomed picture: (300, 240) at 1.2 is
+    // the image point (250, 200), centred at 1.4.
+    e.ZoomClick(QPoint(300, 240), false);
+    QCOMPARE(h->value(), std::clamp(350 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
+    QCOMPARE(v->value(), std::clamp(280 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
   }
 
   void toolModes() {
@@ -430,9 +493,85 @@ class EditorWindowTest : public QObject {
     Drop(*e, {QUrl::fromLocalFile(broken)});
     QCOMPARE(messages_->shown.last(), QStringLiteral("Can't edit ") + broken);
 
+    // A folder that looks like a picture, a file that is not there, a remote address.
+    const QString folder = File("album.jpg");
+    QDir().mkpath(folder);
+    Drop(*e, {QUrl::fromLocalFile(folder)});
+    QCOMPARE(messages_->shown.last(), QStringLiteral("Can't edit ") + folder);
+    Drop(*e, {QUrl::fromLocalFile(File("gone.png"))});
+    QCOMPARE(messages_->shown.last(), QStringLiteral("Can't edit ") + File("gone.png"));
+    const int shownBefore = messages_->shown.size();
+    Drop(*e, {QUrl(QStringLiteral("https://example.org/a.jpg"))});
+    QCOMPARE(messages_->shown.size(), shownBefore);
+    QCOMPARE(Shown(*e), before);  // none of them took the picture away
+
     Drop(*e, {QUrl::fromLocalFile(other)});
     QCOMPARE(e->Viewer().ImageWidth(), 12);
     QCOMPARE(e->SaveFileName(), other);
+  }
+
+  void editFileKeepsThePictureWhenItCannot() {
+    auto e = Editor();
+    Trigger(*e, "Negative1");
+    const QByteArray changed = Shown(*e);
+    // Unsaved changes: "No" keeps them, and there is nothing for the caller to report.
+    messages_->answer = false;
+    QVERIFY(e->EditFile(File("other.bmp")));
+    QCOMPARE(Shown(*e), changed);
+    // A file that cannot be read leaves the picture as it was.
+    messages_->answer = true;
+    QVERIFY(!e->EditFile(File("missing.bmp")));
+    QCOMPARE(Shown(*e), changed);
+    dialogs_->openPath = File("missing.bmp");
+    Trigger(*e, "Open1");
+    QCOMPARE(Shown(*e), changed);
+    QCOMPARE(messages_->shown.size(), 1);
+  }
+
+  void screenPictures() {
+    QImage rgb(3, 2, QImage::Format_RGB32);
+    const QRgb colours[6] = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0),
+                             qRgb(0, 0, 255), qRgb(1, 2, 3), qRgb(250, 128, 7)};
+    for (int i = 0; i < 6; ++i) rgb.setPixel(i % 3, i / 3, colours[i]);
+    const auto check = [&](const TPixelGraphic& p, int count) {
+      for (int i = 0; i < count; ++i)
+        QCOMPARE(p.GetRGBPixel(i % 3, i / 3), RGBColor(qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i])));
+    };
+    const auto true24 = PictureOfScreen(rgb, 24);
+    QCOMPARE(true24->BitCount(), 24);
+    check(*true24, 6);
+    const auto sys16 = PictureOfScreen(rgb, 4);  // the first four are system colours
+    QCOMPARE(sys16->BitCount(), 4);
+    QCOMPARE(sys16->Width(), 3);
+    check(*sys16, 4);
+
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i) table << qRgb(i, 255 - i, i / 2);
+    indexed.setColorTable(table);
+    for (int i = 0; i < 6; ++i) indexed.setPixel(i % 3, i / 3, uint(i * 40 + 3));
+    const auto pal8 = PictureOfScreen(indexed, 8);
+    QCOMPARE(pal8->BitCount(), 8);
+    QCOMPARE(pal8->PaletteColor(200), RGBColor(200, 55, 100));
+    for (int i = 0; i < 6; ++i) QCOMPARE(pal8->GetPixel(i % 3, i / 3), std::uint32_t(i * 40 + 3));
+  }
+
+  void screenCapture() {
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    const platform::TScreenGrab grab = platform::GrabScreen();
+    Trigger(*e, "tbScreenCapture");
+    if (grab.Image.isNull()) {
+      // No screen to read here: the reason is shown and the picture stays.
+      QCOMPARE(messages_->shown, QStringList{grab.Failure});
+      QCOMPARE(Shown(*e), before);
+      return;
+    }
+    QVERIFY(messages_->shown.isEmpty());
+    QCOMPARE(e->Viewer().ImageWidth(), grab.Image.width());
+    QVERIFY(e->Modified());
+    QVERIFY(e->SaveFileName().isEmpty());
+    QVERIFY(!e->Command("Undo1")->isEnabled() || e->Command("Undo1")->text() == QStringLiteral("Undo"));
   }
 
   void discardQuestion() {

@@ -18,9 +18,9 @@
 
 #include <memory>
 
+#include "tests/qt/qt_screenshots.h"
 #include "editor/save_options_form.h"
 #include "platform/message_box.h"
-#include "screen_capture_support.h"
 
 using namespace lumora;
 using namespace lumora::editor;
@@ -74,8 +74,6 @@ void ChooseDefaults(QWidget& d) {
   Type(d, "ScreenGammaEdit", "1.8");
   Find<QCheckBox>(d, "GammaCorrectionOnReadCB")->setChecked(true);
 }
-
-using test::CaptureScreen;
 
 }  // namespace
 
@@ -226,7 +224,7 @@ class SaveOptionsFormTest : public QObject {
     TfrmFileSaveOptions d;
     d.move(100, 100);
     d.show();
-    CaptureScreen(QStringLiteral("save_options.png"));
+    lumora::test::CaptureScreen(QStringLiteral("save_options.png"));
   }
 };
 
