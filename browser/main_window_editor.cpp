@@ -16,9 +16,13 @@ void TForm1::EditFileinLumora1Click() {
   if (SLV1->SelectedCount() != 1) return;
   const platform::WaitCursor hourglass;
   const QString path = SLV1->PathOf(SLV1->SelectedNames().front());
+  const ui::TToolInputs inputs = ToolInputs();
   bool loaded = false;
   try {
-    loaded = Tools.Get<editor::TfrmAcquire>(ToolInputs()).EditFile(path);
+    auto& editorWindow = Tools.Get<editor::TfrmAcquire>(inputs);
+    loaded = editorWindow.EditFile(path);
+    // The editor made for an earlier file keeps that moment's folder for its dialogs.
+    if (loaded) editorWindow.Present(inputs);
   } catch (const std::exception&) {
     loaded = false;
   }

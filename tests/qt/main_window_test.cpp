@@ -18,7 +18,9 @@
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/main_window_commands.h"
+#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
@@ -741,6 +743,40 @@ class MainWindowTest : public QObject {
     form->Command("LumoEditor1")->trigger();
     QCOMPARE(form->Tools.Find<editor::TfrmAcquire>(), editorWindow);
     QVERIFY(editorWindow->isVisible());
+    QVERIFY(messages_->shown.isEmpty());
+  }
+
+  // The editor is made once; each "Edit with Lumora" hands it the inputs of the moment, so
+  // its open dialog starts in the folder the main list shows now.
+  void editingAFileOfAnotherFolderMovesTheEditorsDialogs() {
+    struct TRecordingDialogs : editor::TEditorDialogs {
+      QStringList folders;
+      QString AskOpenFileName(TPGOpenDialog& dialog) override {
+        folders << dialog.directory().absolutePath();
+        return {};
+      }
+    };
+    auto dialogs = std::make_shared<TRecordingDialogs>();
+    editor::SetEditorDialogs(dialogs);
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString first = home_ + "/first", second = home_ + "/second";
+    QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+    QVERIFY(picture.save(first + "/one.png") && picture.save(second + "/two.png"));
+    store_->Write("Directory", first);
+    auto form = Start();
+    form->SLV1->SelectOnly(form->SLV1->FindName("one.png"));
+    form->EditFileinLumora1Click();
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow);
+    editorWindow->Command("Open1")->trigger();
+    form->ShowFileInBrowser(second + "/two.png");
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"two.png"});
+    form->EditFileinLumora1Click();
+    QCOMPARE(form->Tools.Find<editor::TfrmAcquire>(), editorWindow);
+    editorWindow->Command("Open1")->trigger();
+    editor::SetEditorDialogs(nullptr);
+    QCOMPARE(dialogs->folders, (QStringList{first, second}));
     QVERIFY(messages_->shown.isEmpty());
   }
 
