@@ -24,8 +24,8 @@ inline constexpr char kGrabWayland[] =
 inline constexpr char kGrabBlack[] = "The screen could not be captured: the display server returned a black picture.";
 
 // Why a grab taken on `platformName` is refused, "" when it is usable: Wayland sessions
-// give no grab, a null picture is a failed grab, and an all-black picture is one when the
-// screen is known to show something that is not black (`screenShowsContent`).
+// give no grab, a null picture is a failed grab, and on X an all-black picture is one when
+// the screen is known to show something that is not black (`screenShowsContent`).
 QString ScreenGrabFailure(const QString& platformName, const QImage& grab, bool screenShowsContent);
 
 // True when every pixel of the picture is black (a null picture counts as black).
