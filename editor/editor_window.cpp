@@ -393,7 +393,7 @@ void TfrmAcquire::PixelGraphicChange() {
   sb_->SetPanelText(0, has ? SizeText(viewer_->ImageWidth(), viewer_->ImageHeight()) : QString());
   imageMenu_->menuAction()->setEnabled(has);
   filtersMenu_->menuAction()->setEnabled(has);
-  // The items too, so their keys and tool buttons do nothing without a picture.
+  // The items too, so their keys do nothing without a picture.
   std::function<void(QMenu*)> enable = [&](QMenu* menu) {
     for (QAction* a : menu->actions()) {
       a->setEnabled(has);
