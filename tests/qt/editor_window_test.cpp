@@ -676,6 +676,17 @@ class EditorWindowTest : public QObject {
     // the writer's code after two spaces.
     messages_->shown.clear();
     Trigger(*e, "Posterize1");
+    dialogs_->gifPath = File("poster.gif");
+    Trigger(*e, "ExportasGif89a1");
+    QVERIFY(messages_->shown.isEmpty());
+    TPixelGraphic poster;
+    poster.LoadFromFile(dialogs_->gifPath.toStdString());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        QCOMPARE(poster.GetRGBPixel(x, y), e->Viewer().PeekPixelGraphic()->GetRGBPixel(x, y));
+    dialogs_->gifPath.clear();  // cancelled: nothing written, nothing said
+    Trigger(*e, "ExportasGif89a1");
+    QVERIFY(messages_->shown.isEmpty());
     dialogs_->gifPath = File("no-such-folder/out.gif");
     Trigger(*e, "ExportasGif89a1");
     QCOMPARE(messages_->shown, QStringList{QStringLiteral("Error exporting GIF  (code 2)")});
