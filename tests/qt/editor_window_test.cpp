@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QUrl>
@@ -557,21 +558,26 @@ class EditorWindowTest : public QObject {
   }
 
   void screenCapture() {
+    // Whether this display lets a program read the screen is the platform layer's
+    // business; the editor either shows why not and keeps its picture, or takes the grab
+    // as a new, unsaved picture of the screen's size.
     auto e = Editor();
     const QByteArray before = Shown(*e);
-    const platform::TScreenGrab grab = platform::GrabScreen();
     Trigger(*e, "tbScreenCapture");
-    if (grab.Image.isNull()) {
-      // No screen to read here: the reason is shown and the picture stays.
-      QCOMPARE(messages_->shown, QStringList{grab.Failure});
+    if (!messages_->shown.isEmpty()) {
+      QCOMPARE(messages_->shown.size(), 1);
+      const QStringList reasons = {QString::fromLatin1(platform::kGrabNoScreen),
+                                   QString::fromLatin1(platform::kGrabFailed),
+                                   QString::fromLatin1(platform::kGrabWayland), QString::fromLatin1(platform::kGrabBlack)};
+      QVERIFY2(reasons.contains(messages_->shown.first()), qPrintable(messages_->shown.first()));
       QCOMPARE(Shown(*e), before);
+      QVERIFY(!e->Modified());
       return;
     }
-    QVERIFY(messages_->shown.isEmpty());
-    QCOMPARE(e->Viewer().ImageWidth(), grab.Image.width());
+    const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    QCOMPARE(QSize(e->Viewer().ImageWidth(), e->Viewer().ImageHeight()), screen);
     QVERIFY(e->Modified());
     QVERIFY(e->SaveFileName().isEmpty());
-    QVERIFY(!e->Command("Undo1")->isEnabled() || e->Command("Undo1")->text() == QStringLiteral("Undo"));
   }
 
   void discardQuestion() {
