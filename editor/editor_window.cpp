@@ -406,6 +406,11 @@ void TfrmAcquire::PixelGraphicChange() {
     viewer_->SetTiling(tNone);
     tile_->setChecked(false);
   }
+  // A selection marks pixels of the picture it was drawn on: a picture of another size
+  // (turned, resized, framed, loaded) does not keep it.
+  const QSize size(viewer_->ImageWidth(), viewer_->ImageHeight());
+  if (size != shownSize_) viewer_->SetSelection(false);
+  shownSize_ = size;
 }
 
 void TfrmAcquire::StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy) {

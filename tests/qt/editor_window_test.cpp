@@ -307,6 +307,20 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e.Viewer().PeekPixelGraphic()->GetPixel(0, 0), std::uint32_t(121));
   }
 
+  void aSelectionGoesWhenThePictureChangesSize() {
+    auto e = Editor();
+    e->Viewer().SetSelectionBounds(25, 2, 10, 8);
+    e->Viewer().SetSelection(true);
+    Trigger(*e, "FlipHorizontal1");  // same size: the selection stays
+    QVERIFY(e->Viewer().Selection());
+    Trigger(*e, "N90DegreesCW1");  // 30 x 40: columns 25..34 are no longer there
+    QVERIFY(!e->Viewer().Selection());
+    const QByteArray turned = Shown(*e);
+    Trigger(*e, "Crop1");
+    QCOMPARE(messages_->shown, QStringList{QStringLiteral("You need to select an area first")});
+    QCOMPARE(Shown(*e), turned);
+  }
+
   void commandsThatNeedASelectionSaySo_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
