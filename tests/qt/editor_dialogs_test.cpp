@@ -195,6 +195,14 @@ class EditorDialogsTest : public QObject {
     d.ChoiceButton(C::Optimized8)->click();
     d.show();
     CaptureScreen(QStringLiteral("ed-color-resolution.png"));
+    d.hide();
+    TRotateDialog rotate;
+    rotate.move(100, 100);
+    rotate.show();
+    TResizeDialog resize(640, 480);
+    resize.move(400, 100);
+    resize.show();
+    CaptureScreen(QStringLiteral("ed-rotate-resize.png"));
   }
 };
 
