@@ -34,7 +34,9 @@ mkdir -p "$pics" "$shots"
 fail() { echo "FAIL: $*"; import -window root "$shots/failure.png" || true; exit 1; }
 # Generous: a loaded machine may take many seconds to start a Qt program.
 wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
-shot() { sleep 0.5; import -window root "$shots/$1.png"; }
+shot() { sleep 0.5; import -window root "$shots/$1.png" || echo "(no screenshot $1)"; }
+# A command that fails without a message of ours says where it was.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
 "$lumora" "$pics/chart.jpg" & pid=$!
 wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || fail "main window did not appear"
@@ -54,11 +56,18 @@ shot editor_opened
 # first item and moves down, Right opens a submenu on its first item.
 # Without a window manager nobody gives the focus back when a dialog closes: each step
 # focuses the editor first.
-focus_editor() { xdotool windowfocus --sync "$ed" 2>/dev/null || true; sleep 0.3; }
+focus_editor() {
+  for _ in $(seq 50); do
+    xdotool windowfocus --sync "$ed" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$ed" ] && break
+    sleep 0.2
+  done
+  sleep 0.3
+}
 menu() {
   focus_editor
   xdotool key --window "$ed" alt; sleep 0.4
-  for k in "$@"; do xdotool key --window "$ed" "$k"; sleep 0.3; done
+  for k in "$@"; do xdotool key --window "$ed" "$k"; sleep 0.4; done
 }
 # Image > Rotate > "90 Degrees CW" (after "180 Degrees").
 menu Right Right Down Right Down Return
@@ -67,13 +76,17 @@ shot rotated
 
 # Where the turned picture's top-left pixel is in the editor window: its first 8 x 8
 # pixels, searched for in the window's top-left corner.
+# (On a loaded machine the turn may take a while to be painted: the search is repeated.)
 "$cli" convert "$pics/chart.jpg" "$root/needle.png" --rotate 90 --crop 0,0,8,8
-import -window "$ed" "$root/window.png"
-convert "$root/window.png" -crop 160x200+0+0 +repage "$root/corner.png"
-found=$(compare -metric AE -subimage-search "$root/corner.png" "$root/needle.png" null: 2>&1 || true)
-origin=${found##*@ }
-ox=${origin%,*}; oy=${origin#*,}
-[[ "$ox" =~ ^[0-9]+$ && "$oy" =~ ^[0-9]+$ ]] || fail "the turned picture is not in the editor ($found)"
+find_origin() {
+  import -window "$ed" "$root/window.png"
+  convert "$root/window.png" -crop 160x200+0+0 +repage "$root/corner.png"
+  found=$(compare -metric AE -subimage-search "$root/corner.png" "$root/needle.png" null: 2>&1 || true)
+  origin=${found##*@ }
+  ox=${origin%,*}; oy=${origin#*,}
+  [[ "$ox" =~ ^[0-9]+$ && "$oy" =~ ^[0-9]+$ ]]
+}
+wait_for find_origin || fail "the turned picture is not in the editor ($found)"
 echo "picture at $ox,$oy in the editor window"
 
 # The selector tool: the sixth control of the tool bar (auto size, tile, a separator,
