@@ -20,6 +20,7 @@
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/conv_filter.h"
+#include "imaging/processing/crop.h"
 #include "imaging/processing/effect_dialog_rules.h"
 #include "imaging/processing/effect_texts.h"
 #include "imaging/processing/frames.h"
@@ -211,16 +212,10 @@ void TfrmAcquire::Crop1Click() {
   }
   const int left = viewer_->SelectionLeft(), top = viewer_->SelectionTop();
   const int w = viewer_->SelectionWidth(), h = viewer_->SelectionHeight();
-  ChangeTo(texts::kUndoCrop, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto cropped = SameKindAs(source, w, h);
-    if (source.BitCount() == 24) {
-      cropped->CopyRectFrom(0, 0, source, left, top, w, h);
-    } else {
-      for (int i = 0; i < h; ++i)
-        for (int j = 0; j < w; ++j) cropped->SetPixel(j, i, source.GetPixel(left + j, top + i));
-    }
-    return cropped;
+  // The same crop as lumora-cli --crop: raw values, the palette and the settings kept.
+  Change(texts::kUndoCrop, [&] {
+    ApplyCrop(*viewer_->PixelGraphic(), TCropRect{left, top, w, h});
+    return true;
   });
   viewer_->SetSelection(false);
 }

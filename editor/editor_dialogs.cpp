@@ -39,10 +39,14 @@ void TEditorDialogs::SaveOptions(QWidget* owner) { SaveOptions1Click(owner); }
 
 bool TEditorDialogs::Print(const TPixelGraphic& picture, QWidget* owner) {
   QPrinter printer(QPrinter::HighResolution);
+  return PrintPicture(picture, printer, true, owner);
+}
+
+bool PrintPicture(const TPixelGraphic& picture, QPrinter& printer, bool askFirst, QWidget* owner) {
   const bool landscape = picture.Width() > picture.Height();
-  // The default printer, or a PDF sheet where none is installed.
-  printing::SystemPrintDevice()->Configure(printer, landscape ? printing::TPrinterOrientation::poLandscape : printing::TPrinterOrientation::poPortrait);
-  return PrintPixelGraphic(picture, printer, true, true, owner, texts::kEditorTitle);
+  printing::SystemPrintDevice()->Configure(
+      printer, landscape ? printing::TPrinterOrientation::poLandscape : printing::TPrinterOrientation::poPortrait);
+  return PrintPixelGraphic(picture, printer, askFirst, true, owner, texts::kEditorTitle);
 }
 
 namespace {

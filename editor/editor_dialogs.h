@@ -6,6 +6,7 @@
 #include <memory>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace lumora {
@@ -35,6 +36,11 @@ class TEditorDialogs {
   // orientation; false when nothing was printed.
   virtual bool Print(const TPixelGraphic& picture, QWidget* owner);
 };
+
+// What Print does after the seam: the printer set up for the system's default printer (a
+// PDF sheet where there is none), the page turned to the picture, the print dialog when
+// `askFirst`; false when nothing was printed.
+bool PrintPicture(const TPixelGraphic& picture, QPrinter& printer, bool askFirst, QWidget* owner);
 
 TEditorDialogs& EditorDialogs();
 void SetEditorDialogs(std::shared_ptr<TEditorDialogs> dialogs);  // nullptr: the real ones

@@ -393,7 +393,7 @@ void TfrmAcquire::PixelGraphicChange() {
   sb_->SetPanelText(0, has ? SizeText(viewer_->ImageWidth(), viewer_->ImageHeight()) : QString());
   imageMenu_->menuAction()->setEnabled(has);
   filtersMenu_->menuAction()->setEnabled(has);
-  // The items too, so their keys and tool buttons do nothing without a picture.
+  // The items too, so their keys do nothing without a picture.
   std::function<void(QMenu*)> enable = [&](QMenu* menu) {
     for (QAction* a : menu->actions()) {
       a->setEnabled(has);
@@ -406,6 +406,11 @@ void TfrmAcquire::PixelGraphicChange() {
     viewer_->SetTiling(tNone);
     tile_->setChecked(false);
   }
+  // A selection marks pixels of the picture it was drawn on: a picture of another size
+  // (turned, resized, framed, loaded) does not keep it.
+  const QSize size(viewer_->ImageWidth(), viewer_->ImageHeight());
+  if (size != shownSize_) viewer_->SetSelection(false);
+  shownSize_ = size;
 }
 
 void TfrmAcquire::StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy) {

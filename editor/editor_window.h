@@ -151,6 +151,7 @@ class TfrmAcquire : public QMainWindow {
   bool modified_ = false;
   int zoomTenths_ = 10;
   qint64 progressTime_ = 0;
+  QSize shownSize_;  // the picture's size at the last change
 };
 
 }  // namespace lumora::editor

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace lumora::platform {
 namespace {
@@ -16,6 +17,7 @@ bool IsWayland(const QString& platformName) { return platformName.startsWith(QLa
 bool OwnWindowShowsContent(const QScreen* screen) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (!widget->isVisible() || widget->isMinimized() || widget->screen() != screen) continue;
+    if (!widget->windowHandle() || !widget->windowHandle()->isExposed()) continue;
     if (!widget->frameGeometry().intersects(screen->geometry())) continue;
     if (!IsAllBlack(widget->grab().toImage())) return true;
   }
@@ -38,7 +40,10 @@ bool IsAllBlack(const QImage& image) {
 QString ScreenGrabFailure(const QString& platformName, const QImage& grab, bool screenShowsContent) {
   if (IsWayland(platformName)) return QString::fromLatin1(kGrabWayland);
   if (grab.isNull() || grab.width() < 1 || grab.height() < 1) return QString::fromLatin1(kGrabFailed);
-  if (screenShowsContent && IsAllBlack(grab)) return QString::fromLatin1(kGrabBlack);
+  // An X server that may not be read (a compositor, a security policy) hands back black.
+  // Other platforms (offscreen, minimal) draw the screen from our own windows as they are.
+  if (platformName == QLatin1String("xcb") && screenShowsContent && IsAllBlack(grab))
+    return QString::fromLatin1(kGrabBlack);
   return {};
 }
 
@@ -55,7 +60,8 @@ TScreenGrab GrabScreen() {
   QImage image;
   if (!IsWayland(platformName)) image = screen->grabWindow(0).toImage();
   // Only a black picture costs the look at our own windows.
-  const bool showsContent = !image.isNull() && IsAllBlack(image) && OwnWindowShowsContent(screen);
+  const bool showsContent =
+      platformName == QLatin1String("xcb") && !image.isNull() && IsAllBlack(image) && OwnWindowShowsContent(screen);
   grab.Failure = ScreenGrabFailure(platformName, image, showsContent);
   if (grab.Failure.isEmpty()) grab.Image = std::move(image);
   return grab;

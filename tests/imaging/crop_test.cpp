@@ -18,15 +18,16 @@ TEST(CropTest, CopiesRawValuesOfEveryFormat) {
       test::MakeImage(source, 13, 9, kind, 7);
       image.Assign(&source);
       ApplyCrop(image, r);
-      const std::string where = std::string(kind.name) + " at " + std::to_string(r.Left) + "," +
-                                std::to_string(r.Top) + " " + std::to_string(r.Width) + "x" + std::to_string(r.Height);
+      const std::string where = std::string(kind.name) + " at " + std::to_string(r.Left) + "," + std::to_string(r.Top) +
+                                " " + std::to_string(r.Width) + "x" + std::to_string(r.Height);
       ASSERT_EQ(image.Width(), r.Width) << where;
       ASSERT_EQ(image.Height(), r.Height) << where;
       ASSERT_EQ(image.BitCountNum(), source.BitCountNum()) << where;
       EXPECT_EQ(image.PaletteColors(), source.PaletteColors()) << where;
       for (int i = 0; i < r.Height; ++i)
         for (int j = 0; j < r.Width; ++j)
-          ASSERT_EQ(image.GetPixel(j, i), source.GetPixel(r.Left + j, r.Top + i)) << where << " pixel " << j << "," << i;
+          ASSERT_EQ(image.GetPixel(j, i), source.GetPixel(r.Left + j, r.Top + i))
+              << where << " pixel " << j << "," << i;
     }
   }
 }
@@ -50,9 +51,9 @@ TEST(CropTest, RefusesRectanglesNotInsideThePicture) {
   };
   // A 10 x 6 picture: the last column is 9, the last row 5.
   const TCase cases[] = {
-      {{0, 0, 10, 6}, true},   {{9, 5, 1, 1}, true},    {{0, 0, 11, 6}, false}, {{0, 0, 10, 7}, false},
-      {{1, 0, 10, 6}, false},  {{0, 1, 10, 6}, false},  {{-1, 0, 2, 2}, false}, {{0, -1, 2, 2}, false},
-      {{0, 0, 0, 3}, false},   {{0, 0, 3, 0}, false},   {{10, 0, 1, 1}, false}, {{0, 6, 1, 1}, false},
+      {{0, 0, 10, 6}, true},          {{9, 5, 1, 1}, true},           {{0, 0, 11, 6}, false}, {{0, 0, 10, 7}, false},
+      {{1, 0, 10, 6}, false},         {{0, 1, 10, 6}, false},         {{-1, 0, 2, 2}, false}, {{0, -1, 2, 2}, false},
+      {{0, 0, 0, 3}, false},          {{0, 0, 3, 0}, false},          {{10, 0, 1, 1}, false}, {{0, 6, 1, 1}, false},
       {{2147483647, 0, 1, 1}, false}, {{1, 1, 2147483647, 1}, false}, {{0, 0, -5, 2}, false},
   };
   for (const TCase& c : cases) {

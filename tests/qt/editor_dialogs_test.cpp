@@ -9,12 +9,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 
 #include "editor/color_resolution_dialog.h"
+#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
@@ -166,6 +168,40 @@ class EditorDialogsTest : public QObject {
     QVERIFY(!d.NewHeight());
   }
 
+  void printTurnsThePageToThePicture_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("wide") << 60 << 20 << true;
+    QTest::newRow("tall") << 20 << 60 << false;
+  }
+  void printTurnsThePageToThePicture() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, landscape);
+    TPixelGraphic picture;
+    picture.Allocate(width, height, 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) picture.SetRGBPixel(x, y, RGBColor(x * 4, y * 4, 90));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QVERIFY(PrintPicture(picture, printer, false, nullptr));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.contains("/Subtype /Image"));  // the picture is on the page
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[\\s*([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)\\s+([0-9.]+)"))
+            .match(QString::fromLatin1(bytes));
+    QVERIFY(box.hasMatch());
+    const double pageWidth = box.captured(3).toDouble() - box.captured(1).toDouble();
+    const double pageHeight = box.captured(4).toDouble() - box.captured(2).toDouble();
+    QCOMPARE(pageWidth > pageHeight, landscape);
+  }
+
   void screenshots() {
     if (qEnvironmentVariable("LUMORA_SCREENSHOT_DIR").isEmpty()) QSKIP("LUMORA_SCREENSHOT_DIR is not set");
     platform::TMemorySettingsStore settings;
@@ -195,6 +231,14 @@ class EditorDialogsTest : public QObject {
     d.ChoiceButton(C::Optimized8)->click();
     d.show();
     CaptureScreen(QStringLiteral("ed-color-resolution.png"));
+    d.hide();
+    TRotateDialog rotate;
+    rotate.move(100, 100);
+    rotate.show();
+    TResizeDialog resize(640, 480);
+    resize.move(400, 100);
+    resize.show();
+    CaptureScreen(QStringLiteral("ed-rotate-resize.png"));
   }
 };
 

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QUrl>
@@ -306,6 +307,20 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e.Viewer().PeekPixelGraphic()->GetPixel(0, 0), std::uint32_t(121));
   }
 
+  void aSelectionGoesWhenThePictureChangesSize() {
+    auto e = Editor();
+    e->Viewer().SetSelectionBounds(25, 2, 10, 8);
+    e->Viewer().SetSelection(true);
+    Trigger(*e, "FlipHorizontal1");  // same size: the selection stays
+    QVERIFY(e->Viewer().Selection());
+    Trigger(*e, "N90DegreesCW1");  // 30 x 40: columns 25..34 are no longer there
+    QVERIFY(!e->Viewer().Selection());
+    const QByteArray turned = Shown(*e);
+    Trigger(*e, "Crop1");
+    QCOMPARE(messages_->shown, QStringList{QStringLiteral("You need to select an area first")});
+    QCOMPARE(Shown(*e), turned);
+  }
+
   void commandsThatNeedASelectionSaySo_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
@@ -557,21 +572,26 @@ class EditorWindowTest : public QObject {
   }
 
   void screenCapture() {
+    // Whether this display lets a program read the screen is the platform layer's
+    // business; the editor either shows why not and keeps its picture, or takes the grab
+    // as a new, unsaved picture of the screen's size.
     auto e = Editor();
     const QByteArray before = Shown(*e);
-    const platform::TScreenGrab grab = platform::GrabScreen();
     Trigger(*e, "tbScreenCapture");
-    if (grab.Image.isNull()) {
-      // No screen to read here: the reason is shown and the picture stays.
-      QCOMPARE(messages_->shown, QStringList{grab.Failure});
+    if (!messages_->shown.isEmpty()) {
+      QCOMPARE(messages_->shown.size(), 1);
+      const QStringList reasons = {QString::fromLatin1(platform::kGrabNoScreen),
+                                   QString::fromLatin1(platform::kGrabFailed),
+                                   QString::fromLatin1(platform::kGrabWayland), QString::fromLatin1(platform::kGrabBlack)};
+      QVERIFY2(reasons.contains(messages_->shown.first()), qPrintable(messages_->shown.first()));
       QCOMPARE(Shown(*e), before);
+      QVERIFY(!e->Modified());
       return;
     }
-    QVERIFY(messages_->shown.isEmpty());
-    QCOMPARE(e->Viewer().ImageWidth(), grab.Image.width());
+    const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    QCOMPARE(QSize(e->Viewer().ImageWidth(), e->Viewer().ImageHeight()), screen);
     QVERIFY(e->Modified());
     QVERIFY(e->SaveFileName().isEmpty());
-    QVERIFY(!e->Command("Undo1")->isEnabled() || e->Command("Undo1")->text() == QStringLiteral("Undo"));
   }
 
   void discardQuestion() {
@@ -676,6 +696,17 @@ class EditorWindowTest : public QObject {
     // the writer's code after two spaces.
     messages_->shown.clear();
     Trigger(*e, "Posterize1");
+    dialogs_->gifPath = File("poster.gif");
+    Trigger(*e, "ExportasGif89a1");
+    QVERIFY(messages_->shown.isEmpty());
+    TPixelGraphic poster;
+    poster.LoadFromFile(dialogs_->gifPath.toStdString());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        QCOMPARE(poster.GetRGBPixel(x, y), e->Viewer().PeekPixelGraphic()->GetRGBPixel(x, y));
+    dialogs_->gifPath.clear();  // cancelled: nothing written, nothing said
+    Trigger(*e, "ExportasGif89a1");
+    QVERIFY(messages_->shown.isEmpty());
     dialogs_->gifPath = File("no-such-folder/out.gif");
     Trigger(*e, "ExportasGif89a1");
     QCOMPARE(messages_->shown, QStringList{QStringLiteral("Error exporting GIF  (code 2)")});

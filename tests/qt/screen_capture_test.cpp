@@ -74,6 +74,9 @@ class ScreenCaptureTest : public QObject {
     QTest::newRow("wayland") << "wayland" << grey << true << kGrabWayland;
     QTest::newRow("wayland-egl") << "wayland-egl" << QImage() << false << kGrabWayland;
     QTest::newRow("offscreen picture") << "offscreen" << grey << false << "";
+    // The offscreen screen is drawn from our windows' last paint: black is what it shows.
+    QTest::newRow("offscreen black, windows show content") << "offscreen" << black << true << "";
+    QTest::newRow("minimal black, windows show content") << "minimal" << black << true << "";
   }
   void grabFailureRule() {
     QFETCH(QString, platform);
