@@ -48,7 +48,10 @@ struct TFontObj {
   QString face;
 };
 struct TPaletteObj {};
-using TObject = std::variant<std::monostate, TPenObj, TBrushObj, TFontObj, TPaletteObj>;
+struct TRegionObj {
+  std::vector<TMetafileBox> rects;  // logical units
+};
+using TObject = std::variant<std::monostate, TPenObj, TBrushObj, TFontObj, TPaletteObj, TRegionObj>;
 
 struct TDCState {
   int mapMode = 1;  // MM_TEXT
@@ -81,7 +84,7 @@ class TPlayer {
       if (mf_.kind == TMetafileKind::WMF)
         PlayWMF(r.type & 0xFFFF, TParamReader{r.params});
       else
-        PlayEMF(r.type, TParamReader{r.params});
+        PlayEMF(r, TParamReader{r.params});
       return true;
     });
   }
@@ -156,8 +159,8 @@ class TPlayer {
     q.setJoinStyle(Qt::MiterJoin);
     return q;
   }
-  QBrush Brush() const {
-    const TBrushObj& b = dc_.brush;
+  QBrush Brush() const { return BrushOf(dc_.brush); }
+  QBrush BrushOf(const TBrushObj& b) const {
     switch (b.style) {
       case 1: return Qt::NoBrush;
       case 2: {
@@ -203,6 +206,76 @@ class TPlayer {
     all.addRect(QRectF(0, 0, size_.width(), size_.height()));
     const QPainterPath current = dc_.clip ? *dc_.clip : all;
     dc_.clip = exclude ? current.subtracted(r) : current.intersected(r);
+  }
+
+  // The region's rectangles (right and bottom edges outside) through `t`.
+  static QPainterPath RegionPath(const std::vector<TMetafileBox>& rects, const QTransform& t) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const TMetafileBox& r : rects)
+      path.addPolygon(t.map(QPolygonF(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)))));
+    path.closeSubpath();
+    return path;
+  }
+  // Combines `region` (image coordinates) with the clip: 1 and, 2 or, 3 xor, 4 diff, 5 copy.
+  void CombineClip(const QPainterPath& region, int mode) {
+    QPainterPath all;
+    all.addRect(QRectF(0, 0, size_.width(), size_.height()));
+    const QPainterPath current = dc_.clip ? *dc_.clip : all;
+    switch (mode) {
+      case 1: dc_.clip = current.intersected(region); break;
+      case 2: dc_.clip = current.united(region); break;
+      case 3: dc_.clip = current.subtracted(region).united(region.subtracted(current)); break;
+      case 4: dc_.clip = current.subtracted(region); break;
+      case 5: dc_.clip = region; break;
+      default: break;
+    }
+  }
+  void OffsetClip(QPointF logical) {
+    if (!dc_.clip) return;
+    const QTransform t = Transform();
+    dc_.clip = dc_.clip->translated(t.map(logical) - t.map(QPointF(0, 0)));
+  }
+  // Fills a region (image coordinates) with `brush`, or inverts what lies under it.
+  void FillRegion(const QPainterPath& region, const QBrush& brush, bool invert = false) {
+    ApplyClip();
+    if (invert) {
+      p_.save();
+      p_.setCompositionMode(QPainter::RasterOp_NotDestination);
+      p_.fillPath(region, Qt::black);
+      p_.restore();
+    } else if (brush.style() != Qt::NoBrush) {
+      p_.fillPath(region, brush);
+    }
+  }
+  // The border of a region: the parts within `stroke` (logical width and height) of
+  // its edge, filled with `brush`.
+  void FrameRegion(const std::vector<TMetafileBox>& rects, QSizeF stroke, const QBrush& brush) {
+    const QTransform t = Transform();
+    const QPainterPath outer = RegionPath(rects, t);
+    QPainterPath inner = outer;
+    for (const QPointF d : {QPointF(stroke.width(), 0), QPointF(-stroke.width(), 0), QPointF(0, stroke.height()),
+                            QPointF(0, -stroke.height())}) {
+      const QPointF shift = t.map(d) - t.map(QPointF(0, 0));
+      inner = inner.intersected(outer.translated(shift));
+    }
+    FillRegion(outer.subtracted(inner), brush);
+  }
+  const std::vector<TMetafileBox>* RegionAt(std::uint32_t index) const {
+    if (index >= objects_.size()) return nullptr;
+    const auto* region = std::get_if<TRegionObj>(&objects_[index]);
+    return region ? &region->rects : nullptr;
+  }
+  // The brush of object `index` (EMF: or a stock brush); the null brush when there is none.
+  TBrushObj BrushObjectAt(std::uint32_t index) const {
+    if (mf_.kind == TMetafileKind::EMF && (index & 0x80000000u)) {
+      static const int kGray[] = {255, 192, 128, 64, 0};
+      const std::uint32_t n = index & 0x7FFFFFFF;
+      return n <= 4 ? TBrushObj{0, QColor(kGray[n], kGray[n], kGray[n]), 0, {}} : TBrushObj{1, Qt::white, 0, {}};
+    }
+    if (index < objects_.size())
+      if (const auto* brush = std::get_if<TBrushObj>(&objects_[index])) return *brush;
+    return TBrushObj{1, Qt::white, 0, {}};
   }
 
   void Text(QPointF at, const QString& text, const std::vector<double>& dx, std::optional<QRectF> opaqueRect,
@@ -429,7 +502,28 @@ class TPlayer {
         AddObject(TBrushObj{0, Qt::gray, 0, {}});
         break;
       case 0x00F7: AddObject(TPaletteObj{}); break;
-      case 0x06FF: AddObject(TPaletteObj{}); break;  // regions take a slot; not used for clipping
+      case 0x06FF: {  // CreateRegion: a malformed region still takes its slot, empty
+        const std::optional<TMetafileRegion> region = ParseWMFRegion(in.p);
+        AddObject(TRegionObj{region ? region->rects : std::vector<TMetafileBox>{}});
+        break;
+      }
+      case 0x012C:  // SelectClipRegion
+        if (const auto* rects = RegionAt(in.U16(0))) CombineClip(RegionPath(*rects, Transform()), 5);
+        break;
+      case 0x0228:  // FillRegion: region, brush
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionPath(*rects, Transform()), BrushOf(BrushObjectAt(in.U16(2))));
+        break;
+      case 0x012B:  // PaintRegion: with the current brush
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionPath(*rects, Transform()), Brush());
+        break;
+      case 0x0429:  // FrameRegion: region, brush, height, width
+        if (const auto* rects = RegionAt(in.U16(0)))
+          FrameRegion(*rects, QSizeF(in.S16(6), in.S16(4)), BrushOf(BrushObjectAt(in.U16(2))));
+        break;
+      case 0x012A:  // InvertRegion
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionPath(*rects, Transform()), {}, true);
+        break;
+      case 0x0220: OffsetClip(QPointF(in.S16(2), in.S16(0))); break;  // OffsetClipRgn: y, x
       case 0x012D: Select(in.U16(0)); break;
       case 0x01F0: Delete(in.U16(0)); break;
       case 0x001E: SaveDC(); break;
@@ -616,7 +710,8 @@ class TPlayer {
     path_ = QPainterPath();
   }
 
-  void PlayEMF(std::uint32_t type, const TParamReader& in) {
+  void PlayEMF(const TMetafileRecord& record, const TParamReader& in) {
+    const std::uint32_t type = record.type;
     switch (type) {
       case 1: case 14: case 70: break;
       case 17: dc_.mapMode = int(in.U32(0)); break;
@@ -709,7 +804,36 @@ class TPlayer {
       case 62: PathOp(0); break;
       case 63: PathOp(2); break;
       case 64: PathOp(1); break;
-      case 67: if (!path_.isEmpty()) dc_.clip = path_; path_ = QPainterPath(); break;
+      case 67:  // SelectClipPath: mode
+        if (!path_.isEmpty()) {
+          QPainterPath region = path_;
+          region.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+          CombineClip(region, int(in.U32(0)));
+        }
+        inPath_ = false, path_ = QPainterPath();
+        break;
+      case kEMRExtSelectClipRgn: {  // count, mode, RGNDATA in reference-device pixels
+        bool empty = false;
+        const std::optional<TMetafileRegion> region = EMFRecordRegion(record, &empty);
+        const int mode = int(in.U32(4));
+        if (empty && mode == 5) dc_.clip.reset();
+        else if (region) CombineClip(RegionPath(region->rects, device_), mode);
+        break;
+      }
+      case 26: OffsetClip(QPointF(in.S32(0), in.S32(4))); break;  // OffsetClipRgn
+      case kEMRFillRgn:
+      case kEMRFrameRgn:
+      case kEMRPaintRgn:
+      case kEMRInvertRgn: {  // bounds, count, [brush, [stroke]], RGNDATA in logical units
+        const std::optional<TMetafileRegion> region = EMFRecordRegion(record);
+        if (!region) break;
+        if (type == kEMRFrameRgn)
+          FrameRegion(region->rects, QSizeF(in.S32(24), in.S32(28)), BrushOf(BrushObjectAt(in.U32(20))));
+        else
+          FillRegion(RegionPath(region->rects, Transform()),
+                     type == kEMRFillRgn ? BrushOf(BrushObjectAt(in.U32(20))) : Brush(), type == kEMRInvertRgn);
+        break;
+      }
       case 30: IntersectClip(ERect(in, 0), false); break;
       case 29: IntersectClip(ERect(in, 0), true); break;
       case 83:

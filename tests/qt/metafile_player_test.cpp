@@ -11,8 +11,31 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/metafile_player.h"
 #include "imaging/widgets/pg_draw.h"
+#include "tests/support/metafile_test_builder.h"
 
 using namespace lumora;
+using namespace lumora::test::metafile;
+
+namespace {
+
+void Play(const Bytes& file, TPixelGraphic& image) {
+  TMemoryStream stream(file.data(), file.size());
+  image.LoadFromStreamEx(stream, "", 0);
+}
+
+struct TPixel {
+  int x, y;
+  TColor want;
+};
+constexpr TColor kWhite = 0x00FFFFFF, kGreen = 0x0000FF00, kBlack = 0, kMagenta = 0x00FF00FF;
+
+void CheckPixels(const TPixelGraphic& image, const std::vector<TPixel>& pixels) {
+  for (const TPixel& p : pixels)
+    QVERIFY2(image.GetRGBPixel(p.x, p.y) == p.want,
+             qPrintable(QString("(%1, %2) is %3").arg(p.x).arg(p.y).arg(image.GetRGBPixel(p.x, p.y), 6, 16)));
+}
+
+}  // namespace
 
 class MetafilePlayerTest : public QObject {
   Q_OBJECT
@@ -43,6 +66,66 @@ class MetafilePlayerTest : public QObject {
     // 96-pixel image of a 25.4 mm frame; black stock pen.
     QCOMPARE(image.GetRGBPixel(82, 35), TColor(0x0000FF00));
     QCOMPARE(image.GetRGBPixel(2, 2), TColor(0x00FFFFFF));
+  }
+
+  // WMF regions: a selected clip region limits drawing until RestoreDC; FillRegion
+  // fills with the brush it names, InvertRegion inverts what lies under the region.
+  void wmfRegionsClipFillAndInvert() {
+    const TPlaceable box;  // 1440 x 720 units at 1440 per inch: 96 x 48 pixels
+    const Bytes file = Wmf(&box,
+                           {WmfRecord(0x02FC, {0, 0xFF00, 0, 0}),  // green brush: slot 0
+                            WmfRecord(0x012D, {0}),
+                            CreateRegionRecord(WmfRegion({{0, 0, 720, 720}})),     // slot 1: left half
+                            CreateRegionRecord(WmfRegion({{1080, 0, 1440, 360}})),  // slot 2: top right
+                            WmfRecord(0x001E, {}),
+                            WmfRecord(0x012C, {1}),
+                            WmfRecord(0x041B, {700, 1420, 20, 20}),  // Rectangle: bottom, right, top, left
+                            WmfRecord(0x0127, {-1}),
+                            WmfRecord(0x0228, {2, 0}),
+                            WmfRecord(0x012A, {1})},
+                           3);
+    TPixelGraphic image;
+    Play(file, image);
+    QCOMPARE(image.Width(), 96);
+    CheckPixels(image, {{20, 20, kMagenta}, {60, 20, kWhite}, {85, 10, kGreen}, {85, 35, kWhite}});
+  }
+
+  // EMF clip regions come in reference-device pixels and combine by their mode; an
+  // empty block with the copy mode lifts the clip; OffsetClipRgn moves the clip; the
+  // region records fill, paint and invert in logical units.
+  void emfClipRegionsCombineByMode() {
+    const auto clip = [](std::vector<TMetafileBox> rects, int mode) {
+      const Bytes block = RegionData(rects);
+      return EmfRecord(kEMRExtSelectClipRgn, {std::int32_t(block.size()), mode}, block);
+    };
+    const auto region = [](std::uint32_t type, std::vector<std::int32_t> head, std::vector<TMetafileBox> rects) {
+      const Bytes block = RegionData(rects);
+      head.insert(head.begin() + 4, std::int32_t(block.size()));
+      return EmfRecord(type, head, block);
+    };
+    const Bytes reset = EmfRecord(kEMRExtSelectClipRgn, {0, 5});
+    // The frame is 81.28 reference pixels wide and 40.64 high; the picture 96 x 48.
+    const Bytes file = EmfWith({
+        EmfRecord(39, {1, 0, 0x00FF00, 0}),  // green brush in handle 1
+        EmfRecord(37, {1}),
+        EmfRecord(37, {std::int32_t(0x80000008)}),  // the null pen
+        clip({{0, 0, 40, 41}}, 5),
+        EmfRecord(43, {0, 0, 81, 40}),  // Rectangle over everything: the left half shows
+        reset,
+        clip({{0, 0, 20, 41}}, 5),
+        EmfRecord(26, {60, 0}),  // the clip moves to x 60..80
+        region(kEMRFillRgn, {0, 0, 81, 10, std::int32_t(0x80000004)}, {{0, 0, 81, 10}}),  // black stock brush
+        reset,
+        region(kEMRInvertRgn, {0, 30, 20, 41}, {{0, 30, 20, 41}}),
+        clip({{0, 20, 81, 41}}, 5),
+        clip({{0, 0, 60, 41}}, 4),  // difference: x 60.., y 20..
+        region(kEMRPaintRgn, {0, 0, 81, 41}, {{0, 0, 81, 41}}),
+    });
+    TPixelGraphic image;
+    Play(file, image);
+    QCOMPARE(image.Width(), 96);
+    CheckPixels(image, {{20, 20, kGreen}, {60, 20, kWhite}, {80, 5, kBlack}, {20, 5, kGreen}, {60, 5, kWhite},
+                        {10, 40, kMagenta}, {80, 40, kGreen}, {60, 40, kWhite}});
   }
 
   void hostileRecordsPlayWithoutHarm() {
