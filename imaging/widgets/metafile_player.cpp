@@ -46,6 +46,7 @@ struct TFontObj {
   int height = 12, weight = 400, escapement = 0;
   bool italic = false, underline = false, strikeOut = false;
   QString face;
+  int width = 0;  // average character width; 0: the face's own
 };
 struct TPaletteObj {};
 struct TRegionObj {
@@ -56,7 +57,6 @@ using TObject = std::variant<std::monostate, TPenObj, TBrushObj, TFontObj, TPale
 struct TDCState {
   int mapMode = 1;  // MM_TEXT
   QPointF windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
-  bool windowExtSet = false;
   QTransform world;
   TPenObj pen;
   TBrushObj brush;
@@ -71,13 +71,23 @@ struct TDCState {
 
 class TPlayer {
  public:
-  TPlayer(const TMetafile& mf, QPainter& painter, QSize size) : mf_(mf), p_(painter), size_(size) {
+  // `device` maps the picture's own pixels (WMF: the window stretched over `size`) to
+  // the image.
+  TPlayer(const TMetafile& mf, QPainter& painter, QSize size, const QTransform& device = {})
+      : mf_(mf), p_(painter), size_(size), device_(device) {
     objects_.resize(size_t(std::max(mf.objectCount, 0)));
-    if (mf.kind == TMetafileKind::EMF) SetUpEMFDevice();
+    if (mf.kind == TMetafileKind::EMF) {
+      SetUpEMFDevice();
+    } else {  // a WMF starts with the placeable header's box as its window
+      dc_.windowOrg = QPointF(mf.box.left, mf.box.top);
+      dc_.windowExt = QPointF(mf.box.Width(), mf.box.Height());
+    }
     p_.setRenderHint(QPainter::Antialiasing, false);
   }
 
   int unknown = 0;
+  // What the records drew, in image pixels (clipping aside).
+  QRectF drawn;
 
   void Play() {
     WalkMetafileRecords(mf_, [&](const TMetafileRecord& r) {
@@ -109,11 +119,10 @@ class TPlayer {
   QTransform Transform() const {
     const TDCState& s = dc_;
     if (mf_.kind == TMetafileKind::WMF) {
-      QRectF window = s.windowExtSet ? QRectF(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()))
-                                     : QRectF(mf_.box.left, mf_.box.top, mf_.box.Width(), mf_.box.Height());
+      QRectF window(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()));
       if (window.width() == 0 || window.height() == 0) window = QRectF(0, 0, size_.width(), size_.height());
       return QTransform::fromTranslate(-window.left(), -window.top()) *
-             QTransform::fromScale(size_.width() / window.width(), size_.height() / window.height());
+             QTransform::fromScale(size_.width() / window.width(), size_.height() / window.height()) * device_;
     }
     QTransform page;
     const auto fixed = [&](double unitsPerMm, bool flip) {
@@ -187,10 +196,19 @@ class TPlayer {
         if (brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern && dc_.bkMode == 2)
           p_.fillPath(device, dc_.bkColor);
         p_.fillPath(device, brush);
+        Touch(device.boundingRect());
       }
     }
-    if (stroke) p_.strokePath(device, Pen(t));
+    if (stroke) {
+      const QPen pen = Pen(t);
+      p_.strokePath(device, pen);
+      if (pen.style() != Qt::NoPen) {
+        const double half = pen.widthF() / 2;
+        Touch(device.boundingRect().adjusted(-half, -half, half, half));
+      }
+    }
   }
+  void Touch(const QRectF& r) { drawn = drawn.isNull() ? r : drawn.united(r); }
 
   void ApplyClip() {
     if (dc_.clip)
@@ -244,8 +262,10 @@ class TPlayer {
       p_.setCompositionMode(QPainter::RasterOp_NotDestination);
       p_.fillPath(region, Qt::black);
       p_.restore();
+      Touch(region.boundingRect());
     } else if (brush.style() != Qt::NoBrush) {
       p_.fillPath(region, brush);
+      Touch(region.boundingRect());
     }
   }
   // The border of a region: the parts within `stroke` (logical width and height) of
@@ -285,16 +305,10 @@ class TPlayer {
     const bool updateCP = dc_.textAlign & 1;
     if (updateCP) at = dc_.position;
     const double scaleY = std::sqrt(t.m12() * t.m12() + t.m22() * t.m22());
-    QFont font(dc_.font.face.isEmpty() ? QStringLiteral("Sans") : dc_.font.face);
-    const double px = std::max(1.0, std::abs(dc_.font.height ? dc_.font.height : 12) * scaleY);
-    font.setPixelSize(int(std::lround(std::min(px, 4096.0))));
-    font.setWeight(Weight(dc_.font.weight));
-    font.setItalic(dc_.font.italic);
-    font.setUnderline(dc_.font.underline);
-    font.setStrikeOut(dc_.font.strikeOut);
+    const double scaleX = std::sqrt(t.m11() * t.m11() + t.m21() * t.m21());
+    const QFont font = Font(scaleX, scaleY);
     p_.setFont(font);
     const QFontMetricsF fm(font);
-    const double scaleX = std::sqrt(t.m11() * t.m11() + t.m21() * t.m21());
     double width = 0;
     if (!dx.empty()) {
       for (double d : dx) width += d * scaleX;
@@ -307,6 +321,7 @@ class TPlayer {
       p_.setPen(Qt::NoPen);
       p_.setBrush(dc_.bkColor);
       p_.drawPolygon(poly);
+      Touch(poly.boundingRect());
       if (clipToRect) p_.setClipRect(poly.boundingRect(), Qt::IntersectClip);
     }
     const QPointF origin = t.map(at);
@@ -320,6 +335,7 @@ class TPlayer {
     if (v == 0) y = fm.ascent();
     else if (v == 8) y = -fm.descent();
     if (dc_.bkMode == 2 && !opaqueRect) p_.fillRect(QRectF(x, y - fm.ascent(), width, fm.height()), dc_.bkColor);
+    Touch(p_.transform().mapRect(QRectF(x, y - fm.ascent(), width, fm.height())));
     p_.setPen(dc_.textColor);
     if (dx.empty()) {
       p_.drawText(QPointF(x, y), text);
@@ -331,6 +347,30 @@ class TPlayer {
     }
     p_.restore();
     if (updateCP && scaleX > 0) dc_.position = at + QPointF(width / scaleX, 0);
+  }
+
+  // The selected font at the picture's scale. A negative height is the characters' em
+  // height, a positive one the cell's (ascent and descent); a width is the average
+  // character width, taken by stretching the face.
+  QFont Font(double scaleX, double scaleY) const {
+    const TFontObj& f = dc_.font;
+    QFont font(f.face.isEmpty() ? QStringLiteral("Sans") : f.face);
+    font.setWeight(Weight(f.weight));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    const auto pixels = [](double px) { return int(std::lround(std::clamp(px, 1.0, 4096.0))); };
+    const double px = std::abs(f.height ? f.height : 12) * scaleY;
+    font.setPixelSize(pixels(px));
+    if (f.height > 0) {
+      const QFontMetricsF cell(font);
+      if (cell.ascent() + cell.descent() > 0) font.setPixelSize(pixels(px * font.pixelSize() / (cell.ascent() + cell.descent())));
+    }
+    if (f.width != 0) {
+      const double average = QFontMetricsF(font).averageCharWidth();
+      if (average > 0) font.setStretch(std::clamp(int(std::lround(100 * std::abs(f.width) * scaleX / average)), 1, 4000));
+    }
+    return font;
   }
 
   // A packed DIB drawn into the logical rectangle `dest` from the DIB's `src` rectangle
@@ -359,6 +399,7 @@ class TPlayer {
       default: break;
     }
     p_.drawImage(dest, image, src);
+    Touch(p_.transform().mapRect(dest));
     p_.restore();
   }
 
@@ -367,6 +408,7 @@ class TPlayer {
     ApplyClip();
     QPainterPath path;
     path.addPolygon(poly);
+    if (rop == 0x00000042 || rop == 0x00FF0062 || rop == 0x00F00021) Touch(poly.boundingRect());
     if (rop == 0x00000042) p_.fillPath(path, Qt::black);
     else if (rop == 0x00FF0062) p_.fillPath(path, Qt::white);
     else if (rop == 0x00F00021) p_.fillPath(path, Brush());
@@ -458,7 +500,7 @@ class TPlayer {
       case 0x0000: break;
       case 0x0103: dc_.mapMode = in.U16(0); break;
       case 0x020B: dc_.windowOrg = WPoint(in, 0); break;
-      case 0x020C: dc_.windowExt = WPoint(in, 0), dc_.windowExtSet = true; break;
+      case 0x020C: dc_.windowExt = WPoint(in, 0); break;
       case 0x020D: dc_.viewportOrg = WPoint(in, 0); break;
       case 0x020E: dc_.viewportExt = WPoint(in, 0); break;
       case 0x0201: dc_.bkColor = ColorRef(in.U32(0)); break;
@@ -471,6 +513,7 @@ class TPlayer {
       case 0x02FB: {
         TFontObj f;
         f.height = in.S16(0);
+        f.width = in.S16(2);
         f.escapement = in.S16(4);
         f.weight = in.S16(8);
         f.italic = in.Has(10, 1) && in.p[10];
@@ -705,8 +748,8 @@ class TPlayer {
     QPainterPath device = path_;
     device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
     ApplyClip();
-    if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Brush());
-    if (op != 0) p_.strokePath(device, Pen(Transform()));
+    if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Brush()), Touch(device.boundingRect());
+    if (op != 0) p_.strokePath(device, Pen(Transform())), Touch(device.boundingRect());
     path_ = QPainterPath();
   }
 
@@ -766,6 +809,7 @@ class TPlayer {
       case 82: {  // ExtCreateFontIndirectW: ihFont, LOGFONTW
         TFontObj f;
         f.height = in.S32(4);
+        f.width = in.S32(8);
         f.escapement = in.S32(12);
         f.weight = in.S32(20);
         f.italic = in.Has(24, 1) && in.p[24];
@@ -909,6 +953,7 @@ class TPlayer {
     else if (rop == 0x00EE0086) p_.setCompositionMode(QPainter::CompositionMode_Lighten);
     else if (rop == 0x00660046) p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p_.drawImage(dest, image, src);
+    Touch(p_.transform().mapRect(dest));
     p_.restore();
   }
 
@@ -933,7 +978,25 @@ void PlayMetafile(const TMetafile& metafile, TPixelGraphic& image) {
   QPainter* painter = canvas.Painter();
   if (!painter) return;
   painter->save();
-  TPlayer player(metafile, *painter, QSize(image.Width(), image.Height()));
+  const QSize size(image.Width(), image.Height());
+  QTransform device;
+  // A WMF reaches the screen as the platform's enhanced metafile made without a
+  // suggested size: its frame is the bounds of what the records draw, and that frame
+  // fills the picture. A first pass measures the bounds.
+  if (metafile.kind == TMetafileKind::WMF) {
+    QImage sink(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter measure(&sink);
+    TPlayer first(metafile, measure, size);
+    first.Play();
+    measure.end();
+    const QRectF drawn = first.drawn;
+    const auto finite = [](double v) { return std::isfinite(v) && std::abs(v) < 1e9; };
+    if (drawn.width() > 0 && drawn.height() > 0 && finite(drawn.left()) && finite(drawn.top()) &&
+        finite(drawn.right()) && finite(drawn.bottom()))
+      device = QTransform::fromTranslate(-drawn.left(), -drawn.top()) *
+               QTransform::fromScale(size.width() / drawn.width(), size.height() / drawn.height());
+  }
+  TPlayer player(metafile, *painter, size, device);
   player.Play();
   painter->restore();
   canvas.Flush();

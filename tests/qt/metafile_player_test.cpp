@@ -45,16 +45,26 @@ class MetafilePlayerTest : public QObject {
  private slots:
   void initTestCase() { RegisterMetafilePlayer(); }
 
-  void wmfShapesFollowTheWindow() {
+  // A WMF's drawing, not its window, fills the picture: the bounds of what the records
+  // draw (with the pen's half width) are stretched over the placeable header's size.
+  void wmfDrawingBoundsFillThePicture() {
     TPixelGraphic image;
     image.LoadFromFile((Corpus() + "wmf_shapes.wmf").toStdString());
     QCOMPARE(image.Width(), 96);
     QCOMPARE(image.Height(), 48);
-    // Green rectangle (100,100)-(1200,600) of a 1440 x 720 window, red pen, then a
-    // green ellipse in (0,0)-(700,700).
-    QCOMPARE(image.GetRGBPixel(75, 35), TColor(0x0000FF00));
-    QCOMPARE(image.GetRGBPixel(90, 45), TColor(0x00FFFFFF));
-    QCOMPARE(image.GetRGBPixel(80, 20), TColor(0x000000FF));
+    // Green rectangle (100,100)-(1200,600) of a 1440 x 720 window, red pen 20 wide,
+    // then a green ellipse in (0,0)-(700,700): the bounds (-10,-10)-(1210,710).
+    CheckPixels(image, {{75, 35, kGreen}, {90, 45, kWhite}, {94, 20, 0x000000FF}, {80, 20, kGreen}, {0, 24, 0x000000FF}});
+
+    // A rectangle in the bottom right quarter of the window, no pen: it covers the picture.
+    const TPlaceable box;
+    const Bytes quarter = Wmf(&box, {WmfRecord(0x020C, {720, 1440}), WmfRecord(0x02FC, {0, 0xFF00, 0, 0}),
+                                     WmfRecord(0x012D, {0}), WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {1}),
+                                     WmfRecord(0x041B, {720, 1440, 360, 720})},
+                              2);
+    TPixelGraphic filled;
+    Play(quarter, filled);
+    CheckPixels(filled, {{1, 1, kGreen}, {94, 1, kGreen}, {1, 46, kGreen}, {48, 24, kGreen}});
   }
 
   void emfShapesFollowTheFrame() {
