@@ -100,6 +100,35 @@ class MetafilePlayerTest : public QObject {
     CheckPixels(image, {{20, 20, kMagenta}, {60, 20, kWhite}, {85, 10, kGreen}, {85, 35, kWhite}});
   }
 
+  // A negative font height is the em height, a positive one the cell height (ascent
+  // plus descent), so the same number gives smaller letters when positive; a width
+  // narrows them.
+  void fontHeightsAndWidths() {
+    const auto inkOfH = [](int height, int width) {
+      const TPlaceable box;
+      const Bytes file = Wmf(&box, {WmfRecord(0x02FC, {0, 0xFFFF, 0x00FF, 0}), WmfRecord(0x012D, {0}),
+                                    WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {1}),
+                                    WmfRecord(0x041B, {720, 1440, 0, 0}),  // white page: the bounds are the box
+                                    WmfRecord(0x0102, {1}),
+                                    WmfRecord(0x02FB, {height, width, 0, 0, 400, 0, 0, 0, 0, 0}), WmfRecord(0x012D, {2}),
+                                    WmfRecord(0x0521, {3, 'H' | ('H' << 8), 'H', 100, 100})},
+                         3);
+      TPixelGraphic image;
+      Play(file, image);
+      QRect ink;
+      for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+          if (image.GetRGBPixel(x, y) == kBlack) ink |= QRect(x, y, 1, 1);
+      return ink;
+    };
+    const QRect em = inkOfH(-480, 0), cell = inkOfH(480, 0), narrow = inkOfH(-480, 60);
+    QVERIFY(!em.isEmpty() && !cell.isEmpty() && !narrow.isEmpty());
+    // A capital is about 0.7 em: 480 units are 32 pixels, the letters about 23 high.
+    QVERIFY2(em.height() >= 20 && em.height() <= 26, qPrintable(QString::number(em.height())));
+    QVERIFY2(cell.height() <= em.height() - 2, qPrintable(QString("%1 %2").arg(cell.height()).arg(em.height())));
+    QVERIFY2(narrow.width() * 3 <= em.width() * 2, qPrintable(QString("%1 %2").arg(narrow.width()).arg(em.width())));
+  }
+
   // EMF clip regions come in reference-device pixels and combine by their mode; an
   // empty block with the copy mode lifts the clip; OffsetClipRgn moves the clip; the
   // region records fill, paint and invert in logical units.
