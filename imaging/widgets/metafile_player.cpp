@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,7 @@ struct TDCState {
   int textAlign = 0;
   int polyFill = 1;  // ALTERNATE
   QPointF position;
-  std::optional<QPainterPath> clip;  // in image coordinates
+  std::optional<QRegion> clip;  // image pixels
 };
 
 class TPlayer {
@@ -212,39 +213,55 @@ class TPlayer {
 
   void ApplyClip() {
     if (dc_.clip)
-      p_.setClipPath(*dc_.clip);
+      p_.setClipRegion(*dc_.clip);
     else
       p_.setClipping(false);
   }
 
+  // Clips are regions of whole image pixels, as the platform's are: their cost is bounded
+  // by the picture's size whatever the records ask for.
+  QRegion Whole() const { return QRegion(0, 0, size_.width(), size_.height()); }
+  // The pixels whose centres `polygon` (image coordinates) covers, within the picture.
+  QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill) const {
+    const QRectF box = polygon.boundingRect();
+    if (!(box.width() > 0 && box.height() > 0) || !box.intersects(QRectF(0, 0, size_.width(), size_.height()))) return {};
+    QPolygonF inside;
+    inside.reserve(polygon.size());
+    for (const QPointF& q : polygon)  // far points are brought in so that rounding cannot overflow
+      inside << QPointF(std::clamp(q.x(), -1.0 * size_.width(), 2.0 * size_.width()),
+                        std::clamp(q.y(), -1.0 * size_.height(), 2.0 * size_.height()));
+    return QRegion(inside.toPolygon(), rule) & Whole();
+  }
+  QRegion PathRegion(const QPainterPath& path) const {
+    return PolygonRegion(path.toFillPolygon(), path.fillRule());
+  }
+  // The union of the region's rectangles (right and bottom edges outside) through `t`,
+  // joined pairwise so that many rectangles cost n log n.
+  QRegion RegionOf(const std::vector<TMetafileBox>& rects, const QTransform& t) const {
+    std::vector<QRegion> parts;
+    parts.reserve(rects.size());
+    for (const TMetafileBox& r : rects) {
+      QRegion part = PolygonRegion(t.map(QPolygonF(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)))));
+      if (!part.isEmpty()) parts.push_back(std::move(part));
+    }
+    while (parts.size() > 1) {
+      for (size_t i = 0; i + 1 < parts.size(); i += 2) parts[i / 2] = parts[i] | parts[i + 1];
+      if (parts.size() % 2) parts[parts.size() / 2] = parts.back();
+      parts.resize((parts.size() + 1) / 2);
+    }
+    return parts.empty() ? QRegion() : parts.front();
+  }
   void IntersectClip(const QRectF& logical, bool exclude) {
-    QPainterPath r;
-    r.addPolygon(Transform().map(QPolygonF(logical)));
-    QPainterPath all;
-    all.addRect(QRectF(0, 0, size_.width(), size_.height()));
-    const QPainterPath current = dc_.clip ? *dc_.clip : all;
-    dc_.clip = exclude ? current.subtracted(r) : current.intersected(r);
+    CombineClip(PolygonRegion(Transform().map(QPolygonF(logical))), exclude ? 4 : 1);
   }
-
-  // The region's rectangles (right and bottom edges outside) through `t`.
-  static QPainterPath RegionPath(const std::vector<TMetafileBox>& rects, const QTransform& t) {
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (const TMetafileBox& r : rects)
-      path.addPolygon(t.map(QPolygonF(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)))));
-    path.closeSubpath();
-    return path;
-  }
-  // Combines `region` (image coordinates) with the clip: 1 and, 2 or, 3 xor, 4 diff, 5 copy.
-  void CombineClip(const QPainterPath& region, int mode) {
-    QPainterPath all;
-    all.addRect(QRectF(0, 0, size_.width(), size_.height()));
-    const QPainterPath current = dc_.clip ? *dc_.clip : all;
+  // Combines `region` (image pixels) with the clip: 1 and, 2 or, 3 xor, 4 diff, 5 copy.
+  void CombineClip(const QRegion& region, int mode) {
+    const QRegion current = dc_.clip ? *dc_.clip : Whole();
     switch (mode) {
-      case 1: dc_.clip = current.intersected(region); break;
-      case 2: dc_.clip = current.united(region); break;
-      case 3: dc_.clip = current.subtracted(region).united(region.subtracted(current)); break;
-      case 4: dc_.clip = current.subtracted(region); break;
+      case 1: dc_.clip = current & region; break;
+      case 2: dc_.clip = current | region; break;
+      case 3: dc_.clip = current ^ region; break;
+      case 4: dc_.clip = current - region; break;
       case 5: dc_.clip = region; break;
       default: break;
     }
@@ -252,34 +269,31 @@ class TPlayer {
   void OffsetClip(QPointF logical) {
     if (!dc_.clip) return;
     const QTransform t = Transform();
-    dc_.clip = dc_.clip->translated(t.map(logical) - t.map(QPointF(0, 0)));
+    const QPointF shift = t.map(logical) - t.map(QPointF(0, 0));
+    const auto pixels = [](double v, int side) { return int(std::lround(std::clamp(v, -2.0 * side, 2.0 * side))); };
+    dc_.clip = dc_.clip->translated(pixels(shift.x(), size_.width()), pixels(shift.y(), size_.height())) & Whole();
   }
-  // Fills a region (image coordinates) with `brush`, or inverts what lies under it.
-  void FillRegion(const QPainterPath& region, const QBrush& brush, bool invert = false) {
+  // Fills a region (image pixels) with `brush`, or inverts what lies under it.
+  void FillRegion(const QRegion& region, const QBrush& brush, bool invert = false) {
+    if (region.isEmpty() || (!invert && brush.style() == Qt::NoBrush)) return;
     ApplyClip();
-    if (invert) {
-      p_.save();
-      p_.setCompositionMode(QPainter::RasterOp_NotDestination);
-      p_.fillPath(region, Qt::black);
-      p_.restore();
-      Touch(region.boundingRect());
-    } else if (brush.style() != Qt::NoBrush) {
-      p_.fillPath(region, brush);
-      Touch(region.boundingRect());
-    }
+    p_.save();
+    if (invert) p_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : region) p_.fillRect(r, invert ? QBrush(Qt::black) : brush);
+    p_.restore();
+    Touch(region.boundingRect());
   }
-  // The border of a region: the parts within `stroke` (logical width and height) of
-  // its edge, filled with `brush`.
+  // The border of a region: the pixels within `stroke` (logical width and height, at
+  // least a pixel) of its edge, filled with `brush`.
   void FrameRegion(const std::vector<TMetafileBox>& rects, QSizeF stroke, const QBrush& brush) {
     const QTransform t = Transform();
-    const QPainterPath outer = RegionPath(rects, t);
-    QPainterPath inner = outer;
-    for (const QPointF d : {QPointF(stroke.width(), 0), QPointF(-stroke.width(), 0), QPointF(0, stroke.height()),
-                            QPointF(0, -stroke.height())}) {
-      const QPointF shift = t.map(d) - t.map(QPointF(0, 0));
-      inner = inner.intersected(outer.translated(shift));
-    }
-    FillRegion(outer.subtracted(inner), brush);
+    const QRegion outer = RegionOf(rects, t);
+    const QPointF d = t.map(QPointF(stroke.width(), stroke.height())) - t.map(QPointF(0, 0));
+    const int dx = std::clamp(int(std::lround(std::abs(d.x()))), 1, size_.width());
+    const int dy = std::clamp(int(std::lround(std::abs(d.y()))), 1, size_.height());
+    const QRegion inner = outer & outer.translated(dx, 0) & outer.translated(-dx, 0) & outer.translated(0, dy) &
+                          outer.translated(0, -dy);
+    FillRegion(outer - inner, brush);
   }
   const std::vector<TMetafileBox>* RegionAt(std::uint32_t index) const {
     if (index >= objects_.size()) return nullptr;
@@ -551,20 +565,20 @@ class TPlayer {
         break;
       }
       case 0x012C:  // SelectClipRegion
-        if (const auto* rects = RegionAt(in.U16(0))) CombineClip(RegionPath(*rects, Transform()), 5);
+        if (const auto* rects = RegionAt(in.U16(0))) CombineClip(RegionOf(*rects, Transform()), 5);
         break;
       case 0x0228:  // FillRegion: region, brush
-        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionPath(*rects, Transform()), BrushOf(BrushObjectAt(in.U16(2))));
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionOf(*rects, Transform()), BrushOf(BrushObjectAt(in.U16(2))));
         break;
       case 0x012B:  // PaintRegion: with the current brush
-        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionPath(*rects, Transform()), Brush());
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionOf(*rects, Transform()), Brush());
         break;
       case 0x0429:  // FrameRegion: region, brush, height, width
         if (const auto* rects = RegionAt(in.U16(0)))
           FrameRegion(*rects, QSizeF(in.S16(6), in.S16(4)), BrushOf(BrushObjectAt(in.U16(2))));
         break;
       case 0x012A:  // InvertRegion
-        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionPath(*rects, Transform()), {}, true);
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionOf(*rects, Transform()), {}, true);
         break;
       case 0x0220: OffsetClip(QPointF(in.S16(2), in.S16(0))); break;  // OffsetClipRgn: y, x
       case 0x012D: Select(in.U16(0)); break;
@@ -852,7 +866,7 @@ class TPlayer {
         if (!path_.isEmpty()) {
           QPainterPath region = path_;
           region.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
-          CombineClip(region, int(in.U32(0)));
+          CombineClip(PathRegion(region), int(in.U32(0)));
         }
         inPath_ = false, path_ = QPainterPath();
         break;
@@ -861,7 +875,7 @@ class TPlayer {
         const std::optional<TMetafileRegion> region = EMFRecordRegion(record, &empty);
         const int mode = int(in.U32(4));
         if (empty && mode == 5) dc_.clip.reset();
-        else if (region) CombineClip(RegionPath(region->rects, device_), mode);
+        else if (region) CombineClip(RegionOf(region->rects, device_), mode);
         break;
       }
       case 26: OffsetClip(QPointF(in.S32(0), in.S32(4))); break;  // OffsetClipRgn
@@ -874,7 +888,7 @@ class TPlayer {
         if (type == kEMRFrameRgn)
           FrameRegion(region->rects, QSizeF(in.S32(24), in.S32(28)), BrushOf(BrushObjectAt(in.U32(20))));
         else
-          FillRegion(RegionPath(region->rects, Transform()),
+          FillRegion(RegionOf(region->rects, Transform()),
                      type == kEMRFillRgn ? BrushOf(BrushObjectAt(in.U32(20))) : Brush(), type == kEMRInvertRgn);
         break;
       }
