@@ -66,6 +66,7 @@ struct TDCState {
   int bkMode = 2;  // OPAQUE
   int textAlign = 0;
   int polyFill = 1;  // ALTERNATE
+  int rop2 = 13;     // R2_COPYPEN: how pens and brushes mix with the picture
   QPointF position;
   std::optional<QRegion> clip;  // image pixels
 };
@@ -186,7 +187,44 @@ class TPlayer {
   }
 
   // Draws `path` (logical units) with the current pen and brush (fill: with the brush).
+  // The mix mode of pens and brushes: the painter's composition for the raster
+  // operations, a fixed or inverted colour for the others. R2_NOP draws nothing.
+  bool Mixes() const { return dc_.rop2 != 11; }
+  void SetMix() {
+    switch (dc_.rop2) {
+      case 6: p_.setCompositionMode(QPainter::RasterOp_NotDestination); break;              // R2_NOT
+      case 7: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;        // R2_XORPEN
+      case 9: p_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;        // R2_MASKPEN
+      case 10: p_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;    // R2_NOTXORPEN
+      case 15: p_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;        // R2_MERGEPEN
+      default: p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+  }
+  QBrush Mixed(const QBrush& brush) const {
+    if (brush.style() == Qt::NoBrush) return brush;
+    if (dc_.rop2 == 1) return QBrush(Qt::black);  // R2_BLACK
+    if (dc_.rop2 == 16) return QBrush(Qt::white);  // R2_WHITE
+    if (dc_.rop2 == 4 && brush.style() != Qt::TexturePattern) {  // R2_NOTCOPYPEN
+      QBrush inverse = brush;
+      const QColor c = brush.color();
+      inverse.setColor(QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()));
+      return inverse;
+    }
+    return brush;
+  }
+  QPen Mixed(QPen pen) const {
+    if (pen.style() != Qt::NoPen) pen.setBrush(Mixed(pen.brush()));
+    return pen;
+  }
+
   void DrawPath(const QPainterPath& path, bool fill, bool stroke = true) {
+    if (!Mixes()) return;
+    p_.save();
+    SetMix();
+    DrawPathMixed(path, fill, stroke);
+    p_.restore();
+  }
+  void DrawPathMixed(const QPainterPath& path, bool fill, bool stroke) {
     const QTransform t = Transform();
     QPainterPath device = t.map(path);
     device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
@@ -195,13 +233,13 @@ class TPlayer {
       const QBrush brush = Brush();
       if (brush.style() != Qt::NoBrush) {
         if (brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern && dc_.bkMode == 2)
-          p_.fillPath(device, dc_.bkColor);
-        p_.fillPath(device, brush);
+          p_.fillPath(device, Mixed(QBrush(dc_.bkColor)));
+        p_.fillPath(device, Mixed(brush));
         Touch(device.boundingRect());
       }
     }
     if (stroke) {
-      const QPen pen = Pen(t);
+      const QPen pen = Mixed(Pen(t));
       p_.strokePath(device, pen);
       if (pen.style() != Qt::NoPen) {
         const double half = pen.widthF() / 2;
@@ -422,10 +460,23 @@ class TPlayer {
     ApplyClip();
     QPainterPath path;
     path.addPolygon(poly);
-    if (rop == 0x00000042 || rop == 0x00FF0062 || rop == 0x00F00021) Touch(poly.boundingRect());
-    if (rop == 0x00000042) p_.fillPath(path, Qt::black);
-    else if (rop == 0x00FF0062) p_.fillPath(path, Qt::white);
-    else if (rop == 0x00F00021) p_.fillPath(path, Brush());
+    p_.save();
+    switch (rop) {
+      case 0x00000042: p_.fillPath(path, Qt::black); break;  // BLACKNESS
+      case 0x00FF0062: p_.fillPath(path, Qt::white); break;  // WHITENESS
+      case 0x00F00021: p_.fillPath(path, Brush()); break;    // PATCOPY
+      case 0x00550009:  // DSTINVERT
+        p_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p_.fillPath(path, Qt::black);
+        break;
+      case 0x005A0049:  // PATINVERT
+        p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p_.fillPath(path, Brush());
+        break;
+      default: p_.restore(); return;
+    }
+    p_.restore();
+    Touch(poly.boundingRect());
   }
 
   // ---- Objects ----
@@ -522,6 +573,7 @@ class TPlayer {
       case 0x0209: dc_.textColor = ColorRef(in.U32(0)); break;
       case 0x012E: dc_.textAlign = in.U16(0); break;
       case 0x0106: dc_.polyFill = in.U16(0); break;
+      case 0x0104: dc_.rop2 = in.U16(0); break;
       case 0x02FA: AddObject(TPenObj{in.U16(0), double(in.S16(2)), ColorRef(in.U32(6))}); break;
       case 0x02FC: AddObject(TBrushObj{in.U16(0), ColorRef(in.U32(2)), in.U16(6), {}}); break;
       case 0x02FB: {
@@ -762,8 +814,13 @@ class TPlayer {
     QPainterPath device = path_;
     device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
     ApplyClip();
-    if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Brush()), Touch(device.boundingRect());
-    if (op != 0) p_.strokePath(device, Pen(Transform())), Touch(device.boundingRect());
+    if (Mixes()) {
+      p_.save();
+      SetMix();
+      if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Mixed(Brush())), Touch(device.boundingRect());
+      if (op != 0) p_.strokePath(device, Mixed(Pen(Transform()))), Touch(device.boundingRect());
+      p_.restore();
+    }
     path_ = QPainterPath();
   }
 
@@ -778,6 +835,7 @@ class TPlayer {
       case 12: dc_.viewportOrg = QPointF(in.S32(0), in.S32(4)); break;
       case 18: dc_.bkMode = int(in.U32(0)); break;
       case 19: dc_.polyFill = int(in.U32(0)); break;
+      case 20: dc_.rop2 = int(in.U32(0)); break;
       case 22: dc_.textAlign = int(in.U32(0)); break;
       case 24: dc_.textColor = ColorRef(in.U32(0)); break;
       case 25: dc_.bkColor = ColorRef(in.U32(0)); break;

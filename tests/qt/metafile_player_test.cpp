@@ -100,6 +100,22 @@ class MetafilePlayerTest : public QObject {
     CheckPixels(image, {{20, 20, kMagenta}, {60, 20, kWhite}, {85, 10, kGreen}, {85, 35, kWhite}});
   }
 
+  // SetROP2 mixes pens and brushes with the picture (R2_NOT inverts, R2_NOP draws
+  // nothing); PatBlt's DSTINVERT inverts a rectangle.
+  void mixModesAndPatBlt() {
+    const TPlaceable box;
+    const Bytes file = Wmf(&box, {WmfRecord(0x02FC, {0, 0, 0, 0}), WmfRecord(0x012D, {0}),  // black brush
+                                  WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {1}),  // no pen
+                                  WmfRecord(0x041B, {720, 720, 0, 0}),                       // left half black
+                                  WmfRecord(0x0104, {6}), WmfRecord(0x041B, {360, 1440, 0, 0}),
+                                  WmfRecord(0x0104, {11}), WmfRecord(0x041B, {720, 1440, 360, 0}),
+                                  WmfRecord(0x0104, {13}), WmfRecord(0x041D, {0x0009, 0x0055, 360, 360, 360, 1080})},
+                       2);
+    TPixelGraphic image;
+    Play(file, image);
+    CheckPixels(image, {{10, 10, kWhite}, {60, 10, kBlack}, {10, 35, kBlack}, {60, 35, kWhite}, {85, 35, kBlack}});
+  }
+
   // A negative font height is the em height, a positive one the cell height (ascent
   // plus descent), so the same number gives smaller letters when positive; a width
   // narrows them.
