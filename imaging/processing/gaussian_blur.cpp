@@ -146,18 +146,17 @@ __attribute__((target("avx2"))) void ToDoublesAvx2(const std::uint8_t* from, dou
 using TToDoubles = void (*)(const std::uint8_t* from, double* to, size_t n);
 
 // Columns of the vertical pass are summed a strip at a time, so that the ring of rows
-// the taps read stays in the first-level cache.
-constexpr size_t kStrip = 256;
+// the taps read stays in the second-level cache.
+constexpr size_t kStrip = 1024;
 
-// Runs rows 0..count-1 in bands so that progress can be reported between them.
-void RunBands(int count, double workPerRow, int percentFrom, const TBlurProgress& progress,
+// Runs rows 0..count-1 in bands so that progress can be reported between them, each band
+// in pieces of `chunk` rows shared out to the cores as they become free.
+void RunBands(int count, int chunk, double workPerRow, int percentFrom, const TBlurProgress& progress,
               const std::function<void(int from, int to)>& work) {
   const int bands = progress ? std::min(count, 50) : 1;
   for (int b = 0; b < bands; ++b) {
     const int from = int(std::int64_t(count) * b / bands), to = int(std::int64_t(count) * (b + 1) / bands);
-    auto ranges = SplitRanges(to - from, workPerRow);
-    for (auto& r : ranges) r = {r.first + from, r.second + from};
-    RunRanges(ranges, work);
+    RunChunks(to - from, chunk, workPerRow, [&](int a, int b) { work(a + from, b + from); });
     if (progress) progress(percentFrom + int(std::int64_t(to) * 50 / count));
   }
 }
@@ -218,79 +217,89 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
   }
 
   // Horizontal pass into a copy of the rows: sample x - k of a row widened by R repeated
-  // pixels on both sides starts at offset 3 * (R - k).
+  // pixels on both sides starts at offset 3 * (R - k). The copy is kept strip by strip
+  // (each strip of columns its rows one after the other), as the vertical pass reads it.
   std::vector<std::uint8_t> across(values * size_t(h));
-  RunBands(h, taps * double(w), 0, progress, [&](int y0, int y1) {
+  auto acrossAt = [&](int y, size_t from) {
+    const size_t strip = from / kStrip, start = strip * kStrip, n = std::min(kStrip, values - start);
+    return &across[start * size_t(h) + size_t(y) * n + (from - start)];
+  };
+  auto storeRow = [&](int y, const std::uint8_t* row) {
+    for (size_t from = 0; from < values; from += kStrip)
+      std::memcpy(acrossAt(y, from), row + from, std::min(kStrip, values - from));
+  };
+  RunBands(h, 64, taps * double(w), 0, progress, [&](int y0, int y1) {
     std::vector<std::uint8_t> wide(3 * (size_t(w) + 2 * size_t(radius)));
     std::vector<double> wideValues(wide.size());
     std::vector<const double*> src(static_cast<size_t>(taps));
     for (int k = -radius; k <= radius; ++k) src[size_t(k + radius)] = &wideValues[3 * size_t(radius - k)];
-    std::vector<int> runEnd(static_cast<size_t>(w));
+    std::vector<std::uint8_t> outRow(values);
+    std::uint8_t* out = outRow.data();
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* row = image.ScanLine(y);
-      std::uint8_t* out = &across[values * size_t(y)];
       for (int i = 0; i < radius; ++i) {
         std::memcpy(&wide[3 * size_t(i)], row, 3);
         std::memcpy(&wide[3 * (size_t(radius) + size_t(w) + size_t(i))], row + 3 * (w - 1), 3);
       }
       std::memcpy(&wide[3 * size_t(radius)], row, values);
-      // A window is one value only inside a run of at least R + 1 equal pixels, and such a
-      // run holds two columns a multiple of s = (R + 1) / 2 apart that are equal. Rows
-      // without such a pair (most rows of a photograph) are summed whole.
+      // A window is one value only inside a run of at least R + 1 equal pixels (the
+      // window clamped to the row), and such a run holds two columns a multiple of
+      // s = (R + 1) / 2 apart: only around those are runs looked for. Columns in flat
+      // windows take the uniform table, the others are summed (both give the same
+      // bytes; the table is only quicker).
+      auto same = [&](int a, int b) { return std::memcmp(row + 3 * a, row + 3 * b, 3) == 0; };
       const int step = std::max(1, (radius + 1) / 2);
-      bool mayBeFlat = w <= 2 * radius + 1;
-      for (int x = 0; x + step < w && !mayBeFlat; x += step)
-        mayBeFlat = std::memcmp(row + 3 * x, row + 3 * (x + step), 3) == 0;
-      if (!mayBeFlat) {
-        toDoubles(wide.data(), wideValues.data(), wide.size());
-        sumTaps(src.data(), taps, weights.data(), 0, values, out);
-        continue;
-      }
-      // The last column of the run of equal pixels each column is in.
-      runEnd[size_t(w - 1)] = w - 1;
-      for (int x = w - 2; x >= 0; --x)
-        runEnd[size_t(x)] = std::memcmp(row + 3 * x, row + 3 * x + 3, 3) == 0 ? runEnd[size_t(x + 1)] : x;
-      auto flat = [&](int at) { return runEnd[size_t(std::max(at - radius, 0))] >= std::min(at + radius, w - 1); };
       bool converted = false;
-      int x = 0;
-      while (x < w) {
-        const int begin = x;
-        if (flat(x)) {
-          for (; x < w && flat(x); ++x)
-            for (int c = 0; c < 3; ++c) out[3 * x + c] = uniform[row[3 * x + c]];
-        } else {
-          while (x < w && !flat(x)) ++x;
-          if (!converted) toDoubles(wide.data(), wideValues.data(), wide.size());
-          converted = true;
-          sumTaps(src.data(), taps, weights.data(), 3 * size_t(begin), 3 * size_t(x), out);
-        }
+      auto sum = [&](int from, int to) {
+        if (from >= to) return;
+        if (!converted) toDoubles(wide.data(), wideValues.data(), wide.size());
+        converted = true;
+        sumTaps(src.data(), taps, weights.data(), 3 * size_t(from), 3 * size_t(to), out);
+      };
+      int done = 0, scanned = 0;
+      for (int at = 0; at + step < w; at += step) {
+        if (at < scanned || !same(at, at + step)) continue;
+        int first = at, last = at;
+        while (first > 0 && same(first - 1, first)) --first;
+        while (last + 1 < w && same(last, last + 1)) ++last;
+        scanned = last + 1;
+        // Flat: max(x - R, 0) >= first and min(x + R, w - 1) <= last.
+        const int flatFrom = first == 0 ? 0 : first + radius, flatTo = last == w - 1 ? w - 1 : last - radius;
+        if (flatFrom > flatTo) continue;
+        sum(done, flatFrom);
+        for (int i = 3 * flatFrom; i < 3 * (flatTo + 1); ++i) out[i] = uniform[row[i]];
+        done = flatTo + 1;
       }
+      sum(done, w);
+      storeRow(y, out);
     }
   });
 
   // The first row of the run of equal rows each row is in.
   std::vector<int> runStart(size_t(h), 0);
-  for (int y = 1; y < h; ++y)
-    runStart[size_t(y)] =
-        std::memcmp(&across[values * size_t(y)], &across[values * size_t(y - 1)], values) == 0 ? runStart[size_t(y - 1)]
-                                                                                                : y;
+  for (int y = 1; y < h; ++y) {
+    bool same = true;
+    for (size_t from = 0; from < values && same; from += kStrip)
+      same = std::memcmp(acrossAt(y, from), acrossAt(y - 1, from), std::min(kStrip, values - from)) == 0;
+    runStart[size_t(y)] = same ? runStart[size_t(y - 1)] : y;
+  }
 
   // Vertical pass back into the picture: row y takes rows y - k, clamped to the picture.
   // A strip of columns at a time, the rows a window needs are kept as doubles in a ring
   // where row j (counted from R rows above the range) sits at slot j mod (2R + 1).
-  RunBands(h, taps * double(w), 50, progress, [&](int y0, int y1) {
+  RunBands(h, std::max(64, 8 * radius), taps * double(w), 50, progress, [&](int y0, int y1) {
     std::vector<double> ring(size_t(taps) * kStrip);
     std::vector<const double*> src(static_cast<size_t>(taps));
     auto slot = [&](int y) { return &ring[size_t((y - y0 + radius) % taps) * kStrip]; };
     for (size_t from = 0; from < values; from += kStrip) {
       const size_t n = std::min(kStrip, values - from);
-      auto load = [&](int y) { toDoubles(&across[values * size_t(std::clamp(y, 0, h - 1)) + from], slot(y), n); };
+      auto load = [&](int y) { toDoubles(acrossAt(std::clamp(y, 0, h - 1), from), slot(y), n); };
       for (int y = y0 - radius; y < y0 + radius; ++y) load(y);
       for (int y = y0; y < y1; ++y) {
         load(y + radius);
         std::uint8_t* out = image.ScanLine(y) + from;
         if (runStart[size_t(std::min(y + radius, h - 1))] <= std::max(y - radius, 0)) {
-          const std::uint8_t* same = &across[values * size_t(y) + from];
+          const std::uint8_t* same = acrossAt(y, from);
           for (size_t i = 0; i < n; ++i) out[i] = uniform[same[i]];
           continue;
         }
