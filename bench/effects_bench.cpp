@@ -1,6 +1,6 @@
 // The Gaussian blur, swirl, fisheye and emboss on a 1.5-megapixel 24-bit picture: the
 // library on one core and on every core against the literal per-pixel references of
-// tests/support (items per second are pixels).
+// tests/support (items per second are pixels); and the blur alone on 24 megapixels.
 //   build/bench/effects_bench --benchmark_filter=...
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,17 @@ const TPixelGraphic& Picture() {
   static const std::unique_ptr<TPixelGraphic> picture = [] {
     auto p = std::make_unique<TPixelGraphic>();
     bench::FillGradientPicture(*p, 1500, 1000);
+    return p;
+  }();
+  return *picture;
+}
+
+// The 6000x4000 picture compare_tools.sh gives the other programs, for the blur alone
+// (without reading and writing the file) next to `vips gaussblur` between .v files.
+const TPixelGraphic& BigPicture() {
+  static const std::unique_ptr<TPixelGraphic> picture = [] {
+    auto p = std::make_unique<TPixelGraphic>();
+    bench::FillGradientPicture(*p, 6000, 4000);
     return p;
   }();
   return *picture;
@@ -84,7 +95,23 @@ void EmbossEffect(benchmark::State& state, TRun run) {
       [](TPixelGraphic& w, TPixelGraphic&) { reference::Emboss(w); });
 }
 
+void GaussianBig(benchmark::State& state) {
+  const TPixelGraphic& source = BigPicture();
+  SetTransformThreadLimit(int(state.range(0)));
+  TPixelGraphic work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work.Assign(&source);
+    state.ResumeTiming();
+    GaussianBlur(work, 3);
+    benchmark::DoNotOptimize(work.PixelBlock());
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(source.Width()) * source.Height());
+  SetTransformThreadLimit(0);
+}
+
 // Argument: thread limit (1 = one core, 0 = every core).
+BENCHMARK(GaussianBig)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Gaussian, Sigma3, kFast, 3.0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Gaussian, Sigma3Literal, kLiteral, 3.0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Gaussian, Sigma10, kFast, 10.0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <immintrin.h>
+#include <memory>
 #include <vector>
 
 #include "imaging/processing/effect_texts.h"
@@ -219,7 +220,8 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
   // Horizontal pass into a copy of the rows: sample x - k of a row widened by R repeated
   // pixels on both sides starts at offset 3 * (R - k). The copy is kept strip by strip
   // (each strip of columns its rows one after the other), as the vertical pass reads it.
-  std::vector<std::uint8_t> across(values * size_t(h));
+  // Every byte is written by the horizontal pass before it is read: not cleared first.
+  const std::unique_ptr<std::uint8_t[]> across(new std::uint8_t[values * size_t(h)]);
   auto acrossAt = [&](int y, size_t from) {
     const size_t strip = from / kStrip, start = strip * kStrip, n = std::min(kStrip, values - start);
     return &across[start * size_t(h) + size_t(y) * n + (from - start)];
