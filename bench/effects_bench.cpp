@@ -18,22 +18,15 @@
 namespace lumora {
 namespace {
 
-// One picture for both sides, so caches favour neither (the literal blur takes seconds).
+// One picture for both sides, so caches favour neither (the literal blur takes seconds);
+// the 6000x4000 one is the picture compare_tools.sh gives the other programs, for the
+// blur alone (without reading and writing the file) next to `vips gaussblur` between .v
+// files.
+template <int W, int H>
 const TPixelGraphic& Picture() {
   static const std::unique_ptr<TPixelGraphic> picture = [] {
     auto p = std::make_unique<TPixelGraphic>();
-    bench::FillGradientPicture(*p, 1500, 1000);
-    return p;
-  }();
-  return *picture;
-}
-
-// The 6000x4000 picture compare_tools.sh gives the other programs, for the blur alone
-// (without reading and writing the file) next to `vips gaussblur` between .v files.
-const TPixelGraphic& BigPicture() {
-  static const std::unique_ptr<TPixelGraphic> picture = [] {
-    auto p = std::make_unique<TPixelGraphic>();
-    bench::FillGradientPicture(*p, 6000, 4000);
+    bench::FillGradientPicture(*p, W, H);
     return p;
   }();
   return *picture;
@@ -42,8 +35,8 @@ const TPixelGraphic& BigPicture() {
 enum TRun { kFast, kLiteral };
 
 void Run(benchmark::State& state, TRun run, const std::function<void(TPixelGraphic&, TPixelGraphic&)>& fast,
-         const std::function<void(TPixelGraphic&, TPixelGraphic&)>& literal) {
-  const TPixelGraphic& source = Picture();
+         const std::function<void(TPixelGraphic&, TPixelGraphic&)>& literal,
+         const TPixelGraphic& source = Picture<1500, 1000>()) {
   SetTransformThreadLimit(int(state.range(0)));
   TPixelGraphic work, dest;
   dest.Assign(&source);
@@ -96,18 +89,8 @@ void EmbossEffect(benchmark::State& state, TRun run) {
 }
 
 void GaussianBig(benchmark::State& state) {
-  const TPixelGraphic& source = BigPicture();
-  SetTransformThreadLimit(int(state.range(0)));
-  TPixelGraphic work;
-  for (auto _ : state) {
-    state.PauseTiming();
-    work.Assign(&source);
-    state.ResumeTiming();
-    GaussianBlur(work, 3);
-    benchmark::DoNotOptimize(work.PixelBlock());
-  }
-  state.SetItemsProcessed(state.iterations() * std::int64_t(source.Width()) * source.Height());
-  SetTransformThreadLimit(0);
+  Run(
+      state, kFast, [](TPixelGraphic& w, TPixelGraphic&) { GaussianBlur(w, 3); }, {}, Picture<6000, 4000>());
 }
 
 // Argument: thread limit (1 = one core, 0 = every core).

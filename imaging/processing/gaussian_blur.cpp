@@ -51,7 +51,7 @@ void SumTapsPortable(const double* const* src, int taps, const double* weights, 
 }
 
 // Thirty-two values at a time in eight registers of four doubles (a tap's weight is
-// loaded once for all of them), then sixteen in four. With `Fused` each tap is one fused multiply-add (only
+// loaded once for all of them); the last few as the portable loop does. With `Fused` each tap is one fused multiply-add (only
 // for weights whose sums are exact, see above).
 template <bool Fused>
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d Tap(__m256d acc, __m256d w, const double* s) {
@@ -89,18 +89,8 @@ __attribute__((target("avx2,fma"))) void SumTapsAvx2(const double* const* src, i
     Store16(a0, a1, a2, a3, out + i);
     Store16(a4, a5, a6, a7, out + i + 16);
   }
-  for (; i + 16 <= to; i += 16) {
-    __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-    for (int j = 0; j < taps; ++j) {
-      const __m256d w = _mm256_broadcast_sd(&weights[j]);
-      const double* s = src[j] + i;
-      a0 = Tap<Fused>(a0, w, s);
-      a1 = Tap<Fused>(a1, w, s + 4);
-      a2 = Tap<Fused>(a2, w, s + 8);
-      a3 = Tap<Fused>(a3, w, s + 12);
-    }
-    Store16(a0, a1, a2, a3, out + i);
-  }
+  // The portable loop keeps the literal order, which gives the same sums as fused
+  // multiply-adds where those are allowed.
   SumTapsPortable(src, taps, weights, i, to, out);
 }
 
