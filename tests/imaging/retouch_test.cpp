@@ -139,11 +139,11 @@ struct TBlurCase {
 
 TEST(GaussianBlur, RowsVectorsAndCoresGiveTheLiteralBytes) {
   // Sigma 0.1 and 0.12 have weights too small for exact sums (the literal order is kept);
-  // the others are summed in any order. Widths around the vector blocks (16 and 32
-  // values) and columns strips (256 values) leave every kind of remainder.
+  // the others are summed in any order. Widths around the vector blocks (32 values)
+  // and the column strips (1024 values) leave every kind of remainder.
   const TBlurCase cases[] = {{1, 1, 3},      {1, 40, 2},      {40, 1, 2},     {3, 3, 10},     {17, 11, 0.7},
                              {64, 48, 3},    {257, 129, 1.5}, {200, 150, 10}, {5, 300, 25},   {31, 9, 0.1},
-                             {90, 70, 0.12}, {86, 20, 3},     {101, 33, 4.4}, {343, 40, 63}};
+                             {90, 70, 0.12}, {86, 20, 3},     {101, 33, 4.4}, {343, 40, 63},  {700, 12, 2}};
   for (bool simd : {true, false}) {
     SetTransformSimdAllowed(simd);
     for (int threads : {0, 1}) {
