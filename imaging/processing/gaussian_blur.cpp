@@ -280,7 +280,9 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
   // A strip of columns at a time, the rows a window needs are kept as doubles in a ring
   // where row j (counted from R rows above the range) sits at slot j mod (2R + 1).
   RunBands(h, std::max(64, 8 * radius), taps * double(w), 50, progress, [&](int y0, int y1) {
-    std::vector<double> ring(size_t(taps) * kStrip);
+    // Rows start on cache lines, so no load of four doubles straddles two.
+    std::vector<double> ringStore(size_t(taps) * kStrip + 8);
+    double* ring = ringStore.data() + (8 - (reinterpret_cast<std::uintptr_t>(ringStore.data()) / 8) % 8) % 8;
     std::vector<const double*> src(static_cast<size_t>(taps));
     auto slot = [&](int y) { return &ring[size_t((y - y0 + radius) % taps) * kStrip]; };
     for (size_t from = 0; from < values; from += kStrip) {
