@@ -136,8 +136,8 @@ __attribute__((target("avx2"))) void ToDoublesAvx2(const std::uint8_t* from, dou
 
 using TToDoubles = void (*)(const std::uint8_t* from, double* to, size_t n);
 
-// Columns of the vertical pass are summed a strip at a time, so that the ring of rows
-// the taps read stays in the second-level cache.
+// Columns of the vertical pass are summed a strip (at most this many values) at a time,
+// so that the ring of rows the taps read stays in the second-level cache.
 constexpr size_t kStrip = 1024;
 
 // Runs rows 0..count-1 in bands so that progress can be reported between them, each band
@@ -207,33 +207,21 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
     uniform[size_t(p)] = Truncated(v);
   }
 
-  // Horizontal pass into a copy of the rows: sample x - k of a row widened by R repeated
-  // pixels on both sides starts at offset 3 * (R - k). The copy is kept strip by strip
-  // (each strip of columns its rows one after the other), as the vertical pass reads it.
-  // Every byte is written by the horizontal pass before it is read: not cleared first.
-  const std::unique_ptr<std::uint8_t[]> across(new std::uint8_t[values * size_t(h)]);
-  auto acrossAt = [&](int y, size_t from) {
-    const size_t strip = from / kStrip, start = strip * kStrip, n = std::min(kStrip, values - start);
-    return &across[start * size_t(h) + size_t(y) * n + (from - start)];
-  };
-  auto storeRow = [&](int y, const std::uint8_t* row) {
-    for (size_t from = 0; from < values; from += kStrip)
-      std::memcpy(acrossAt(y, from), row + from, std::min(kStrip, values - from));
-  };
+  // Horizontal pass, each row in place: sample x - k of a copy of the row widened by R
+  // repeated pixels on both sides starts at offset 3 * (R - k).
   RunBands(h, 64, taps * double(w), 0, progress, [&](int y0, int y1) {
     std::vector<std::uint8_t> wide(3 * (size_t(w) + 2 * size_t(radius)));
     std::vector<double> wideValues(wide.size());
     std::vector<const double*> src(static_cast<size_t>(taps));
     for (int k = -radius; k <= radius; ++k) src[size_t(k + radius)] = &wideValues[3 * size_t(radius - k)];
-    std::vector<std::uint8_t> outRow(values);
-    std::uint8_t* out = outRow.data();
+    const std::uint8_t* row = &wide[3 * size_t(radius)];  // the row as it was
     for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row = image.ScanLine(y);
+      std::uint8_t* out = image.ScanLine(y);
       for (int i = 0; i < radius; ++i) {
-        std::memcpy(&wide[3 * size_t(i)], row, 3);
-        std::memcpy(&wide[3 * (size_t(radius) + size_t(w) + size_t(i))], row + 3 * (w - 1), 3);
+        std::memcpy(&wide[3 * size_t(i)], out, 3);
+        std::memcpy(&wide[3 * (size_t(radius) + size_t(w) + size_t(i))], out + 3 * (w - 1), 3);
       }
-      std::memcpy(&wide[3 * size_t(radius)], row, values);
+      std::memcpy(&wide[3 * size_t(radius)], out, values);
       // A window is one value only inside a run of at least R + 1 equal pixels (the
       // window clamped to the row), and such a run holds two columns a multiple of
       // s = (R + 1) / 2 apart: only around those are runs looked for. Columns in flat
@@ -263,38 +251,37 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
         done = flatTo + 1;
       }
       sum(done, w);
-      storeRow(y, out);
     }
   });
 
   // The first row of the run of equal rows each row is in.
   std::vector<int> runStart(size_t(h), 0);
-  for (int y = 1; y < h; ++y) {
-    bool same = true;
-    for (size_t from = 0; from < values && same; from += kStrip)
-      same = std::memcmp(acrossAt(y, from), acrossAt(y - 1, from), std::min(kStrip, values - from)) == 0;
-    runStart[size_t(y)] = same ? runStart[size_t(y - 1)] : y;
-  }
+  for (int y = 1; y < h; ++y)
+    runStart[size_t(y)] =
+        std::memcmp(image.ScanLine(y), image.ScanLine(y - 1), values) == 0 ? runStart[size_t(y - 1)] : y;
 
-  // Vertical pass back into the picture: row y takes rows y - k, clamped to the picture.
-  // A strip of columns at a time, the rows a window needs are kept as doubles in a ring
-  // where row j (counted from R rows above the range) sits at slot j mod (2R + 1).
-  RunBands(h, std::max(64, 8 * radius), taps * double(w), 50, progress, [&](int y0, int y1) {
+  // Vertical pass, in place too, a strip of columns at a time from the top row to the
+  // bottom one (the strips go to the cores): row y takes rows y - k, clamped to the
+  // picture, from a ring of rows kept as doubles where row j sits at slot (j + R) mod
+  // (2R + 1). Row y + R enters the ring before row y is overwritten, so the ring always
+  // holds the rows as the first pass left them.
+  const size_t strip = std::clamp<size_t>((values / 8 + 31) / 32 * 32, 64, kStrip);
+  const int strips = int((values + strip - 1) / strip);
+  RunBands(strips, 1, taps * double(strip) * h / 3, 50, progress, [&](int s0, int s1) {
     // Rows start on cache lines, so no load of four doubles straddles two.
-    std::vector<double> ringStore(size_t(taps) * kStrip + 8);
+    std::vector<double> ringStore(size_t(taps) * strip + 8);
     double* ring = ringStore.data() + (8 - (reinterpret_cast<std::uintptr_t>(ringStore.data()) / 8) % 8) % 8;
     std::vector<const double*> src(static_cast<size_t>(taps));
-    auto slot = [&](int y) { return &ring[size_t((y - y0 + radius) % taps) * kStrip]; };
-    for (size_t from = 0; from < values; from += kStrip) {
-      const size_t n = std::min(kStrip, values - from);
-      auto load = [&](int y) { toDoubles(acrossAt(std::clamp(y, 0, h - 1), from), slot(y), n); };
-      for (int y = y0 - radius; y < y0 + radius; ++y) load(y);
-      for (int y = y0; y < y1; ++y) {
+    auto slot = [&](int y) { return &ring[size_t((y + radius) % taps) * strip]; };
+    for (size_t from = size_t(s0) * strip; from < std::min(values, size_t(s1) * strip); from += strip) {
+      const size_t n = std::min(strip, values - from);
+      auto load = [&](int y) { toDoubles(image.ScanLine(std::clamp(y, 0, h - 1)) + from, slot(y), n); };
+      for (int y = -radius; y < radius; ++y) load(y);
+      for (int y = 0; y < h; ++y) {
         load(y + radius);
         std::uint8_t* out = image.ScanLine(y) + from;
         if (runStart[size_t(std::min(y + radius, h - 1))] <= std::max(y - radius, 0)) {
-          const std::uint8_t* same = acrossAt(y, from);
-          for (size_t i = 0; i < n; ++i) out[i] = uniform[same[i]];
+          for (size_t i = 0; i < n; ++i) out[i] = uniform[out[i]];
           continue;
         }
         for (int k = -radius; k <= radius; ++k) src[size_t(k + radius)] = slot(y - k);
