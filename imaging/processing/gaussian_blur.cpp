@@ -90,7 +90,10 @@ __attribute__((target("avx2,fma"))) void SumTapsAvx2(const double* const* src, i
     Store16(a4, a5, a6, a7, out + i + 16);
   }
   // The portable loop keeps the literal order, which gives the same sums as fused
-  // multiply-adds where those are allowed.
+  // multiply-adds where those are allowed. The compiler turns this call into a jump
+  // without clearing the upper halves of the vector registers; left set they slow every
+  // later non-VEX instruction on this thread (libm, the SSE code of other effects).
+  _mm256_zeroupper();
   SumTapsPortable(src, taps, weights, i, to, out);
 }
 
