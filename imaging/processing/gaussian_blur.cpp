@@ -2,7 +2,8 @@
 // k = -R..R of w[k] * p[k] accumulated in double precision in that order, as the literal
 // loop does. Both passes read rows of doubles (a row widened by its repeated edge pixels
 // horizontally; a ring of rows, a strip of columns at a time, vertically), so every tap
-// is one load and the loops run across the pixels of a row; rows go to both cores.
+// is one load and the loops run across the pixels of a row. Pieces of rows (first pass)
+// and strips of columns (second pass) go to the cores as they become free.
 //
 // Where the weights allow it the sums are exact: every weight is a float, i.e. a whole
 // multiple of its last mantissa bit. When all of them are whole multiples of 2^-44 and
