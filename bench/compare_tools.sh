@@ -165,6 +165,11 @@ time_one "lumora-cli gaussian-blur, one core" "/usr/bin/taskset -c 0 $cli conver
 # min-ampl 0.02 cuts vips' mask at radius 8 too: exp(-(8/3)^2/2) = 0.028, exp(-(9/3)^2/2) = 0.011.
 time_one "vips gaussblur 17 taps, 2 threads" "/usr/bin/env VIPS_CONCURRENCY=2 $vips gaussblur $big $out.ppm 3 --min-ampl 0.02"
 time_one "vips gaussblur 17 taps" "$vips gaussblur $big $out.ppm 3 --min-ampl 0.02"
+# The blur without the PPM reading and writing: vips between .v files here, lumora's in
+# effects_bench (GaussianBig, the same 6000x4000 pixels in memory).
+if [ "$skip" = 0 ] && [ -x "$vips" ]; then "$vips" copy "$big" "$work/big.v"; fi
+time_one "vips gaussblur 17 taps, .v, 2 threads" "/usr/bin/env VIPS_CONCURRENCY=2 $vips gaussblur $work/big.v $out.v 3 --min-ampl 0.02"
+time_one "vips copy .v (its I/O alone)" "$vips copy $work/big.v $out.v"
 time_one "ImageMagick -gaussian-blur 8x3" "$im $big -gaussian-blur 8x3 $out.ppm"
 time_one "ImageMagick -blur 8x3" "$im $big -blur 8x3 $out.ppm"
 time_one "lumora-cli --effect swirl" "$cli convert $big $out.ppm --pnm-binary --effect swirl"

@@ -1,6 +1,6 @@
 // The Gaussian blur, swirl, fisheye and emboss on a 1.5-megapixel 24-bit picture: the
 // library on one core and on every core against the literal per-pixel references of
-// tests/support (items per second are pixels).
+// tests/support (items per second are pixels); and the blur alone on 24 megapixels.
 //   build/bench/effects_bench --benchmark_filter=...
 #include <benchmark/benchmark.h>
 
@@ -18,11 +18,15 @@
 namespace lumora {
 namespace {
 
-// One picture for both sides, so caches favour neither (the literal blur takes seconds).
+// One picture for both sides, so caches favour neither (the literal blur takes seconds);
+// the 6000x4000 one is the picture compare_tools.sh gives the other programs, for the
+// blur alone (without reading and writing the file) next to `vips gaussblur` between .v
+// files.
+template <int W, int H>
 const TPixelGraphic& Picture() {
   static const std::unique_ptr<TPixelGraphic> picture = [] {
     auto p = std::make_unique<TPixelGraphic>();
-    bench::FillGradientPicture(*p, 1500, 1000);
+    bench::FillGradientPicture(*p, W, H);
     return p;
   }();
   return *picture;
@@ -31,8 +35,8 @@ const TPixelGraphic& Picture() {
 enum TRun { kFast, kLiteral };
 
 void Run(benchmark::State& state, TRun run, const std::function<void(TPixelGraphic&, TPixelGraphic&)>& fast,
-         const std::function<void(TPixelGraphic&, TPixelGraphic&)>& literal) {
-  const TPixelGraphic& source = Picture();
+         const std::function<void(TPixelGraphic&, TPixelGraphic&)>& literal,
+         const TPixelGraphic& source = Picture<1500, 1000>()) {
   SetTransformThreadLimit(int(state.range(0)));
   TPixelGraphic work, dest;
   dest.Assign(&source);
@@ -84,7 +88,13 @@ void EmbossEffect(benchmark::State& state, TRun run) {
       [](TPixelGraphic& w, TPixelGraphic&) { reference::Emboss(w); });
 }
 
+void GaussianBig(benchmark::State& state) {
+  Run(
+      state, kFast, [](TPixelGraphic& w, TPixelGraphic&) { GaussianBlur(w, 3); }, {}, Picture<6000, 4000>());
+}
+
 // Argument: thread limit (1 = one core, 0 = every core).
+BENCHMARK(GaussianBig)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Gaussian, Sigma3, kFast, 3.0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Gaussian, Sigma3Literal, kLiteral, 3.0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Gaussian, Sigma10, kFast, 10.0)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

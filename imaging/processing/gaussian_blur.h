@@ -30,6 +30,12 @@ struct TGaussianKernel {
 // are divided by their sum again. A sigma that is not positive gives the identity.
 TGaussianKernel MakeGaussianKernel(double sigma);
 
+// Whether every weight is a whole multiple of 2^-44 and the weights add up to less than 2.
+// Then each product of a weight and a value 0..255 and each partial sum of such products
+// has at most 53 significant bits, so double precision adds them exactly and the order of
+// the additions (or a fused multiply-add) cannot change the total.
+bool GaussianSumsAreExact(const TGaussianKernel& kernel);
+
 // Progress in percent: the rows of the first pass report 0..50, the second 50..100.
 using TBlurProgress = std::function<void(int percent)>;
 

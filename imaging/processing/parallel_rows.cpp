@@ -73,6 +73,27 @@ void RunRanges(const std::vector<std::pair<int, int>>& ranges, const std::functi
     if (e) std::rethrow_exception(e);
 }
 
+void RunChunks(int count, int chunk, double workPerItem, const std::function<void(int from, int to)>& work) {
+  if (count <= 0) return;
+  chunk = std::max(chunk, 1);
+  const int pieces = (count + chunk - 1) / chunk;
+  const int threads = std::min(int(SplitRanges(count, workPerItem).size()), pieces);
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  auto run = [&] {
+    for (int k = next++; k < pieces && !failed; k = next++) work(k * chunk, std::min(count, (k + 1) * chunk));
+  };
+  std::vector<std::pair<int, int>> ranges(static_cast<size_t>(threads));
+  RunRanges(ranges, [&](int, int) {
+    try {
+      run();
+    } catch (...) {
+      failed = true;
+      throw;
+    }
+  });
+}
+
 void RunDestinationRows(TPixelGraphic& dest, int first, int last, bool parallel, double workPerRow,
                         const TRowWorkerFactory& makeWorker) {
   if (last < first) return;

@@ -36,6 +36,12 @@ std::vector<std::pair<int, int>> SplitRanges(int count, double workPerItem);
 // the first exception is raised again after all have finished.
 void RunRanges(const std::vector<std::pair<int, int>>& ranges, const std::function<void(int from, int to)>& work);
 
+// Runs work(from, to) over [0, count) in consecutive pieces of `chunk` items that the
+// threads (as many as SplitRanges would use) take in turn as they finish their last one, so
+// a thread that gets less processor time (another program runs on its core) does fewer
+// pieces; the first exception is raised again after all have finished.
+void RunChunks(int count, int chunk, double workPerItem, const std::function<void(int from, int to)>& work);
+
 void RunDestinationRows(TPixelGraphic& dest, int first, int last, bool parallel, double workPerRow,
                         const TRowWorkerFactory& makeWorker);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <vector>
 
 #include "imaging/processing/parallel_rows.h"
@@ -42,33 +43,74 @@ inline TAxisSample WrapAxis(float s, int n) {
     a.w0 = f;
     a.w1 = 1 - f;
   }
-  if (s < 0) i = n - ((-i) % n) - 1;
-  else if (i >= n) i = i % n;
+  // The same as n - ((-i) mod n) - 1 and i mod n, without a division for positions
+  // within one picture size of it.
+  if (s < 0) i = -i < n ? n + i - 1 : n - ((-i) % n) - 1;
+  else if (i >= n) i = i < 2 * n ? i - n : i % n;
   a.i0 = i;
   a.i1 = i == n - 1 ? 0 : i + 1;
   return a;
 }
 
-// Dest pixel = Round(sum of the four weighted source pixels), per channel, in single
-// precision.
-inline void SampleInto(const TFastBMP& source, float sx, float sy, std::uint8_t* out) {
-  const TAxisSample ax = WrapAxis(sx, source.Width), ay = WrapAxis(sy, source.Height);
-  const std::uint8_t* p00 = source.Rows[size_t(ay.i0)] + 3 * ax.i0;
-  const std::uint8_t* p10 = source.Rows[size_t(ay.i0)] + 3 * ax.i1;
-  const std::uint8_t* p01 = source.Rows[size_t(ay.i1)] + 3 * ax.i0;
-  const std::uint8_t* p11 = source.Rows[size_t(ay.i1)] + 3 * ax.i1;
-  const float w00 = ax.w0 * ay.w0, w10 = ax.w1 * ay.w0, w01 = ax.w0 * ay.w1, w11 = ax.w1 * ay.w1;
-  for (int c = 0; c < 3; ++c) {
-    float sum = 0;
-    sum += w00 * float(p00[c]);
-    sum += w10 * float(p10[c]);
-    sum += w01 * float(p01[c]);
-    sum += w11 * float(p11[c]);
-    out[c] = Clamp255(int(std::nearbyint(sum)));
-  }
+// The three channels of a pixel as the first three of four float lanes (the fourth is
+// not used). With `Wide` the pixel is read as four bytes, for pixels that are not the
+// last of their row (the byte after one is still in the picture's memory).
+template <bool Wide>
+inline __m128 PixelLanes(const std::uint8_t* p) {
+  int bgr;
+  if constexpr (Wide) std::memcpy(&bgr, p, 4);
+  else bgr = p[0] | (p[1] << 8) | (p[2] << 16);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bgr), zero), zero));
 }
 
-// Runs a row computer over the destination's rows on the cores. When source and
+template <bool Wide>
+inline __m128 WeightedSum(const std::uint8_t* row0, const std::uint8_t* row1, const TAxisSample& ax,
+                          const TAxisSample& ay) {
+  const float w00 = ax.w0 * ay.w0, w10 = ax.w1 * ay.w0, w01 = ax.w0 * ay.w1, w11 = ax.w1 * ay.w1;
+  __m128 sum = _mm_mul_ps(_mm_set1_ps(w00), PixelLanes<Wide>(row0 + 3 * ax.i0));
+  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w10), PixelLanes<Wide>(row0 + 3 * ax.i1)));
+  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w01), PixelLanes<Wide>(row1 + 3 * ax.i0)));
+  return _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w11), PixelLanes<Wide>(row1 + 3 * ax.i1)));
+}
+
+// Dest pixel = Round(sum of the four weighted source pixels), per channel, in single
+// precision: the channels side by side in the lanes of one register, each lane the same
+// products and additions in the same order; the conversion rounds to nearest even (the
+// processor's rounding mode, as std::nearbyint), the packing limits to 0..255.
+// The two axes of a sample and its two source rows.
+struct TSampleAt {
+  TAxisSample ax, ay;
+  const std::uint8_t* row0;
+  const std::uint8_t* row1;
+};
+
+inline TSampleAt SampleAt(const TFastBMP& source, float sx, float sy) {
+  TSampleAt at{WrapAxis(sx, source.Width), WrapAxis(sy, source.Height), nullptr, nullptr};
+  at.row0 = source.Rows[size_t(at.ay.i0)];
+  at.row1 = source.Rows[size_t(at.ay.i1)];
+  return at;
+}
+
+__attribute__((always_inline)) inline void SampleInto(const TFastBMP& source, const TSampleAt& at, std::uint8_t* out) {
+  const int last = source.Width - 1;
+  const __m128 sum = at.ax.i0 != last && at.ax.i1 != last ? WeightedSum<true>(at.row0, at.row1, at.ax, at.ay)
+                                                          : WeightedSum<false>(at.row0, at.row1, at.ax, at.ay);
+  const __m128i ints = _mm_cvtps_epi32(sum);
+  const int bgr = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(ints, ints), ints));
+  out[0] = std::uint8_t(bgr);
+  out[1] = std::uint8_t(bgr >> 8);
+  out[2] = std::uint8_t(bgr >> 16);
+}
+
+// The sample positions of up to 64 pixels of a row; `keep` marks pixels that stay.
+struct TRowPositions {
+  static constexpr int kMax = 64;
+  alignas(16) float sx[kMax + 3], sy[kMax + 3];
+  bool keep[kMax];
+};
+
+// Runs a row computer (for columns x0..x1-1 of a row) over the destination on the cores. When source and
 // destination are one picture the source is read from a copy taken first.
 template <class RowFn>
 void MapRows(const TFastBMP& source, TFastBMP& dest, double workPerPixel, RowFn rowFn) {
@@ -81,8 +123,14 @@ void MapRows(const TFastBMP& source, TFastBMP& dest, double workPerPixel, RowFn 
     copyView = std::make_unique<TFastBMP>(copy);
     from = copyView.get();
   }
-  RunRanges(SplitRanges(dest.Height, workPerPixel * dest.Width), [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) rowFn(*from, y, dest.Rows[size_t(y)]);
+  // Blocks of 16 rows by 64 columns: the source pixels a block samples lie close
+  // together, so they stay in the first-level cache while the block is computed.
+  constexpr int kBlockWidth = TRowPositions::kMax;
+  RunChunks(dest.Height, 16, workPerPixel * dest.Width, [&](int y0, int y1) {
+    for (int x0 = 0; x0 < dest.Width; x0 += kBlockWidth) {
+      const int x1 = std::min(dest.Width, x0 + kBlockWidth);
+      for (int y = y0; y < y1; ++y) rowFn(*from, y, x0, x1, dest.Rows[size_t(y)] + 3 * x0);
+    }
   });
 }
 
@@ -193,31 +241,61 @@ void Mosaic(TFastBMP& buffer, int xBlock, int yBlock) {
   });
 }
 
+// The columns x..x+3 as floats minus the centre.
+inline __m128 ColumnsFrom(int x, __m128 centre) {
+  return _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))), centre);
+}
+
+// Fills pixels xBegin.. of row y from the positions: first where every sample lies (and
+// asking the cache for those pixels), then the samples, so the reads of many pixels are
+// under way at once.
+inline void SampleRow(const TFastBMP& from, int y, int xBegin, int n, const TRowPositions& at, std::uint8_t* out) {
+  TSampleAt samples[TRowPositions::kMax];
+  for (int k = 0; k < n; ++k) {
+    if (at.keep[k]) continue;
+    samples[k] = SampleAt(from, at.sx[k], at.sy[k]);
+    _mm_prefetch(reinterpret_cast<const char*>(samples[k].row0 + 3 * samples[k].ax.i0), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(samples[k].row1 + 3 * samples[k].ax.i0), _MM_HINT_T0);
+  }
+  const std::uint8_t* own = from.Rows[size_t(y)] + 3 * xBegin;
+  for (int k = 0; k < n; ++k, out += 3) {
+    if (at.keep[k]) std::memcpy(out, own + 3 * k, 3);
+    else SampleInto(from, samples[k], out);
+  }
+}
+
+// The row computers below work out the sample positions of four pixels at a time in the
+// lanes of a register (each lane the same single-precision operations in the same order
+// as for one pixel, so the same values), then decide pixel by pixel.
 void Fisheye(const TFastBMP& source, TFastBMP& dest, float amount) {
   const float cx = float(source.Width) * 0.5f, cy = float(source.Height) * 0.5f;
   const float radius = amount * float(dest.Width);
-  MapRows(source, dest, 40, [=](const TFastBMP& from, int y, std::uint8_t* out) {
+  MapRows(source, dest, 40, [=](const TFastBMP& from, int y, int xBegin, int xEnd, std::uint8_t* out) {
     const float dy = float(y) - cy;
-    for (int x = 0; x < from.Width; ++x, out += 3) {
-      const float dx = float(x) - cx;
-      const float r = std::sqrt(dx * dx + dy * dy);
-      float sx = cx, sy = cy;
-      if (r != 0) {
-        // At or beyond the radius the lens has no finite image: keep the pixel.
-        if (!(r < radius)) {
-          std::memcpy(out, from.Rows[size_t(y)] + 3 * x, 3);
-          continue;
-        }
-        const float m = (1 / (1 - r / radius) - 1) * (radius * 0.5f);
-        sx = cx + dx * m / r;
-        sy = cy + dy * m / r;
-        if (!(std::fabs(sx) < kSampleLimit && std::fabs(sy) < kSampleLimit)) {
-          std::memcpy(out, from.Rows[size_t(y)] + 3 * x, 3);
-          continue;
-        }
-      }
-      SampleInto(from, sx, sy, out);
+    const __m128 vdy = _mm_set1_ps(dy), dy2 = _mm_mul_ps(vdy, vdy), vcx = _mm_set1_ps(cx), vcy = _mm_set1_ps(cy);
+    const __m128 vradius = _mm_set1_ps(radius), one = _mm_set1_ps(1), half = _mm_set1_ps(radius * 0.5f);
+    TRowPositions at;
+    alignas(16) float rs[TRowPositions::kMax + 3];
+    const int n = xEnd - xBegin;
+    for (int k = 0; k < n; k += 4) {
+      const __m128 dx = ColumnsFrom(xBegin + k, vcx);
+      const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+      const __m128 m = _mm_mul_ps(_mm_sub_ps(_mm_div_ps(one, _mm_sub_ps(one, _mm_div_ps(r, vradius))), one), half);
+      _mm_store_ps(rs + k, r);
+      _mm_store_ps(at.sx + k, _mm_add_ps(vcx, _mm_div_ps(_mm_mul_ps(dx, m), r)));
+      _mm_store_ps(at.sy + k, _mm_add_ps(vcy, _mm_div_ps(_mm_mul_ps(vdy, m), r)));
     }
+    for (int k = 0; k < n; ++k) {
+      if (rs[k] == 0) {
+        at.sx[k] = cx;
+        at.sy[k] = cy;
+        at.keep[k] = false;
+      } else {
+        // At or beyond the radius the lens has no finite image: keep the pixel.
+        at.keep[k] = !(rs[k] < radius) || !(std::fabs(at.sx[k]) < kSampleLimit && std::fabs(at.sy[k]) < kSampleLimit);
+      }
+    }
+    SampleRow(from, y, xBegin, n, at, out);
   });
 }
 
@@ -229,26 +307,39 @@ void Swirl(const TFastBMP& source, TFastBMP& dest, int amount) {
   constexpr float kPi = 3.14159265358979323846f;
   const float cx = float(source.Width - 1) * 0.5f, cy = float(source.Height - 1) * 0.5f;
   const float famount = float(amount);
-  MapRows(source, dest, 60, [=](const TFastBMP& from, int y, std::uint8_t* out) {
+  MapRows(source, dest, 60, [=](const TFastBMP& from, int y, int xBegin, int xEnd, std::uint8_t* out) {
     const float dy = float(y) - cy;
-    for (int x = 0; x < from.Width; ++x, out += 3) {
-      const float dx = float(x) - cx;
-      const float r = std::sqrt(dx * dx + dy * dy);
-      float sx = cx, sy = cy;
-      if (r != 0) {
-        float theta;
-        if (dx == 0) {
-          theta = dy > 0 ? kPi / 2 : -kPi / 2;
-        } else {
-          theta = std::atan(dy / dx);
-          if (dx < 0) theta += kPi;
-        }
-        const float a = theta - r / famount + kPi / 2;
-        sx = cx + r * std::cos(a);
-        sy = cy + r * std::sin(a);
-      }
-      SampleInto(from, sx, sy, out);
+    const __m128 vdy = _mm_set1_ps(dy), dy2 = _mm_mul_ps(vdy, vdy), vcx = _mm_set1_ps(cx);
+    const __m128 vamount = _mm_set1_ps(famount);
+    TRowPositions at;
+    alignas(16) float dxs[TRowPositions::kMax + 3], rs[TRowPositions::kMax + 3];
+    alignas(16) float quotients[TRowPositions::kMax + 3], turns[TRowPositions::kMax + 3];
+    const int n = xEnd - xBegin;
+    for (int k = 0; k < n; k += 4) {
+      const __m128 dx = ColumnsFrom(xBegin + k, vcx);
+      const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+      _mm_store_ps(dxs + k, dx);
+      _mm_store_ps(rs + k, r);
+      _mm_store_ps(quotients + k, _mm_div_ps(vdy, dx));
+      _mm_store_ps(turns + k, _mm_div_ps(r, vamount));
     }
+    for (int k = 0; k < n; ++k) {
+      at.keep[k] = false;
+      at.sx[k] = cx;
+      at.sy[k] = cy;
+      if (rs[k] == 0) continue;
+      float theta;
+      if (dxs[k] == 0) {
+        theta = dy > 0 ? kPi / 2 : -kPi / 2;
+      } else {
+        theta = std::atan(quotients[k]);
+        if (dxs[k] < 0) theta += kPi;
+      }
+      const float a = theta - turns[k] + kPi / 2;
+      at.sx[k] = cx + rs[k] * std::cos(a);
+      at.sy[k] = cy + rs[k] * std::sin(a);
+    }
+    SampleRow(from, y, xBegin, n, at, out);
   });
 }
 

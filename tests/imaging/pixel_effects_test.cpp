@@ -210,7 +210,10 @@ TEST(PixelEffects, RepeatedNoiseDiffersAndTheSamePairComesAfterARestart) {
 struct TSize {
   int w, h;
 };
-const TSize kSizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {13, 7}, {64, 48}, {301, 257}};
+// Widths around four-pixel groups and 64-column blocks; 4x8 puts pixels on the fisheye's
+// radius (r = R = 4 at (2, 0)).
+const TSize kSizes[] = {{1, 1},  {1, 9},   {9, 1},  {2, 2},   {4, 8},
+                        {13, 7}, {64, 48}, {65, 3}, {130, 19}, {301, 257}};
 
 struct TEffectCase {
   const char* name;
@@ -241,6 +244,18 @@ const TEffectCase kEffectCases[] = {
      [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Swirl(s, d, 100); }},
     {"swirl-7", [](TFastBMP& s, TFastBMP& d) { Swirl(s, d, -7); },
      [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Swirl(s, d, -7); }},
+    {"swirl0", [](TFastBMP& s, TFastBMP& d) { Swirl(s, d, 0); },
+     [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Swirl(s, d, 0); }},
+    {"swirl1", [](TFastBMP& s, TFastBMP& d) { Swirl(s, d, 1); },
+     [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Swirl(s, d, 1); }},
+    {"swirlhuge", [](TFastBMP& s, TFastBMP& d) { Swirl(s, d, 2000000000); },
+     [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Swirl(s, d, 2000000000); }},
+    {"fisheye0", [](TFastBMP& s, TFastBMP& d) { Fisheye(s, d, 0.0f); },
+     [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Fisheye(s, d, 0.0f); }},
+    {"fisheye2_5", [](TFastBMP& s, TFastBMP& d) { Fisheye(s, d, 2.5f); },
+     [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Fisheye(s, d, 2.5f); }},
+    {"fisheye0_01", [](TFastBMP& s, TFastBMP& d) { Fisheye(s, d, 0.01f); },
+     [](TPixelGraphic& s, TPixelGraphic& d, TProgramRandom&) { reference::Fisheye(s, d, 0.01f); }},
 };
 
 class EffectOracle : public ::testing::TestWithParam<TEffectCase> {};

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 #include "imaging/processing/effect_texts.h"
 #include "imaging/processing/gaussian_blur.h"
@@ -39,6 +42,41 @@ TEST(GaussianKernel, IsCutWhereTheTailsHoldLessThanHalfAGreyLevel) {
   EXPECT_EQ(MakeGaussianKernel(400).Radius, 99);  // the first step is always taken
   EXPECT_EQ(MakeGaussianKernel(0).Radius, 1);      // not positive: the identity
   EXPECT_EQ(MakeGaussianKernel(std::nan("")).Weight(0), 1.0f);
+}
+
+// Where the kernel says its sums are exact, the double sum of weights times values in the
+// literal order equals the exact sum on the 2^-44 grid (whole numbers), and so does the
+// sum in reverse order with fused multiply-adds: the fast blur relies on this.
+TEST(GaussianKernel, ExactSumsEqualTheWholeNumberSumInAnyOrder) {
+  struct TCase {
+    double sigma;
+    bool exact;
+  };
+  const TCase cases[] = {{0.15, false}, {0.1, false}, {0.2, true}, {0.7, true}, {1, true},   {3, true},
+                         {4.4, true},   {10, true},   {25, true}, {63, true},  {100, true}, {-1, true}};
+  std::mt19937 random(7);
+  for (const TCase& c : cases) {
+    const TGaussianKernel k = MakeGaussianKernel(c.sigma);
+    ASSERT_EQ(GaussianSumsAreExact(k), c.exact) << c.sigma;
+    if (!c.exact) continue;
+    const int taps = 2 * k.Radius + 1;
+    std::vector<int> values(static_cast<size_t>(taps));
+    for (int trial = 0; trial < 300; ++trial) {
+      for (int j = 0; j < taps; ++j)
+        values[size_t(j)] = trial == 0 ? 255 : trial == 1 ? (j % 2) * 255 : int(random() % 256);
+      double forward = 0, backwardFused = 0;
+      std::int64_t whole = 0;
+      for (int j = 0; j < taps; ++j) {
+        const double w = k.Weight(j - k.Radius);
+        forward += w * values[size_t(j)];
+        whole += std::int64_t(std::ldexp(w, 44)) * values[size_t(j)];
+      }
+      for (int j = taps - 1; j >= 0; --j)
+        backwardFused = std::fma(double(k.Weight(j - k.Radius)), values[size_t(j)], backwardFused);
+      ASSERT_EQ(std::ldexp(forward, 44), double(whole)) << c.sigma << " trial " << trial;
+      ASSERT_EQ(backwardFused, forward) << c.sigma << " trial " << trial;
+    }
+  }
 }
 
 TEST(GaussianBlur, SmallSigmaKeepsWhiteAndTheIdentityKeepsEverything) {
@@ -100,8 +138,12 @@ struct TBlurCase {
 };
 
 TEST(GaussianBlur, RowsVectorsAndCoresGiveTheLiteralBytes) {
-  const TBlurCase cases[] = {{1, 1, 3},   {1, 40, 2},   {40, 1, 2},  {3, 3, 10},  {17, 11, 0.7},
-                             {64, 48, 3}, {257, 129, 1.5}, {200, 150, 10}, {5, 300, 25}};
+  // Sigma 0.1 and 0.12 have weights too small for exact sums (the literal order is kept);
+  // the others are summed in any order. Widths around the vector blocks (32 values)
+  // and the column strips (1024 values) leave every kind of remainder.
+  const TBlurCase cases[] = {{1, 1, 3},      {1, 40, 2},      {40, 1, 2},     {3, 3, 10},     {17, 11, 0.7},
+                             {64, 48, 3},    {257, 129, 1.5}, {200, 150, 10}, {5, 300, 25},   {31, 9, 0.1},
+                             {90, 70, 0.12}, {86, 20, 3},     {101, 33, 4.4}, {343, 40, 63},  {700, 12, 2}};
   for (bool simd : {true, false}) {
     SetTransformSimdAllowed(simd);
     for (int threads : {0, 1}) {
