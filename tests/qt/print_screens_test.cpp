@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "tests/qt/qt_screenshots.h"
 #include "platform/message_box.h"
 #include "printing/page_setup_form.h"
 #include "printing/preview_form.h"
@@ -19,17 +20,6 @@
 using namespace lumora::printing;
 
 namespace {
-
-void CaptureScreen(const QString& name) {
-  const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-  if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) return;
-  for (int i = 0; i < 20; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(25);
-  }
-  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), dir + "/" + name});
-}
 
 TReportList FolderListing() {
   TReportList list;
@@ -74,7 +64,7 @@ class PrintScreensTest : public QObject {
       for (int x = panel.left() + panel.width() / 8; x < panel.left() + panel.width() / 2; ++x)
         if (qGray(shot.pixel(x, y)) < 128) ++dark;
     QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
-    CaptureScreen(QStringLiteral("print_preview.png"));
+    lumora::test::CaptureScreen(QStringLiteral("print_preview.png"));
   }
 
   void pageSetupShowsEveryGroup() {
@@ -86,7 +76,7 @@ class PrintScreensTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!form.grab().isNull());
-    CaptureScreen(QStringLiteral("page_setup.png"));
+    lumora::test::CaptureScreen(QStringLiteral("page_setup.png"));
   }
 };
 

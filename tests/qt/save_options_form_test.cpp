@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "tests/qt/qt_screenshots.h"
 #include "editor/save_options_form.h"
 #include "platform/message_box.h"
 
@@ -72,17 +73,6 @@ void ChooseDefaults(QWidget& d) {
   Find<QCheckBox>(d, "WriteGammaCB")->setChecked(true);
   Type(d, "ScreenGammaEdit", "1.8");
   Find<QCheckBox>(d, "GammaCorrectionOnReadCB")->setChecked(true);
-}
-
-void CaptureScreen(const QString& name) {
-  const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-  if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) return;
-  for (int i = 0; i < 20; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(25);
-  }
-  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), dir + "/" + name});
 }
 
 }  // namespace
@@ -234,7 +224,7 @@ class SaveOptionsFormTest : public QObject {
     TfrmFileSaveOptions d;
     d.move(100, 100);
     d.show();
-    CaptureScreen(QStringLiteral("save_options.png"));
+    lumora::test::CaptureScreen(QStringLiteral("save_options.png"));
   }
 };
 
