@@ -1,13 +1,15 @@
 # Precompiled headers for the three families of programs that parse the same large
 # headers over and over: the GoogleTest programs, the Qt libraries and windows, and the
-# Qt Test programs. Each family gets one header, compiled once by a small object library
-# of its own, and every member reuses it, so a new test file or window needs nothing here.
+# Qt Test programs. Each family gets one header, compiled once, and every member reuses
+# it; families are found by what a target links, so a new test file or window needs
+# nothing here.
 #
-# gcc checks that a member compiles with every macro the header was made with, so the
+# gcc takes a header only when every macro it was made with is defined alike, so the
 # header is made with what the members have in common (see below); members may add
-# macros the headers never read.
-# Should a member ever differ, gcc says so (-Winvalid-pch) and parses the headers as
-# usual, so the build stays correct, only slower.
+# macros the headers never read. Should a member ever differ, gcc says so
+# (-Winvalid-pch) and parses the headers as usual: the build stays correct, only slower.
+# Qt Test's QT_TESTCASE_BUILDDIR names the folder of the target, so the Qt Test programs
+# stay in one folder with the same link libraries, and the first of them makes the header.
 
 set(LUMORA_PCH_STD
   <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <filesystem> <functional>
