@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "imaging/codecs/metafile_format.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/core/stream.h"
 #include "imaging/widgets/metafile_player.h"
 #include "imaging/widgets/pg_draw.h"
 #include "tests/support/metafile_test_builder.h"
@@ -235,6 +237,34 @@ class MetafilePlayerTest : public QObject {
     }
     qInfo("corpus metafiles: %d loaded, %d refused", loaded, refused);
     QVERIFY(loaded >= 40);
+  }
+
+  // LUMORA_METAFILE_RENDER=<list> renders metafiles at given sizes, to be compared with
+  // reference renderings pixel for pixel (scripts/metafile_agreement.sh writes the list):
+  // one line per picture, "<metafile>\t<width>x<height>\t<png to write>".
+  void renderingsAtListedSizes() {
+    const QString listPath = qEnvironmentVariable("LUMORA_METAFILE_RENDER");
+    if (listPath.isEmpty()) QSKIP("LUMORA_METAFILE_RENDER not set");
+    QFile list(listPath);
+    QVERIFY2(list.open(QIODevice::ReadOnly), qPrintable(listPath));
+    while (!list.atEnd()) {
+      const QString line = QString::fromUtf8(list.readLine()).remove('\n');
+      if (line.isEmpty()) continue;
+      const QStringList f = line.split('\t');
+      const QStringList size = f.value(1).split('x');
+      const int width = size.value(0).toInt(), height = size.value(1).toInt();
+      QVERIFY2(f.size() == 3 && width > 0 && height > 0 && width <= TMetafileLimits::MaxPixelSide &&
+                   height <= TMetafileLimits::MaxPixelSide,
+               qPrintable(line));
+      const TMetafileKind kind = f[0].endsWith(".emf", Qt::CaseInsensitive) ? TMetafileKind::EMF : TMetafileKind::WMF;
+      const TMetafile mf = ParseMetafile(ReadWholeFile(f[0].toStdString()), kind, TCodecError::Of<EPGMetafileReader>(""));
+      TPixelGraphic image;
+      image.Allocate(width, height, TPixelGraphic::BitCountToNum(24));
+      image.SetFillColor(kWhite);
+      image.Clear();
+      PlayMetafile(mf, image);
+      QVERIFY2(ToQImage(image).save(f[2]), qPrintable(f[2]));
+    }
   }
 };
 
