@@ -157,7 +157,8 @@ class MetafilePlayerTest : public QObject {
                                     WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {1}),
                                     WmfRecord(0x041B, window)};
       records.insert(records.end(), c.records.begin(), c.records.end());
-      for (const Bytes& r : {WmfRecord(0x02FC, {0, 0x00FF, 0x00FF, 0}), WmfRecord(0x012D, {2}), WmfRecord(0x041B, c.magenta)})
+      for (const Bytes& r :
+           {WmfRecord(0x02FC, {0, 0x00FF, 0x00FF, 0}), WmfRecord(0x012D, {2}), WmfRecord(0x041B, c.magenta)})
         records.push_back(r);
       const Bytes file = Wmf(&box, records, 3);
       TPixelGraphic image, twice;
@@ -165,8 +166,10 @@ class MetafilePlayerTest : public QObject {
       QCOMPARE(image.Width(), 96);
       PlayAt(file, TMetafileKind::WMF, 192, 96, twice);
       for (const TPixel& p : c.pixels) {
-        QVERIFY2(image.GetRGBPixel(p.x, p.y) == p.want,
-                 qPrintable(QString("%1: (%2, %3) is %4").arg(c.name).arg(p.x).arg(p.y).arg(image.GetRGBPixel(p.x, p.y), 6, 16)));
+        QVERIFY2(
+            image.GetRGBPixel(p.x, p.y) == p.want,
+            qPrintable(
+                QString("%1: (%2, %3) is %4").arg(c.name).arg(p.x).arg(p.y).arg(image.GetRGBPixel(p.x, p.y), 6, 16)));
         QVERIFY2(twice.GetRGBPixel(2 * p.x, 2 * p.y) == p.want, qPrintable(QString("%1, twice the size").arg(c.name)));
       }
     }
