@@ -73,16 +73,18 @@ struct TDCState {
 
 class TPlayer {
  public:
-  // `device` maps the picture's own pixels (WMF: the window stretched over `size`) to
-  // the image.
-  TPlayer(const TMetafile& mf, QPainter& painter, QSize size, const QTransform& device = {})
-      : mf_(mf), p_(painter), size_(size), device_(device) {
+  // `device` maps the picture's own pixels to the image. A WMF's own pixels are those of
+  // `screen`, its size on the screen (the image's size when empty): the window stretched
+  // over it, or over the viewport the records set.
+  TPlayer(const TMetafile& mf, QPainter& painter, QSize size, const QTransform& device = {}, QSize screen = {})
+      : mf_(mf), p_(painter), size_(size), screen_(screen.isEmpty() ? size : screen), device_(device) {
     objects_.resize(size_t(std::max(mf.objectCount, 0)));
     if (mf.kind == TMetafileKind::EMF) {
       SetUpEMFDevice();
-    } else {  // a WMF starts with the placeable header's box as its window
+    } else {  // a WMF starts with the placeable header's box as its window, the screen as its viewport
       dc_.windowOrg = QPointF(mf.box.left, mf.box.top);
       dc_.windowExt = QPointF(mf.box.Width(), mf.box.Height());
+      dc_.viewportExt = QPointF(screen_.width(), screen_.height());
     }
     p_.setRenderHint(QPainter::Antialiasing, false);
   }
@@ -121,10 +123,19 @@ class TPlayer {
   QTransform Transform() const {
     const TDCState& s = dc_;
     if (mf_.kind == TMetafileKind::WMF) {
+      // The window maps onto the viewport in the scaled modes and onto the whole screen
+      // picture in the others; the viewport's origin moves the picture in all of them.
       QRectF window(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()));
-      if (window.width() == 0 || window.height() == 0) window = QRectF(0, 0, size_.width(), size_.height());
-      return QTransform::fromTranslate(-window.left(), -window.top()) *
-             QTransform::fromScale(size_.width() / window.width(), size_.height() / window.height()) * device_;
+      if (window.width() == 0 || window.height() == 0) window = QRectF(0, 0, screen_.width(), screen_.height());
+      const bool scaled = s.mapMode == 7 || s.mapMode == 8;
+      double sx = (scaled ? s.viewportExt.x() : screen_.width()) / window.width();
+      double sy = (scaled ? s.viewportExt.y() : screen_.height()) / window.height();
+      if (s.mapMode == 7) {  // isotropic: the smaller scale on both axes
+        const double m = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(m, sx), sy = std::copysign(m, sy);
+      }
+      return QTransform::fromTranslate(-window.left(), -window.top()) * QTransform::fromScale(sx, sy) *
+             QTransform::fromTranslate(s.viewportOrg.x(), s.viewportOrg.y()) * device_;
     }
     QTransform page;
     const auto fixed = [&](double unitsPerMm, bool flip) {
@@ -560,6 +571,17 @@ class TPlayer {
     return path;
   }
 
+  // The viewport's extent changes only in the scaled modes, and never to nothing.
+  void SetViewportExt(QPointF ext) {
+    if ((dc_.mapMode == 7 || dc_.mapMode == 8) && ext.x() != 0 && ext.y() != 0) dc_.viewportExt = ext;
+  }
+  // ScaleWindowExt / ScaleViewportExt: y denominator, y numerator, x denominator, x numerator.
+  void ScaleExtent(QPointF& ext, const TParamReader& in) {
+    const int yDenom = in.S16(0), yNum = in.S16(2), xDenom = in.S16(4), xNum = in.S16(6);
+    if (yDenom == 0 || xDenom == 0 || yNum == 0 || xNum == 0 || !(dc_.mapMode == 7 || dc_.mapMode == 8)) return;
+    ext = QPointF(ext.x() * xNum / xDenom, ext.y() * yNum / yDenom);
+  }
+
   void PlayWMF(std::uint32_t fn, const TParamReader& in) {
     switch (fn) {
       case 0x0000: break;
@@ -567,7 +589,11 @@ class TPlayer {
       case 0x020B: dc_.windowOrg = WPoint(in, 0); break;
       case 0x020C: dc_.windowExt = WPoint(in, 0); break;
       case 0x020D: dc_.viewportOrg = WPoint(in, 0); break;
-      case 0x020E: dc_.viewportExt = WPoint(in, 0); break;
+      case 0x020E: SetViewportExt(WPoint(in, 0)); break;
+      case 0x020F: dc_.windowOrg += WPoint(in, 0); break;
+      case 0x0211: dc_.viewportOrg += WPoint(in, 0); break;
+      case 0x0410: ScaleExtent(dc_.windowExt, in); break;
+      case 0x0412: ScaleExtent(dc_.viewportExt, in); break;
       case 0x0201: dc_.bkColor = ColorRef(in.U32(0)); break;
       case 0x0102: dc_.bkMode = in.U16(0); break;
       case 0x0209: dc_.textColor = ColorRef(in.U32(0)); break;
@@ -1032,6 +1058,7 @@ class TPlayer {
   const TMetafile& mf_;
   QPainter& p_;
   QSize size_;
+  QSize screen_;
   QTransform device_;
   QPointF pxPerMm_{96 / 25.4, 96 / 25.4};
   TDCState dc_;
@@ -1055,10 +1082,14 @@ void PlayMetafile(const TMetafile& metafile, TPixelGraphic& image) {
   // A WMF reaches the screen as the platform's enhanced metafile made without a
   // suggested size: its frame is the bounds of what the records draw, and that frame
   // fills the picture. A first pass measures the bounds.
+  // The records map onto the picture's size on the screen, whatever the image's size.
+  QSize screen;
   if (metafile.kind == TMetafileKind::WMF) {
+    screen = metafile.widthPx > 0 && metafile.heightPx > 0 ? QSize(metafile.widthPx, metafile.heightPx) : size;
+    device = QTransform::fromScale(double(size.width()) / screen.width(), double(size.height()) / screen.height());
     QImage sink(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter measure(&sink);
-    TPlayer first(metafile, measure, size);
+    TPlayer first(metafile, measure, screen);
     first.Play();
     measure.end();
     const QRectF drawn = first.drawn;
@@ -1068,7 +1099,7 @@ void PlayMetafile(const TMetafile& metafile, TPixelGraphic& image) {
       device = QTransform::fromTranslate(-drawn.left(), -drawn.top()) *
                QTransform::fromScale(size.width() / drawn.width(), size.height() / drawn.height());
   }
-  TPlayer player(metafile, *painter, size, device);
+  TPlayer player(metafile, *painter, size, device, screen);
   player.Play();
   painter->restore();
   canvas.Flush();

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include "imaging/codecs/metafile_format.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/core/stream.h"
 #include "imaging/widgets/metafile_player.h"
 #include "imaging/widgets/pg_draw.h"
 #include "tests/support/metafile_test_builder.h"
@@ -21,6 +23,15 @@ namespace {
 void Play(const Bytes& file, TPixelGraphic& image) {
   TMemoryStream stream(file.data(), file.size());
   image.LoadFromStreamEx(stream, "", 0);
+}
+
+// Plays a metafile straight onto a white image of the given size, as a display does.
+void PlayAt(const Bytes& file, TMetafileKind kind, int width, int height, TPixelGraphic& image) {
+  const TMetafile mf = ParseMetafile(file, kind, TCodecError::Of<EPGMetafileReader>(""));
+  image.Allocate(width, height, TPixelGraphic::BitCountToNum(24));
+  image.SetFillColor(0x00FFFFFF);
+  image.Clear();
+  PlayMetafile(mf, image);
 }
 
 struct TPixel {
@@ -98,6 +109,70 @@ class MetafilePlayerTest : public QObject {
     Play(file, image);
     QCOMPARE(image.Width(), 96);
     CheckPixels(image, {{20, 20, kMagenta}, {60, 20, kWhite}, {85, 10, kGreen}, {85, 35, kWhite}});
+  }
+
+  // In the scaled modes the window maps onto the viewport the records set (isotropic
+  // keeps the smaller scale on both axes); other modes ignore the viewport's extent;
+  // extents of nothing and scales by nothing are refused. A green rectangle over the
+  // whole window comes first and fixes the picture's bounds; a magenta one follows.
+  // Drawn at twice the size, the picture is the same.
+  void wmfViewportRecordsPlaceTheDrawing() {
+    struct TCase {
+      const char* name;
+      std::vector<Bytes> records;  // after the green rectangle, before the magenta one
+      std::vector<int> magenta;    // Rectangle: bottom, right, top, left
+      std::vector<TPixel> pixels;
+    };
+    const std::vector<int> window{720, 1440, 0, 0}, leftHalf{720, 720, 0, 0};
+    const std::vector<TCase> cases = {
+        {"anisotropic viewport in the top right quarter",
+         {WmfRecord(0x0103, {8}), WmfRecord(0x020D, {0, 48}), WmfRecord(0x020E, {24, 48})},
+         window,
+         {{70, 10, kMagenta}, {20, 10, kGreen}, {20, 40, kGreen}, {70, 40, kGreen}}},
+        {"isotropic takes the smaller scale",
+         {WmfRecord(0x0103, {7}), WmfRecord(0x020E, {48, 48})},
+         window,
+         {{20, 10, kMagenta}, {20, 40, kGreen}, {70, 10, kGreen}, {70, 40, kGreen}}},
+        {"viewport moved and scaled by halves",
+         {WmfRecord(0x0103, {8}), WmfRecord(0x0211, {24, 48}), WmfRecord(0x0412, {2, 1, 2, 1})},
+         window,
+         {{70, 40, kMagenta}, {20, 10, kGreen}, {70, 10, kGreen}, {20, 40, kGreen}}},
+        {"window moved and scaled by halves",
+         {WmfRecord(0x0103, {8}), WmfRecord(0x020F, {-180, -360}), WmfRecord(0x0410, {2, 1, 2, 1})},
+         {180, 360, 0, 0},
+         {{70, 40, kMagenta}, {20, 10, kGreen}, {70, 10, kGreen}, {20, 40, kGreen}}},
+        {"the text mode ignores the viewport's extent",
+         {WmfRecord(0x020E, {24, 48})},
+         leftHalf,
+         {{20, 40, kMagenta}, {20, 10, kMagenta}, {70, 10, kGreen}, {70, 40, kGreen}}},
+        {"extents of nothing and scales by nothing are refused",
+         {WmfRecord(0x0103, {8}), WmfRecord(0x020E, {0, 0}), WmfRecord(0x0412, {0, 1, 0, 1}),
+          WmfRecord(0x0410, {2, 0, 2, 0})},
+         leftHalf,
+         {{20, 40, kMagenta}, {20, 10, kMagenta}, {70, 10, kGreen}, {70, 40, kGreen}}},
+    };
+    const TPlaceable box;  // 96 x 48 pixels
+    for (const TCase& c : cases) {
+      std::vector<Bytes> records = {WmfRecord(0x02FC, {0, 0xFF00, 0, 0}), WmfRecord(0x012D, {0}),
+                                    WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {1}),
+                                    WmfRecord(0x041B, window)};
+      records.insert(records.end(), c.records.begin(), c.records.end());
+      for (const Bytes& r :
+           {WmfRecord(0x02FC, {0, 0x00FF, 0x00FF, 0}), WmfRecord(0x012D, {2}), WmfRecord(0x041B, c.magenta)})
+        records.push_back(r);
+      const Bytes file = Wmf(&box, records, 3);
+      TPixelGraphic image, twice;
+      Play(file, image);
+      QCOMPARE(image.Width(), 96);
+      PlayAt(file, TMetafileKind::WMF, 192, 96, twice);
+      for (const TPixel& p : c.pixels) {
+        QVERIFY2(
+            image.GetRGBPixel(p.x, p.y) == p.want,
+            qPrintable(
+                QString("%1: (%2, %3) is %4").arg(c.name).arg(p.x).arg(p.y).arg(image.GetRGBPixel(p.x, p.y), 6, 16)));
+        QVERIFY2(twice.GetRGBPixel(2 * p.x, 2 * p.y) == p.want, qPrintable(QString("%1, twice the size").arg(c.name)));
+      }
+    }
   }
 
   // SetROP2 mixes pens and brushes with the picture (R2_NOT inverts, R2_NOP draws
@@ -235,6 +310,30 @@ class MetafilePlayerTest : public QObject {
     }
     qInfo("corpus metafiles: %d loaded, %d refused", loaded, refused);
     QVERIFY(loaded >= 40);
+  }
+
+  // LUMORA_METAFILE_RENDER=<list> renders metafiles at given sizes, to be compared with
+  // reference renderings pixel for pixel (scripts/metafile_agreement.sh writes the list):
+  // one line per picture, "<metafile>\t<width>x<height>\t<png to write>".
+  void renderingsAtListedSizes() {
+    const QString listPath = qEnvironmentVariable("LUMORA_METAFILE_RENDER");
+    if (listPath.isEmpty()) QSKIP("LUMORA_METAFILE_RENDER not set");
+    QFile list(listPath);
+    QVERIFY2(list.open(QIODevice::ReadOnly), qPrintable(listPath));
+    while (!list.atEnd()) {
+      const QString line = QString::fromUtf8(list.readLine()).remove('\n');
+      if (line.isEmpty()) continue;
+      const QStringList f = line.split('\t');
+      const QStringList size = f.value(1).split('x');
+      const int width = size.value(0).toInt(), height = size.value(1).toInt();
+      QVERIFY2(f.size() == 3 && width > 0 && height > 0 && width <= TMetafileLimits::MaxPixelSide &&
+                   height <= TMetafileLimits::MaxPixelSide,
+               qPrintable(line));
+      const TMetafileKind kind = f[0].endsWith(".emf", Qt::CaseInsensitive) ? TMetafileKind::EMF : TMetafileKind::WMF;
+      TPixelGraphic image;
+      PlayAt(ReadWholeFile(f[0].toStdString()), kind, width, height, image);
+      QVERIFY2(ToQImage(image).save(f[2]), qPrintable(f[2]));
+    }
   }
 };
 
