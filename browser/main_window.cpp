@@ -21,6 +21,7 @@
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
+#include "editor/editor_window.h"
 #include "tools/exif_window.h"
 #include "tools/file_prop_window.h"
 #include "imaging/widgets/gif_image.h"
@@ -136,6 +137,7 @@ void TForm1::BuildLayout() {
   connect(STV1, &ui::TFolderTree::Changed, this, &TForm1::STV1Change);
   connect(SLV1, &ui::TFileListView::ColumnClicked, this, &TForm1::SLV1ColumnClick);
   connect(SLV1, &QTreeWidget::itemSelectionChanged, this, &TForm1::SLV1Change);
+  connect(SLV1, &QTreeWidget::itemDoubleClicked, this, &TForm1::SLV1DblClick);
 }
 
 void TForm1::BuildToolBar() {
@@ -359,6 +361,11 @@ void TForm1::ShowFileInBrowser(const QString& path) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Unsaved work in the editor: the user may keep the program open.
+  if (auto* editorWindow = Tools.Find<editor::TfrmAcquire>(); !closed_ && editorWindow && !editorWindow->ConfirmDiscard()) {
+    event->ignore();
+    return;
+  }
   if (!closed_) {
     closed_ = true;
     FormClose();

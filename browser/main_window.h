@@ -150,6 +150,12 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void DeleteFolder1Click();
   void SearchFiles1Click();
   void FileManager1Click();
+  // The image editor (main_window_editor.cpp): the selected file into it, or the editor
+  // as it was left.
+  void EditFileinLumora1Click();
+  void OpenLumoraEditor1Click();
+  void SLV1DblClick();
+  void tbAcquireClick();
   // Selects the list item named like the file of `path` (see browser/file_actions.h).
   void SelectFileByName(const QString& path);
   // Files dropped from a file manager: moved or copied into the listed folder.

@@ -11,7 +11,7 @@ constexpr int kNumMinus = int(Qt::KeypadModifier) | int(Qt::Key_Minus);
 
 const TCommandSpec kCommands[] = {
     {"File", "Movefilestoselecteddirectory1", "Move files...", 0, &TForm1::FileManager1Click},
-    {"File/Edit File", "EditFileinLumora1", "In Lumora", Qt::Key_F8, nullptr},
+    {"File/Edit File", "EditFileinLumora1", "In Lumora", Qt::Key_F8, &TForm1::EditFileinLumora1Click},
     {"File/Edit File", "EditFile1", "In External Editor", 0, nullptr},
     {"File", "RenameFile1", "Rename File...", Qt::Key_F2, &TForm1::RenameFile1Click},
     {"File", "DeleteFile1", "Delete File", Qt::Key_Delete, &TForm1::DeleteFile1Click},
@@ -29,7 +29,7 @@ const TCommandSpec kCommands[] = {
     {"File", "Quit1", "Quit", 0, &TForm1::Quit1Click},
 
     {"Edit", "Copy1", "Copy to clipboard", 0, nullptr},
-    {"Edit", "OpenLumoraEditor1", "Open Lumora Editor", 0, nullptr},
+    {"Edit", "OpenLumoraEditor1", "Open Lumora Editor", 0, &TForm1::OpenLumoraEditor1Click},
     {"Edit", "OpenExternalEditor1", "Open External Editor", 0, nullptr},
 
     {"Bookmarks", "AddBookmark1", "Add Bookmark", 0, nullptr},
@@ -38,7 +38,7 @@ const TCommandSpec kCommands[] = {
 
     {"Tools", "LumoMover1", "LumoMover", 0, &TForm1::FileManager1Click},
     {"Tools", "LumoSearch1", "LumoSearch", 0, &TForm1::SearchFiles1Click},
-    {"Tools", "LumoEditor1", "LumoEditor", 0, nullptr},
+    {"Tools", "LumoEditor1", "LumoEditor", 0, &TForm1::tbAcquireClick},
     {"Tools", "AlbumMaker1", "LumoAlbums", 0, nullptr},
     {"Tools", "LumoConverter1", "LumoConverter", 0, nullptr},
     {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer", 0, nullptr},
@@ -54,7 +54,7 @@ const TCommandSpec kCommands[] = {
     {"Help", "", "-", 0, nullptr},
     {"Help", "About1", "About Lumora", 0, &TForm1::About1Click},
 
-    {"Popup", "EditwithLumora1", "Edit with Lumora...", 0, nullptr, R::ExactlyOne},
+    {"Popup", "EditwithLumora1", "Edit with Lumora...", 0, &TForm1::EditFileinLumora1Click, R::ExactlyOne},
     {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", 0, nullptr, R::ExactlyOne},
     {"Popup", "ConvertwithLumoConverter1", "Convert with LumoConverter...", 0, nullptr, R::ExactlyOne},
     {"Popup", "", "-", 0, nullptr},
@@ -91,7 +91,7 @@ const TToolButtonSpec kToolButtons[] = {
     {"LumoraBtn", "Run a Lumora", QStyle::SP_MediaPlay, &TForm1::LumoraBtnClick, true},
     {"", "", QStyle::SP_CustomBase, nullptr},
     {"MoveButton", "LumoMover", QStyle::SP_FileDialogToParent, &TForm1::FileManager1Click},
-    {"tbAcquire", "Image Editor / Acquire Images from Twain Device", QStyle::SP_DesktopIcon, nullptr},
+    {"tbAcquire", "Image Editor / Acquire Images from Twain Device", QStyle::SP_DesktopIcon, &TForm1::tbAcquireClick},
     {"tbPhotoAlbum", "LumoAlbums", QStyle::SP_FileDialogContentsView, nullptr},
     {"ToolButton1", "LumoConverter", QStyle::SP_BrowserReload, nullptr},
     {"SearchButton", "Search Engine", QStyle::SP_FileDialogInfoView, &TForm1::SearchFiles1Click},

@@ -12,6 +12,8 @@
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/show_rules.h"
+#include "imaging/codecs/ico_codec.h"
+#include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_draw.h"
@@ -30,24 +32,37 @@ namespace {
 constexpr int kSizePanel = 2;
 constexpr int kNamePanel = 3;
 
-// Icons and metafiles through the image library, with the icon's transparent colour
-// made see-through. A null image when the library cannot read the file.
+// The icon file's mask as the picture's alpha, so the pane's colour shows through the
+// masked pixels while white pixels of the icon stay white (the reader's transparent
+// colour is white for both). A picture that is not an icon is left as it is.
+void TakeAlphaFromIconMask(const QString& path, QImage& picture) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  TIconMask mask;
+  try {
+    mask = ReadIconMask({reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())}, 0);
+  } catch (const EPixelGraphic&) {
+    return;
+  }
+  if (mask.width != picture.width() || mask.height != picture.height()) return;
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if (mask.At(x, y)) row[x] = 0;
+  }
+}
+
+// Icons and metafiles through the image library; a null image when the library cannot
+// read the file.
 QImage LoadPicture(const QString& path) {
   try {
     TPixelGraphic graphic;
     graphic.ReadWarningAction = pgwaIgnore;
     graphic.LoadFromFile(QFile::encodeName(path).toStdString());
     QImage picture = ToQImage(graphic);
-    if (graphic.Transparent) {
-      const QRgb key = qRgb(int(graphic.TransparentColor & 0xFF), int((graphic.TransparentColor >> 8) & 0xFF),
-                            int((graphic.TransparentColor >> 16) & 0xFF));
-      picture = picture.convertToFormat(QImage::Format_ARGB32);
-      for (int y = 0; y < picture.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-          if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
-      }
-    }
+    if (graphic.Transparent) TakeAlphaFromIconMask(path, picture);
     return picture;
   } catch (const std::exception&) {
     return {};

@@ -32,12 +32,20 @@ class TToolWindows {
 
   template <class W>
   W& Open(const ui::TToolInputs& inputs) {
+    W& window = Get<W>(inputs);
+    window.Present(inputs);
+    return window;
+  }
+
+  // The window, made from `inputs` if it does not exist yet; not presented (for
+  // commands that hand the window something before it shows itself).
+  template <class W>
+  W& Get(const ui::TToolInputs& inputs) {
     W* window = Find<W>();
     if (!window) {
       window = new W(inputs);  // owned by inputs.Owner through Qt's parent, if given
       windows_[std::type_index(typeid(W))] = window;
     }
-    window->Present(inputs);
     return *window;
   }
 

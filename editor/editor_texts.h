@@ -55,4 +55,87 @@ inline const QString kCancel = QStringLiteral("Cancel");
 inline const QString kNotAnInteger = QStringLiteral("'%1' is not a valid integer value");
 inline const QString kNotAFloat = QStringLiteral("'%1' is not a valid floating point value");
 
+// ---- The editor window ----
+inline const QString kEditorTitle = QStringLiteral("Lumora Image Editor");
+inline const QString kSaveTitle = QStringLiteral("Lumora Save File");
+inline const QString kGifExportTitle = QStringLiteral("GIF89a Export");
+inline const QString kGifFilter = QStringLiteral("GIF (*.gif)");
+inline const QString kCantEdit = QStringLiteral("Can't edit ");
+inline const QString kDiscardChanges = QStringLiteral("Discard the changes to %1?");
+inline const QString kUntitled = QStringLiteral("the picture");
+inline const QString kSelectAreaFirst = QStringLiteral("You need to select an area first");
+inline const QString kGifColors = QStringLiteral("GIF images can only have 256 colors. I will optimize the colors...");
+// Followed by the writer's error number and ")"; two spaces before the parenthesis.
+inline const QString kGifExportError = QStringLiteral("Error exporting GIF  (code ");
+inline const QString kCaptureFailed = QStringLiteral("The screen could not be captured: ");
+inline const QString kColorResolutionFailed = QStringLiteral("The colour resolution could not be changed: ");
+inline const QString kPrintFailed = QStringLiteral("Nothing was printed.");
+
+// Undo names of the editor's own commands (the effects' are in effect_texts.h).
+inline const QString kUndoRotate = QStringLiteral("Rotate");
+inline const QString kUndoFlipHorizontal = QStringLiteral("Flip Horizontal");
+inline const QString kUndoFlipVertical = QStringLiteral("Flip Vertical");
+inline const QString kUndoCrop = QStringLiteral("Crop");
+inline const QString kUndoColorResolution = QStringLiteral("Color Resolution");
+inline const QString kUndoResize = QStringLiteral("Resize");
+inline const QString kUndoGreyscale = QStringLiteral("Greyscale");
+inline const QString kUndoPencil = QStringLiteral("Pencil Draw");
+inline const QString kUndoPosterize = QStringLiteral("Posterize");
+
+// Menus.
+inline const QString kMenuFile = QStringLiteral("&File");
+inline const QString kMenuEdit = QStringLiteral("&Edit");
+inline const QString kMenuImage = QStringLiteral("&Image");
+inline const QString kMenuFilters = QStringLiteral("Fi&lters");
+inline const QString kMenuHelp = QStringLiteral("&Help");
+inline const QString kMenuRotate = QStringLiteral("&Rotate");
+inline const QString kMenuBorders = QStringLiteral("&Borders");
+inline const QString kMenuColor = QStringLiteral("&Color");
+
+// Tool bar hints.
+inline const QString kHintAutoSize = QStringLiteral("Auto Size");
+inline const QString kHintTile = QStringLiteral("Tile Image");
+inline const QString kHintPointer = QStringLiteral("Pointer");
+inline const QString kHintZoom = QStringLiteral("Zoom In/Out");
+inline const QString kHintSelector = QStringLiteral("Select area for cropping");
+inline const QString kHintRotateLeft = QStringLiteral("Rotate Left");
+inline const QString kHintRotateRight = QStringLiteral("Rotate Right");
+inline const QString kHintRedEye = QStringLiteral("Red Eye Reduction");
+inline const QString kHintScreenCapture = QStringLiteral("Screen Capture");
+
+// ---- Rotate and resize ----
+inline const QString kRotateTitle = QStringLiteral("Rotate Degrees");
+inline const QString kAngle = QStringLiteral("Angle:");
+inline const QString kClockwise = QStringLiteral("Clockwise");
+inline const QString kCounterClockwise = QStringLiteral("Counter Clockwise");
+inline const QString kResizeTitle = QStringLiteral("Resize");
+inline const QString kOriginalSize = QStringLiteral("Original Size");
+inline const QString kNewSize = QStringLiteral("New Size");
+inline const QString kWidthLabel = QStringLiteral("Width:");
+inline const QString kHeightLabel = QStringLiteral("Height:");
+inline const QString kConstrainProportions = QStringLiteral("Constrain Proportions");
+
+// ---- Colour resolution ----
+inline const QString kColorResolutionTitle = QStringLiteral("Color Resolution");
+inline const QString kDepth1 = QStringLiteral("1 bit per pixel (max. 2 colors)");
+inline const QString kDepth4 = QStringLiteral("4 bits per pixel (max 16 colors)");
+inline const QString kDepth8 = QStringLiteral("8 bits per pixel (max 256 colors)");
+inline const QString kDepth24 = QStringLiteral("24 bits per pixel (true-color)");
+inline const QString kBlackAndWhite = QStringLiteral("Black&&White");  // shows as Black&White
+inline const QString kOptimized = QStringLiteral("Optimized");
+inline const QString kGray4 = QStringLiteral("Grayscale 4");
+inline const QString kGraySys4 = QStringLiteral("Grayscale 4 (system)");
+inline const QString kGray16 = QStringLiteral("Grayscale 16");
+inline const QString kSys16 = QStringLiteral("System 16");
+inline const QString kColors4 = QStringLiteral("Colors (2...16)");
+inline const QString kGray236 = QStringLiteral("Grayscale 236");
+inline const QString kGray256 = QStringLiteral("Grayscale 256");
+inline const QString kSpecial125 = QStringLiteral("Special 125");
+inline const QString kSpecial216 = QStringLiteral("Special 216");
+inline const QString kSpecial252 = QStringLiteral("Special 252");
+inline const QString kIncludeSys16 = QStringLiteral("Include 16 system colors");
+inline const QString kColors8 = QStringLiteral("Colors (2...256)");
+inline const QString kDithering = QStringLiteral("Dithering");
+inline const QString kRGBWeighting = QStringLiteral("RGB weighting");
+
 }  // namespace lumora::editor::texts

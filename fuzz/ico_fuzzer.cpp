@@ -1,8 +1,9 @@
-// Fuzz target of the icon reader: every entry, and the information pass.
+// Fuzz target of the icon reader: every entry, its mask, and the information pass.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/reader_fuzz.h"
+#include "imaging/codecs/ico_codec.h"
 
 using namespace lumora;
 
@@ -13,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (int index = 0; index < 4; ++index) {
     TPixelGraphic image;
     ReadQuietly(reader, data, size, image, index);
+    try {
+      const TIconMask mask = ReadIconMask({data, size}, index);
+      if (mask.masked.size() != std::size_t(mask.width) * std::size_t(mask.height)) __builtin_trap();
+    } catch (const EPixelGraphic&) {
+    }
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // Fuzz target of the metafile readers: the input is read as a WMF and as an EMF, and
-// every record of what parses is walked. With the record player registered (the player
-// target links it in), the records are also played.
+// every record of what parses is walked and its regions parsed. With the record player
+// registered (the player target links it in), the records are also played.
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       std::size_t bytes = 0;
       WalkMetafileRecords(mf, [&](const TMetafileRecord& r) {
         bytes += r.params.size();
+        // Regions: CreateRegion of a WMF, the region records of an EMF.
+        std::optional<TMetafileRegion> region;
+        if (kind == TMetafileKind::WMF && r.type == 0x06FF) region = ParseWMFRegion(r.params);
+        if (kind == TMetafileKind::EMF) region = EMFRecordRegion(r);
+        if (region && region->rects.size() > std::size_t(TMetafileLimits::MaxRegionRects)) __builtin_trap();
         return true;
       });
       if (bytes > mf.records.size()) __builtin_trap();

@@ -1,5 +1,5 @@
-// Geometric options of `convert`: resizing, rotating and flipping, applied as steps in
-// command-line order.
+// Geometric options of `convert`: resizing, rotating, flipping and cropping, applied as
+// steps in command-line order.
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,16 +8,31 @@
 
 #include "app/cli/cli_options.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/crop.h"
 
 namespace lumora::cli {
 namespace {
 
-int ParsePositive(const std::string& text, const std::string& option) {
+int ParseAtLeast(const std::string& text, const std::string& option, int least, const char* what) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < 1) throw TUsageError{option + ": bad size " + text};
+  if (ec != std::errc() || ptr != end || value < least) throw TUsageError{option + ": bad " + what + " " + text};
   return value;
+}
+
+int ParsePositive(const std::string& text, const std::string& option) { return ParseAtLeast(text, option, 1, "size"); }
+
+// "X,Y,W,H": the left column and top row (from 0) and the size (at least 1 x 1).
+TCropRect ParseCropRect(const std::string& text, const std::string& option) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+    parts.push_back(text.substr(start, comma - start));
+  parts.push_back(text.substr(start));
+  if (parts.size() != 4) throw TUsageError{option + " needs X,Y,W,H, got " + text};
+  return {ParseAtLeast(parts[0], option, 0, "position"), ParseAtLeast(parts[1], option, 0, "position"),
+          ParsePositive(parts[2], option), ParsePositive(parts[3], option)};
 }
 
 // "WxH" with both sides at least 1.
@@ -91,6 +106,9 @@ bool ParseTransformOption(const std::vector<std::string>& args, size_t& i, TConv
     options.rotateKeepSize = true;
   } else if (a == "--fit-size") {  // the default; still accepted
     options.rotateKeepSize = false;
+  } else if (a == "--crop") {
+    const TCropRect rect = ParseCropRect(OptionValue(args, i), a);
+    options.steps.push_back([rect](std::unique_ptr<TPixelGraphic>& image) { ApplyCrop(*image, rect); });
   } else if (a == "--flip") {
     const std::string& value = OptionValue(args, i);
     if (value != "h" && value != "v") throw TUsageError{"--flip needs h or v, got " + value};

@@ -1,6 +1,8 @@
 // The registry's icon reader: one directory entry of a Windows icon file, 1, 4 or 8
 // bits per pixel, 8 to 64 pixels a side, as a 24-bit picture whose masked pixels take
 // the transparent colour (white).
+#include "imaging/codecs/ico_codec.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -39,7 +41,7 @@ struct TIconFile {
   std::vector<TIconEntry> entries;
 };
 
-TIconFile ValidateIconFile(const std::vector<std::uint8_t>& bytes) {
+TIconFile ValidateIconFile(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < size_t(kHeaderSize)) kError.Raise(msgNotAnIcon);
   const std::uint8_t* p = bytes.data();
   TIconFile file;
@@ -65,7 +67,7 @@ TIconFile ValidateIconFile(const std::vector<std::uint8_t>& bytes) {
   return file;
 }
 
-TIconBitmap DescribeBitmap(const std::vector<std::uint8_t>& bytes, const TIconEntry& entry) {
+TIconBitmap DescribeBitmap(std::span<const std::uint8_t> bytes, const TIconEntry& entry) {
   TIconBitmap bmp;
   if (entry.byteSize < std::uint32_t(kInfoHeaderSize)) return bmp;
   const std::uint8_t* h = bytes.data() + entry.offset;
@@ -92,6 +94,28 @@ bool Decodable(const TIconBitmap& bmp, const TIconEntry& entry) {
          bmp.layoutBytes <= int64_t(entry.byteSize);
 }
 
+// The entry `index` of a file the reader decodes, with its bitmap; raises otherwise.
+struct TDecodableEntry {
+  TIconEntry entry;
+  TIconBitmap bmp;
+  const std::uint8_t* table = nullptr;  // colour table, then the XOR rows, then the AND rows
+  const std::uint8_t* XorBits() const { return table + bmp.tableBytes; }
+  const std::uint8_t* AndBits() const { return XorBits() + bmp.xorStride * bmp.height; }
+  // The AND bit of picture row y (top-down) and column x.
+  bool Masked(int x, int y) const { return GetPackedIndex<1>(AndBits() + bmp.andStride * (bmp.height - 1 - y), x); }
+};
+
+TDecodableEntry DecodableEntry(std::span<const std::uint8_t> bytes, int index) {
+  const TIconFile file = ValidateIconFile(bytes);
+  if (index < 0 || index >= int(file.entries.size())) kError.Raise(msgIndexOutOfBounds);
+  TDecodableEntry e;
+  e.entry = file.entries[size_t(index)];
+  e.bmp = DescribeBitmap(bytes, e.entry);
+  if (!Decodable(e.bmp, e.entry)) kError.Raise(msgIndexOutOfBounds);
+  e.table = bytes.data() + e.entry.offset + kInfoHeaderSize;
+  return e;
+}
+
 // Colours of an entry for the information texts: the palette size, or 16.7M above 8 bits.
 int64_t EntryColors(int bitCount) { return bitCount >= 1 && bitCount <= 8 ? int64_t(1) << bitCount : int64_t(1) << 24; }
 std::string ColorsName(int64_t colors) { return colors > 256 ? "16.7M" : std::to_string(colors); }
@@ -113,15 +137,10 @@ class TICOReader : public TFileFormatReader {
     image.Transparent = true;
     image.TransparentColor = kIconTransparentColor;
     const std::vector<std::uint8_t> bytes = ReadRemaining(stream);
-    const TIconFile file = ValidateIconFile(bytes);
-    if (index < 0 || index >= int(file.entries.size())) kError.Raise(msgIndexOutOfBounds);
-    const TIconEntry& entry = file.entries[size_t(index)];
-    const TIconBitmap bmp = DescribeBitmap(bytes, entry);
-    if (!Decodable(bmp, entry)) kError.Raise(msgIndexOutOfBounds);
-
-    const std::uint8_t* table = bytes.data() + entry.offset + kInfoHeaderSize;
-    const std::uint8_t* xorBits = table + bmp.tableBytes;
-    const std::uint8_t* andBits = xorBits + bmp.xorStride * bmp.height;
+    const TDecodableEntry icon = DecodableEntry(bytes, index);
+    const TIconBitmap& bmp = icon.bmp;
+    const std::uint8_t* table = icon.table;
+    const std::uint8_t* xorBits = icon.XorBits();
     const int entries = 1 << bmp.bitCount;
     std::vector<TColor> colors(static_cast<size_t>(entries));
     for (int i = 0; i < entries; ++i) colors[size_t(i)] = RGBColor(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
@@ -139,14 +158,12 @@ class TICOReader : public TFileFormatReader {
     for (int y = 0; y < bmp.height; ++y) {
       const int fileRow = bmp.height - 1 - y;  // the bitmaps are stored bottom-up
       const std::uint8_t* src = xorBits + bmp.xorStride * fileRow;
-      const std::uint8_t* mask = andBits + bmp.andStride * fileRow;
       std::uint8_t* dst = image.ScanLine(y);
       if (IndexedMode) {
         std::memcpy(dst, src, size_t(bmp.xorStride));
       } else {
         for (int x = 0; x < bmp.width; ++x) {
-          const bool masked = GetPackedIndex<1>(mask, x);
-          const TColor c = masked ? kIconTransparentColor : colors[PackedIndex(src, x, bmp.bitCount)];
+          const TColor c = icon.Masked(x, y) ? kIconTransparentColor : colors[PackedIndex(src, x, bmp.bitCount)];
           dst[3 * x] = std::uint8_t(GetBValue(c));
           dst[3 * x + 1] = std::uint8_t(GetGValue(c));
           dst[3 * x + 2] = std::uint8_t(GetRValue(c));
@@ -193,6 +210,17 @@ class TICOReader : public TFileFormatReader {
 };
 
 }  // namespace
+
+TIconMask ReadIconMask(std::span<const std::uint8_t> bytes, int index) {
+  const TDecodableEntry icon = DecodableEntry(bytes, index);
+  TIconMask mask;
+  mask.width = icon.bmp.width;
+  mask.height = icon.bmp.height;
+  mask.masked.resize(size_t(mask.width) * size_t(mask.height));
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x) mask.masked[size_t(y) * size_t(mask.width) + size_t(x)] = icon.Masked(x, y);
+  return mask;
+}
 
 void RegisterICOFormats(TReaderList& readers, TWriterList&) { readers.push_back(std::make_unique<TICOReader>()); }
 

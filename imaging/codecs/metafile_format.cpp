@@ -177,4 +177,70 @@ TWalkEnd WalkMetafileRecords(const TMetafile& mf, const std::function<bool(const
   }
 }
 
+std::optional<TMetafileRegion> ParseWMFRegion(std::span<const std::uint8_t> params) {
+  constexpr std::size_t kHead = 22;
+  const TParamReader in{params};
+  if (!in.Has(0, kHead) || in.U16(2) != 6) return std::nullopt;
+  TMetafileRegion region;
+  region.bounds = {in.S16(14), in.S16(16), in.S16(18), in.S16(20)};
+  const int scans = in.U16(10);
+  if (scans == 0) {
+    if (region.bounds.left < region.bounds.right && region.bounds.top < region.bounds.bottom)
+      region.rects.push_back(region.bounds);
+    return region;
+  }
+  std::size_t o = kHead;
+  for (int i = 0; i < scans; ++i) {
+    if (!in.Has(o, 6)) return std::nullopt;
+    const int count = in.U16(o);
+    const int top = in.S16(o + 2), bottom = in.S16(o + 4);
+    const std::size_t pairsAt = o + 6, tailAt = pairsAt + 2 * std::size_t(count);
+    if (count % 2 != 0 || !in.Has(tailAt, 2) || in.U16(tailAt) != count) return std::nullopt;
+    if (region.rects.size() + std::size_t(count / 2) > std::size_t(TMetafileLimits::MaxRegionRects)) return std::nullopt;
+    for (int k = 0; k < count / 2; ++k) {
+      const int left = in.S16(pairsAt + 4 * std::size_t(k)), right = in.S16(pairsAt + 4 * std::size_t(k) + 2);
+      if (left < right && top < bottom) region.rects.push_back({left, top, right, bottom});
+    }
+    o = tailAt + 2;
+  }
+  return region;
+}
+
+std::optional<TMetafileRegion> ParseRegionData(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kHead = 32, kRect = 16;
+  const TParamReader in{data};
+  if (!in.Has(0, kHead) || in.U32(0) != kHead || in.U32(4) != 1) return std::nullopt;
+  const std::uint32_t count = in.U32(8);
+  if (count > std::uint32_t(TMetafileLimits::MaxRegionRects) || !in.Has(kHead, std::size_t(count) * kRect))
+    return std::nullopt;
+  TMetafileRegion region;
+  region.bounds = {in.S32(16), in.S32(20), in.S32(24), in.S32(28)};
+  region.rects.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t o = kHead + kRect * i;
+    const TMetafileBox r{in.S32(o), in.S32(o + 4), in.S32(o + 8), in.S32(o + 12)};
+    if (r.left < r.right && r.top < r.bottom) region.rects.push_back(r);
+  }
+  return region;
+}
+
+std::optional<TMetafileRegion> EMFRecordRegion(const TMetafileRecord& record, bool* emptyBlock) {
+  // Where the byte count and the block sit in the parameters (after type and size).
+  std::size_t countAt = 0, blockAt = 0;
+  switch (record.type) {
+    case kEMRFillRgn: countAt = 16, blockAt = 24; break;    // bounds, count, brush
+    case kEMRFrameRgn: countAt = 16, blockAt = 32; break;   // bounds, count, brush, stroke size
+    case kEMRInvertRgn:
+    case kEMRPaintRgn: countAt = 16, blockAt = 20; break;   // bounds, count
+    case kEMRExtSelectClipRgn: countAt = 0, blockAt = 8; break;  // count, mode
+    default: return std::nullopt;
+  }
+  const TParamReader in{record.params};
+  if (!in.Has(countAt, 4)) return std::nullopt;
+  const std::uint32_t count = in.U32(countAt);
+  if (emptyBlock) *emptyBlock = count == 0;
+  if (!in.Has(blockAt, count)) return std::nullopt;
+  return ParseRegionData(record.params.subspan(blockAt, count));
+}
+
 }  // namespace lumora

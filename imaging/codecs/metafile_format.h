@@ -4,6 +4,7 @@
 // a renderer registered from above (metafile_renderer.h) plays the records.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct TMetafileLimits {
   static constexpr int MaxObjects = 65535;        // WMF object table slots, EMF handles
   static constexpr int MaxPoints = 1 << 20;       // points of one poly record
   static constexpr int MaxPixelSide = 16384;      // rendered picture, either side
+  static constexpr int MaxRegionRects = 1 << 16;  // rectangles of one region
 };
 
 // The registry's signature tests; `header` holds the first bytes of the data.
@@ -84,6 +86,35 @@ enum class TWalkEnd { EndRecord, EndOfData, Malformed, RecordCap, Stopped };
 // the end record, the end of the data, a record whose size is impossible (too small or
 // past the data), the record cap, or `visit` returning false. Never reads past a record.
 TWalkEnd WalkMetafileRecords(const TMetafile& metafile, const std::function<bool(const TMetafileRecord&)>& visit);
+
+// A region as the union of rectangles; right and bottom edges are not part of it.
+// Coordinates as the record gives them (logical units, or device units for an EMF clip).
+struct TMetafileRegion {
+  TMetafileBox bounds;
+  std::vector<TMetafileBox> rects;
+};
+
+// A WMF region object, as CreateRegion carries it: a 22-byte head (object type 6, the
+// scan count, the bounding rectangle) and the scans, each a band (top, bottom) with its
+// count of x values, the (left, right) pairs and the count again. A head without scans
+// stands for its bounding rectangle. Nothing when a scan reaches past the data, its two
+// counts differ or are odd, or there are more than MaxRegionRects rectangles.
+std::optional<TMetafileRegion> ParseWMFRegion(std::span<const std::uint8_t> params);
+
+// An EMF RGNDATA block: a 32-byte header (its size 32, type 1, the rectangle count, the
+// size of the rectangles, the bounds) and the rectangles of 16 bytes. `data` is what
+// the record's own byte count says the block is; nothing when the header or the
+// rectangles do not fit inside it, or the count passes MaxRegionRects.
+std::optional<TMetafileRegion> ParseRegionData(std::span<const std::uint8_t> data);
+
+// EMF records that carry a region: fill (71), frame (72), invert (73), paint (74) and
+// the clip selection (75).
+enum : std::uint32_t { kEMRFillRgn = 71, kEMRFrameRgn = 72, kEMRInvertRgn = 73, kEMRPaintRgn = 74, kEMRExtSelectClipRgn = 75 };
+// The region of such a record, its RGNDATA taken at the record's offset for the type
+// and bounded by both the record's byte count and the record; nothing for other types
+// or when the block is malformed. `emptyBlock` is set when the record says its block
+// has no bytes (a clip selection that way resets the clip).
+std::optional<TMetafileRegion> EMFRecordRegion(const TMetafileRecord& record, bool* emptyBlock = nullptr);
 
 // Bounded little-endian reads from a record's parameters: 0 past the end.
 struct TParamReader {

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -46,14 +47,17 @@ struct TFontObj {
   int height = 12, weight = 400, escapement = 0;
   bool italic = false, underline = false, strikeOut = false;
   QString face;
+  int width = 0;  // average character width; 0: the face's own
 };
 struct TPaletteObj {};
-using TObject = std::variant<std::monostate, TPenObj, TBrushObj, TFontObj, TPaletteObj>;
+struct TRegionObj {
+  std::vector<TMetafileBox> rects;  // logical units
+};
+using TObject = std::variant<std::monostate, TPenObj, TBrushObj, TFontObj, TPaletteObj, TRegionObj>;
 
 struct TDCState {
   int mapMode = 1;  // MM_TEXT
   QPointF windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
-  bool windowExtSet = false;
   QTransform world;
   TPenObj pen;
   TBrushObj brush;
@@ -62,26 +66,37 @@ struct TDCState {
   int bkMode = 2;  // OPAQUE
   int textAlign = 0;
   int polyFill = 1;  // ALTERNATE
+  int rop2 = 13;     // R2_COPYPEN: how pens and brushes mix with the picture
   QPointF position;
-  std::optional<QPainterPath> clip;  // in image coordinates
+  std::optional<QRegion> clip;  // image pixels
 };
 
 class TPlayer {
  public:
-  TPlayer(const TMetafile& mf, QPainter& painter, QSize size) : mf_(mf), p_(painter), size_(size) {
+  // `device` maps the picture's own pixels (WMF: the window stretched over `size`) to
+  // the image.
+  TPlayer(const TMetafile& mf, QPainter& painter, QSize size, const QTransform& device = {})
+      : mf_(mf), p_(painter), size_(size), device_(device) {
     objects_.resize(size_t(std::max(mf.objectCount, 0)));
-    if (mf.kind == TMetafileKind::EMF) SetUpEMFDevice();
+    if (mf.kind == TMetafileKind::EMF) {
+      SetUpEMFDevice();
+    } else {  // a WMF starts with the placeable header's box as its window
+      dc_.windowOrg = QPointF(mf.box.left, mf.box.top);
+      dc_.windowExt = QPointF(mf.box.Width(), mf.box.Height());
+    }
     p_.setRenderHint(QPainter::Antialiasing, false);
   }
 
   int unknown = 0;
+  // What the records drew, in image pixels (clipping aside).
+  QRectF drawn;
 
   void Play() {
     WalkMetafileRecords(mf_, [&](const TMetafileRecord& r) {
       if (mf_.kind == TMetafileKind::WMF)
         PlayWMF(r.type & 0xFFFF, TParamReader{r.params});
       else
-        PlayEMF(r.type, TParamReader{r.params});
+        PlayEMF(r, TParamReader{r.params});
       return true;
     });
   }
@@ -106,11 +121,10 @@ class TPlayer {
   QTransform Transform() const {
     const TDCState& s = dc_;
     if (mf_.kind == TMetafileKind::WMF) {
-      QRectF window = s.windowExtSet ? QRectF(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()))
-                                     : QRectF(mf_.box.left, mf_.box.top, mf_.box.Width(), mf_.box.Height());
+      QRectF window(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()));
       if (window.width() == 0 || window.height() == 0) window = QRectF(0, 0, size_.width(), size_.height());
       return QTransform::fromTranslate(-window.left(), -window.top()) *
-             QTransform::fromScale(size_.width() / window.width(), size_.height() / window.height());
+             QTransform::fromScale(size_.width() / window.width(), size_.height() / window.height()) * device_;
     }
     QTransform page;
     const auto fixed = [&](double unitsPerMm, bool flip) {
@@ -156,8 +170,8 @@ class TPlayer {
     q.setJoinStyle(Qt::MiterJoin);
     return q;
   }
-  QBrush Brush() const {
-    const TBrushObj& b = dc_.brush;
+  QBrush Brush() const { return BrushOf(dc_.brush); }
+  QBrush BrushOf(const TBrushObj& b) const {
     switch (b.style) {
       case 1: return Qt::NoBrush;
       case 2: {
@@ -173,7 +187,44 @@ class TPlayer {
   }
 
   // Draws `path` (logical units) with the current pen and brush (fill: with the brush).
+  // The mix mode of pens and brushes: the painter's composition for the raster
+  // operations, a fixed or inverted colour for the others. R2_NOP draws nothing.
+  bool Mixes() const { return dc_.rop2 != 11; }
+  void SetMix() {
+    switch (dc_.rop2) {
+      case 6: p_.setCompositionMode(QPainter::RasterOp_NotDestination); break;              // R2_NOT
+      case 7: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;        // R2_XORPEN
+      case 9: p_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;        // R2_MASKPEN
+      case 10: p_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;    // R2_NOTXORPEN
+      case 15: p_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;        // R2_MERGEPEN
+      default: p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+  }
+  QBrush Mixed(const QBrush& brush) const {
+    if (brush.style() == Qt::NoBrush) return brush;
+    if (dc_.rop2 == 1) return QBrush(Qt::black);  // R2_BLACK
+    if (dc_.rop2 == 16) return QBrush(Qt::white);  // R2_WHITE
+    if (dc_.rop2 == 4 && brush.style() != Qt::TexturePattern) {  // R2_NOTCOPYPEN
+      QBrush inverse = brush;
+      const QColor c = brush.color();
+      inverse.setColor(QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()));
+      return inverse;
+    }
+    return brush;
+  }
+  QPen Mixed(QPen pen) const {
+    if (pen.style() != Qt::NoPen) pen.setBrush(Mixed(pen.brush()));
+    return pen;
+  }
+
   void DrawPath(const QPainterPath& path, bool fill, bool stroke = true) {
+    if (!Mixes()) return;
+    p_.save();
+    SetMix();
+    DrawPathMixed(path, fill, stroke);
+    p_.restore();
+  }
+  void DrawPathMixed(const QPainterPath& path, bool fill, bool stroke) {
     const QTransform t = Transform();
     QPainterPath device = t.map(path);
     device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
@@ -182,27 +233,121 @@ class TPlayer {
       const QBrush brush = Brush();
       if (brush.style() != Qt::NoBrush) {
         if (brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern && dc_.bkMode == 2)
-          p_.fillPath(device, dc_.bkColor);
-        p_.fillPath(device, brush);
+          p_.fillPath(device, Mixed(QBrush(dc_.bkColor)));
+        p_.fillPath(device, Mixed(brush));
+        Touch(device.boundingRect());
       }
     }
-    if (stroke) p_.strokePath(device, Pen(t));
+    if (stroke) {
+      const QPen pen = Mixed(Pen(t));
+      p_.strokePath(device, pen);
+      if (pen.style() != Qt::NoPen) {
+        const double half = pen.widthF() / 2;
+        Touch(device.boundingRect().adjusted(-half, -half, half, half));
+      }
+    }
   }
+  void Touch(const QRectF& r) { drawn = drawn.isNull() ? r : drawn.united(r); }
 
   void ApplyClip() {
     if (dc_.clip)
-      p_.setClipPath(*dc_.clip);
+      p_.setClipRegion(*dc_.clip);
     else
       p_.setClipping(false);
   }
 
+  // Clips are regions of whole image pixels, as the platform's are: their cost is bounded
+  // by the picture's size whatever the records ask for.
+  QRegion Whole() const { return QRegion(0, 0, size_.width(), size_.height()); }
+  // The pixels whose centres `polygon` (image coordinates) covers, within the picture.
+  QRegion PolygonRegion(const QPolygonF& polygon, Qt::FillRule rule = Qt::OddEvenFill) const {
+    const QRectF box = polygon.boundingRect();
+    if (!(box.width() > 0 && box.height() > 0) || !box.intersects(QRectF(0, 0, size_.width(), size_.height()))) return {};
+    QPolygonF inside;
+    inside.reserve(polygon.size());
+    for (const QPointF& q : polygon)  // far points are brought in so that rounding cannot overflow
+      inside << QPointF(std::clamp(q.x(), -1.0 * size_.width(), 2.0 * size_.width()),
+                        std::clamp(q.y(), -1.0 * size_.height(), 2.0 * size_.height()));
+    return QRegion(inside.toPolygon(), rule) & Whole();
+  }
+  QRegion PathRegion(const QPainterPath& path) const {
+    return PolygonRegion(path.toFillPolygon(), path.fillRule());
+  }
+  // The union of the region's rectangles (right and bottom edges outside) through `t`,
+  // joined pairwise so that many rectangles cost n log n.
+  QRegion RegionOf(const std::vector<TMetafileBox>& rects, const QTransform& t) const {
+    std::vector<QRegion> parts;
+    parts.reserve(rects.size());
+    for (const TMetafileBox& r : rects) {
+      QRegion part = PolygonRegion(t.map(QPolygonF(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)))));
+      if (!part.isEmpty()) parts.push_back(std::move(part));
+    }
+    while (parts.size() > 1) {
+      for (size_t i = 0; i + 1 < parts.size(); i += 2) parts[i / 2] = parts[i] | parts[i + 1];
+      if (parts.size() % 2) parts[parts.size() / 2] = parts.back();
+      parts.resize((parts.size() + 1) / 2);
+    }
+    return parts.empty() ? QRegion() : parts.front();
+  }
   void IntersectClip(const QRectF& logical, bool exclude) {
-    QPainterPath r;
-    r.addPolygon(Transform().map(QPolygonF(logical)));
-    QPainterPath all;
-    all.addRect(QRectF(0, 0, size_.width(), size_.height()));
-    const QPainterPath current = dc_.clip ? *dc_.clip : all;
-    dc_.clip = exclude ? current.subtracted(r) : current.intersected(r);
+    CombineClip(PolygonRegion(Transform().map(QPolygonF(logical))), exclude ? 4 : 1);
+  }
+  // Combines `region` (image pixels) with the clip: 1 and, 2 or, 3 xor, 4 diff, 5 copy.
+  void CombineClip(const QRegion& region, int mode) {
+    const QRegion current = dc_.clip ? *dc_.clip : Whole();
+    switch (mode) {
+      case 1: dc_.clip = current & region; break;
+      case 2: dc_.clip = current | region; break;
+      case 3: dc_.clip = current ^ region; break;
+      case 4: dc_.clip = current - region; break;
+      case 5: dc_.clip = region; break;
+      default: break;
+    }
+  }
+  void OffsetClip(QPointF logical) {
+    if (!dc_.clip) return;
+    const QTransform t = Transform();
+    const QPointF shift = t.map(logical) - t.map(QPointF(0, 0));
+    const auto pixels = [](double v, int side) { return int(std::lround(std::clamp(v, -2.0 * side, 2.0 * side))); };
+    dc_.clip = dc_.clip->translated(pixels(shift.x(), size_.width()), pixels(shift.y(), size_.height())) & Whole();
+  }
+  // Fills a region (image pixels) with `brush`, or inverts what lies under it.
+  void FillRegion(const QRegion& region, const QBrush& brush, bool invert = false) {
+    if (region.isEmpty() || (!invert && brush.style() == Qt::NoBrush)) return;
+    ApplyClip();
+    p_.save();
+    if (invert) p_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    for (const QRect& r : region) p_.fillRect(r, invert ? QBrush(Qt::black) : brush);
+    p_.restore();
+    Touch(region.boundingRect());
+  }
+  // The border of a region: the pixels within `stroke` (logical width and height, at
+  // least a pixel) of its edge, filled with `brush`.
+  void FrameRegion(const std::vector<TMetafileBox>& rects, QSizeF stroke, const QBrush& brush) {
+    const QTransform t = Transform();
+    const QRegion outer = RegionOf(rects, t);
+    const QPointF d = t.map(QPointF(stroke.width(), stroke.height())) - t.map(QPointF(0, 0));
+    const int dx = std::clamp(int(std::lround(std::abs(d.x()))), 1, size_.width());
+    const int dy = std::clamp(int(std::lround(std::abs(d.y()))), 1, size_.height());
+    const QRegion inner = outer & outer.translated(dx, 0) & outer.translated(-dx, 0) & outer.translated(0, dy) &
+                          outer.translated(0, -dy);
+    FillRegion(outer - inner, brush);
+  }
+  const std::vector<TMetafileBox>* RegionAt(std::uint32_t index) const {
+    if (index >= objects_.size()) return nullptr;
+    const auto* region = std::get_if<TRegionObj>(&objects_[index]);
+    return region ? &region->rects : nullptr;
+  }
+  // The brush of object `index` (EMF: or a stock brush); the null brush when there is none.
+  TBrushObj BrushObjectAt(std::uint32_t index) const {
+    if (mf_.kind == TMetafileKind::EMF && (index & 0x80000000u)) {
+      static const int kGray[] = {255, 192, 128, 64, 0};
+      const std::uint32_t n = index & 0x7FFFFFFF;
+      return n <= 4 ? TBrushObj{0, QColor(kGray[n], kGray[n], kGray[n]), 0, {}} : TBrushObj{1, Qt::white, 0, {}};
+    }
+    if (index < objects_.size())
+      if (const auto* brush = std::get_if<TBrushObj>(&objects_[index])) return *brush;
+    return TBrushObj{1, Qt::white, 0, {}};
   }
 
   void Text(QPointF at, const QString& text, const std::vector<double>& dx, std::optional<QRectF> opaqueRect,
@@ -212,16 +357,10 @@ class TPlayer {
     const bool updateCP = dc_.textAlign & 1;
     if (updateCP) at = dc_.position;
     const double scaleY = std::sqrt(t.m12() * t.m12() + t.m22() * t.m22());
-    QFont font(dc_.font.face.isEmpty() ? QStringLiteral("Sans") : dc_.font.face);
-    const double px = std::max(1.0, std::abs(dc_.font.height ? dc_.font.height : 12) * scaleY);
-    font.setPixelSize(int(std::lround(std::min(px, 4096.0))));
-    font.setWeight(Weight(dc_.font.weight));
-    font.setItalic(dc_.font.italic);
-    font.setUnderline(dc_.font.underline);
-    font.setStrikeOut(dc_.font.strikeOut);
+    const double scaleX = std::sqrt(t.m11() * t.m11() + t.m21() * t.m21());
+    const QFont font = Font(scaleX, scaleY);
     p_.setFont(font);
     const QFontMetricsF fm(font);
-    const double scaleX = std::sqrt(t.m11() * t.m11() + t.m21() * t.m21());
     double width = 0;
     if (!dx.empty()) {
       for (double d : dx) width += d * scaleX;
@@ -234,6 +373,7 @@ class TPlayer {
       p_.setPen(Qt::NoPen);
       p_.setBrush(dc_.bkColor);
       p_.drawPolygon(poly);
+      Touch(poly.boundingRect());
       if (clipToRect) p_.setClipRect(poly.boundingRect(), Qt::IntersectClip);
     }
     const QPointF origin = t.map(at);
@@ -247,6 +387,7 @@ class TPlayer {
     if (v == 0) y = fm.ascent();
     else if (v == 8) y = -fm.descent();
     if (dc_.bkMode == 2 && !opaqueRect) p_.fillRect(QRectF(x, y - fm.ascent(), width, fm.height()), dc_.bkColor);
+    Touch(p_.transform().mapRect(QRectF(x, y - fm.ascent(), width, fm.height())));
     p_.setPen(dc_.textColor);
     if (dx.empty()) {
       p_.drawText(QPointF(x, y), text);
@@ -258,6 +399,30 @@ class TPlayer {
     }
     p_.restore();
     if (updateCP && scaleX > 0) dc_.position = at + QPointF(width / scaleX, 0);
+  }
+
+  // The selected font at the picture's scale. A negative height is the characters' em
+  // height, a positive one the cell's (ascent and descent); a width is the average
+  // character width, taken by stretching the face.
+  QFont Font(double scaleX, double scaleY) const {
+    const TFontObj& f = dc_.font;
+    QFont font(f.face.isEmpty() ? QStringLiteral("Sans") : f.face);
+    font.setWeight(Weight(f.weight));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    const auto pixels = [](double px) { return int(std::lround(std::clamp(px, 1.0, 4096.0))); };
+    const double px = std::abs(f.height ? f.height : 12) * scaleY;
+    font.setPixelSize(pixels(px));
+    if (f.height > 0) {
+      const QFontMetricsF cell(font);
+      if (cell.ascent() + cell.descent() > 0) font.setPixelSize(pixels(px * font.pixelSize() / (cell.ascent() + cell.descent())));
+    }
+    if (f.width != 0) {
+      const double average = QFontMetricsF(font).averageCharWidth();
+      if (average > 0) font.setStretch(std::clamp(int(std::lround(100 * std::abs(f.width) * scaleX / average)), 1, 4000));
+    }
+    return font;
   }
 
   // A packed DIB drawn into the logical rectangle `dest` from the DIB's `src` rectangle
@@ -286,6 +451,7 @@ class TPlayer {
       default: break;
     }
     p_.drawImage(dest, image, src);
+    Touch(p_.transform().mapRect(dest));
     p_.restore();
   }
 
@@ -294,9 +460,23 @@ class TPlayer {
     ApplyClip();
     QPainterPath path;
     path.addPolygon(poly);
-    if (rop == 0x00000042) p_.fillPath(path, Qt::black);
-    else if (rop == 0x00FF0062) p_.fillPath(path, Qt::white);
-    else if (rop == 0x00F00021) p_.fillPath(path, Brush());
+    p_.save();
+    switch (rop) {
+      case 0x00000042: p_.fillPath(path, Qt::black); break;  // BLACKNESS
+      case 0x00FF0062: p_.fillPath(path, Qt::white); break;  // WHITENESS
+      case 0x00F00021: p_.fillPath(path, Brush()); break;    // PATCOPY
+      case 0x00550009:  // DSTINVERT
+        p_.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p_.fillPath(path, Qt::black);
+        break;
+      case 0x005A0049:  // PATINVERT
+        p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p_.fillPath(path, Brush());
+        break;
+      default: p_.restore(); return;
+    }
+    p_.restore();
+    Touch(poly.boundingRect());
   }
 
   // ---- Objects ----
@@ -385,7 +565,7 @@ class TPlayer {
       case 0x0000: break;
       case 0x0103: dc_.mapMode = in.U16(0); break;
       case 0x020B: dc_.windowOrg = WPoint(in, 0); break;
-      case 0x020C: dc_.windowExt = WPoint(in, 0), dc_.windowExtSet = true; break;
+      case 0x020C: dc_.windowExt = WPoint(in, 0); break;
       case 0x020D: dc_.viewportOrg = WPoint(in, 0); break;
       case 0x020E: dc_.viewportExt = WPoint(in, 0); break;
       case 0x0201: dc_.bkColor = ColorRef(in.U32(0)); break;
@@ -393,11 +573,13 @@ class TPlayer {
       case 0x0209: dc_.textColor = ColorRef(in.U32(0)); break;
       case 0x012E: dc_.textAlign = in.U16(0); break;
       case 0x0106: dc_.polyFill = in.U16(0); break;
+      case 0x0104: dc_.rop2 = in.U16(0); break;
       case 0x02FA: AddObject(TPenObj{in.U16(0), double(in.S16(2)), ColorRef(in.U32(6))}); break;
       case 0x02FC: AddObject(TBrushObj{in.U16(0), ColorRef(in.U32(2)), in.U16(6), {}}); break;
       case 0x02FB: {
         TFontObj f;
         f.height = in.S16(0);
+        f.width = in.S16(2);
         f.escapement = in.S16(4);
         f.weight = in.S16(8);
         f.italic = in.Has(10, 1) && in.p[10];
@@ -429,7 +611,28 @@ class TPlayer {
         AddObject(TBrushObj{0, Qt::gray, 0, {}});
         break;
       case 0x00F7: AddObject(TPaletteObj{}); break;
-      case 0x06FF: AddObject(TPaletteObj{}); break;  // regions take a slot; not used for clipping
+      case 0x06FF: {  // CreateRegion: a malformed region still takes its slot, empty
+        const std::optional<TMetafileRegion> region = ParseWMFRegion(in.p);
+        AddObject(TRegionObj{region ? region->rects : std::vector<TMetafileBox>{}});
+        break;
+      }
+      case 0x012C:  // SelectClipRegion
+        if (const auto* rects = RegionAt(in.U16(0))) CombineClip(RegionOf(*rects, Transform()), 5);
+        break;
+      case 0x0228:  // FillRegion: region, brush
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionOf(*rects, Transform()), BrushOf(BrushObjectAt(in.U16(2))));
+        break;
+      case 0x012B:  // PaintRegion: with the current brush
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionOf(*rects, Transform()), Brush());
+        break;
+      case 0x0429:  // FrameRegion: region, brush, height, width
+        if (const auto* rects = RegionAt(in.U16(0)))
+          FrameRegion(*rects, QSizeF(in.S16(6), in.S16(4)), BrushOf(BrushObjectAt(in.U16(2))));
+        break;
+      case 0x012A:  // InvertRegion
+        if (const auto* rects = RegionAt(in.U16(0))) FillRegion(RegionOf(*rects, Transform()), {}, true);
+        break;
+      case 0x0220: OffsetClip(QPointF(in.S16(2), in.S16(0))); break;  // OffsetClipRgn: y, x
       case 0x012D: Select(in.U16(0)); break;
       case 0x01F0: Delete(in.U16(0)); break;
       case 0x001E: SaveDC(); break;
@@ -611,12 +814,18 @@ class TPlayer {
     QPainterPath device = path_;
     device.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
     ApplyClip();
-    if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Brush());
-    if (op != 0) p_.strokePath(device, Pen(Transform()));
+    if (Mixes()) {
+      p_.save();
+      SetMix();
+      if (op != 1 && Brush().style() != Qt::NoBrush) p_.fillPath(device, Mixed(Brush())), Touch(device.boundingRect());
+      if (op != 0) p_.strokePath(device, Mixed(Pen(Transform()))), Touch(device.boundingRect());
+      p_.restore();
+    }
     path_ = QPainterPath();
   }
 
-  void PlayEMF(std::uint32_t type, const TParamReader& in) {
+  void PlayEMF(const TMetafileRecord& record, const TParamReader& in) {
+    const std::uint32_t type = record.type;
     switch (type) {
       case 1: case 14: case 70: break;
       case 17: dc_.mapMode = int(in.U32(0)); break;
@@ -626,6 +835,7 @@ class TPlayer {
       case 12: dc_.viewportOrg = QPointF(in.S32(0), in.S32(4)); break;
       case 18: dc_.bkMode = int(in.U32(0)); break;
       case 19: dc_.polyFill = int(in.U32(0)); break;
+      case 20: dc_.rop2 = int(in.U32(0)); break;
       case 22: dc_.textAlign = int(in.U32(0)); break;
       case 24: dc_.textColor = ColorRef(in.U32(0)); break;
       case 25: dc_.bkColor = ColorRef(in.U32(0)); break;
@@ -671,6 +881,7 @@ class TPlayer {
       case 82: {  // ExtCreateFontIndirectW: ihFont, LOGFONTW
         TFontObj f;
         f.height = in.S32(4);
+        f.width = in.S32(8);
         f.escapement = in.S32(12);
         f.weight = in.S32(20);
         f.italic = in.Has(24, 1) && in.p[24];
@@ -709,7 +920,36 @@ class TPlayer {
       case 62: PathOp(0); break;
       case 63: PathOp(2); break;
       case 64: PathOp(1); break;
-      case 67: if (!path_.isEmpty()) dc_.clip = path_; path_ = QPainterPath(); break;
+      case 67:  // SelectClipPath: mode
+        if (!path_.isEmpty()) {
+          QPainterPath region = path_;
+          region.setFillRule(dc_.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+          CombineClip(PathRegion(region), int(in.U32(0)));
+        }
+        inPath_ = false, path_ = QPainterPath();
+        break;
+      case kEMRExtSelectClipRgn: {  // count, mode, RGNDATA in reference-device pixels
+        bool empty = false;
+        const std::optional<TMetafileRegion> region = EMFRecordRegion(record, &empty);
+        const int mode = int(in.U32(4));
+        if (empty && mode == 5) dc_.clip.reset();
+        else if (region) CombineClip(RegionOf(region->rects, device_), mode);
+        break;
+      }
+      case 26: OffsetClip(QPointF(in.S32(0), in.S32(4))); break;  // OffsetClipRgn
+      case kEMRFillRgn:
+      case kEMRFrameRgn:
+      case kEMRPaintRgn:
+      case kEMRInvertRgn: {  // bounds, count, [brush, [stroke]], RGNDATA in logical units
+        const std::optional<TMetafileRegion> region = EMFRecordRegion(record);
+        if (!region) break;
+        if (type == kEMRFrameRgn)
+          FrameRegion(region->rects, QSizeF(in.S32(24), in.S32(28)), BrushOf(BrushObjectAt(in.U32(20))));
+        else
+          FillRegion(RegionOf(region->rects, Transform()),
+                     type == kEMRFillRgn ? BrushOf(BrushObjectAt(in.U32(20))) : Brush(), type == kEMRInvertRgn);
+        break;
+      }
       case 30: IntersectClip(ERect(in, 0), false); break;
       case 29: IntersectClip(ERect(in, 0), true); break;
       case 83:
@@ -785,6 +1025,7 @@ class TPlayer {
     else if (rop == 0x00EE0086) p_.setCompositionMode(QPainter::CompositionMode_Lighten);
     else if (rop == 0x00660046) p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     p_.drawImage(dest, image, src);
+    Touch(p_.transform().mapRect(dest));
     p_.restore();
   }
 
@@ -809,7 +1050,25 @@ void PlayMetafile(const TMetafile& metafile, TPixelGraphic& image) {
   QPainter* painter = canvas.Painter();
   if (!painter) return;
   painter->save();
-  TPlayer player(metafile, *painter, QSize(image.Width(), image.Height()));
+  const QSize size(image.Width(), image.Height());
+  QTransform device;
+  // A WMF reaches the screen as the platform's enhanced metafile made without a
+  // suggested size: its frame is the bounds of what the records draw, and that frame
+  // fills the picture. A first pass measures the bounds.
+  if (metafile.kind == TMetafileKind::WMF) {
+    QImage sink(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter measure(&sink);
+    TPlayer first(metafile, measure, size);
+    first.Play();
+    measure.end();
+    const QRectF drawn = first.drawn;
+    const auto finite = [](double v) { return std::isfinite(v) && std::abs(v) < 1e9; };
+    if (drawn.width() > 0 && drawn.height() > 0 && finite(drawn.left()) && finite(drawn.top()) &&
+        finite(drawn.right()) && finite(drawn.bottom()))
+      device = QTransform::fromTranslate(-drawn.left(), -drawn.top()) *
+               QTransform::fromScale(size.width() / drawn.width(), size.height() / drawn.height());
+  }
+  TPlayer player(metafile, *painter, size, device);
   player.Play();
   painter->restore();
   canvas.Flush();

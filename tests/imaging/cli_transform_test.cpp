@@ -8,6 +8,8 @@
 #include "imaging/core/exceptions.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "imaging/processing/conv_presets.h"
+#include "imaging/processing/crop.h"
 #include "tests/support/transform_test_images.h"
 
 namespace lumora {
@@ -190,10 +192,51 @@ TEST_F(CliTransformTest, BadValuesAreUsageErrors) {
   const std::vector<std::vector<std::string>> bad = {
       {"--size", "0x5"},    {"--size", "5"},       {"--size", "ax5"},    {"--size", "5x-1"}, {"--fit", "99999999999x2"},
       {"--stretch", "slow"}, {"--rotate", "left"}, {"--rotate", "nan"},  {"--rotate", "1e999"}, {"--flip", "d"},
-      {"--size"},           {"--rotate"}};
+      {"--size"},           {"--rotate"},
+      {"--crop", "1,2,3"},  {"--crop", "1,2,3,4,5"}, {"--crop", "-1,0,2,2"}, {"--crop", "0,0,0,2"},
+      {"--crop", "0,0,2,"}, {"--crop", "0,0,2x2"},   {"--crop", "a,0,2,2"},  {"--crop", "0,0,99999999999,1"},
+      {"--crop"}};
   for (const auto& options : bad) {
     EXPECT_EQ(Run(options), 2) << options[0];
     EXPECT_FALSE(std::filesystem::exists(out_));
+  }
+}
+
+// The crop takes the picture as the steps before it left it; the filter after it works on
+// the cropped picture (its edges are the crop's edges).
+TEST_F(CliTransformTest, CropWorksOnThePictureTheStepsBeforeItLeft) {
+  ASSERT_EQ(Run({"--rotate", "90", "--crop", "1,2,3,6", "--filter", "sharpen"}), 0) << errors_;
+  TPixelGraphic turned, expected;
+  turned.RotateFrom(picture_, 90, true);
+  ApplyCrop(turned, {1, 2, 3, 6});
+  ApplySharpen(expected, turned, TSharpenParams{});
+  EXPECT_TRUE(test::SameImage(expected, *Output()));
+
+  ASSERT_EQ(Run({"--crop", "0,0,9,5"}), 0) << errors_;
+  EXPECT_TRUE(test::SameImage(picture_, *Output()));
+  ASSERT_EQ(Run({"--crop", "8,4,1,1"}), 0) << errors_;
+  const auto corner = Output();
+  ASSERT_EQ(corner->Width(), 1);
+  EXPECT_EQ(corner->GetPixel(0, 0), picture_.GetPixel(8, 4));
+}
+
+TEST_F(CliTransformTest, CropOutsideThePictureIsRefused) {
+  struct TCase {
+    std::vector<std::string> options;
+    const char* message;
+  };
+  const TCase cases[] = {
+      {{"--crop", "0,0,10,5"}, "Crop rectangle 0,0,10,5 is outside the 9x5 picture\n"},
+      {{"--crop", "0,1,9,5"}, "Crop rectangle 0,1,9,5 is outside the 9x5 picture\n"},
+      {{"--crop", "9,0,1,1"}, "Crop rectangle 9,0,1,1 is outside the 9x5 picture\n"},
+      {{"--crop", "2147483647,0,1,1"}, "Crop rectangle 2147483647,0,1,1 is outside the 9x5 picture\n"},
+      // Inside the 9x5 picture, outside the 5x9 one the turn leaves.
+      {{"--rotate", "90", "--crop", "6,0,3,2"}, "Crop rectangle 6,0,3,2 is outside the 5x9 picture\n"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Run(c.options), 1) << c.message;
+    EXPECT_EQ(errors_, c.message);
+    EXPECT_FALSE(std::filesystem::exists(out_)) << c.message;
   }
 }
 

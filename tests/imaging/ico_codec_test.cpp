@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "imaging/codecs/ico_codec.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/size_limits.h"
@@ -117,6 +118,47 @@ INSTANTIATE_TEST_SUITE_P(Files, ICOReaderError, ::testing::ValuesIn(ErrorCases()
   for (char& ch : name) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
 });
+
+// The mask handed to callers that draw the background themselves is the entry's AND
+// bitmap, top-down, for every entry the reader decodes.
+TEST_P(ICOReaderDecodes, MaskIsTheAndBitmapTopDown) {
+  const TIconSpec s = GetParam();
+  const TIconMask mask = ReadIconMask(IconFile({s}), 0);
+  ASSERT_EQ(mask.width, s.width);
+  ASSERT_EQ(mask.height, s.height);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) ASSERT_EQ(mask.At(x, y), (x + 2 * y) % 5 == 0) << x << "," << y;
+}
+
+// The mask reader refuses exactly what the picture reader refuses, with its message; a
+// cursor is refused by the directory test (the registry never offers it to the reader).
+TEST_P(ICOReaderError, MaskReaderRefusesTheSameFiles) {
+  const TErrorCase& c = GetParam();
+  std::string got;
+  try {
+    ReadIconMask(c.bytes, c.index);
+  } catch (const EPixelGraphic& e) {
+    got = e.what();
+  }
+  EXPECT_EQ(got, std::string(c.message) == "Unknown file format" ? "Not an Icon file" : c.message);
+}
+
+TEST(ICOReader, MaskOfEveryTruncationIsRefused) {
+  const auto bytes = IconFile({{16, 16, 4}, {32, 32, 8}});
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    const std::span<const std::uint8_t> cut(bytes.data(), n);
+    EXPECT_THROW(ReadIconMask(cut, 1), EPixelGraphic) << n;
+  }
+}
+
+TEST(ICOReader, MaskOfTheSecondEntry) {
+  const TIconMask mask = ReadIconMask(IconFile({{16, 16, 4}, {48, 40, 8}}), 1);
+  EXPECT_EQ(mask.width, 48);
+  EXPECT_EQ(mask.height, 40);
+  EXPECT_TRUE(mask.At(5, 0));
+  EXPECT_FALSE(mask.At(4, 0));
+  EXPECT_TRUE(mask.At(3, 1));
+}
 
 TEST(ICOReader, SecondEntryIsChosenByIndex) {
   TPixelGraphic image;

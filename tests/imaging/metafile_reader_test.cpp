@@ -13,82 +13,13 @@
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/metafile_test_builder.h"
 #include "tests/support/test_files.h"
 
 namespace lumora {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, int v) { b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8)); }
-void Put32(Bytes& b, std::uint32_t v) { Put16(b, int(v & 0xFFFF)), Put16(b, int(v >> 16)); }
-
-// A WMF record: size in words, function, 16-bit parameters.
-Bytes WmfRecord(int function, const std::vector<int>& params) {
-  Bytes r;
-  Put32(r, std::uint32_t(3 + params.size()));
-  Put16(r, function);
-  for (int p : params) Put16(r, p);
-  return r;
-}
-
-Bytes CreatePalette(int entries) {
-  std::vector<int> params{0x300, entries};
-  for (int i = 0; i < entries; ++i) params.push_back(i & 0xFF), params.push_back(0);
-  return WmfRecord(0x00F7, params);
-}
-
-struct TPlaceable {
-  int left = 0, top = 0, right = 1440, bottom = 720, inch = 1440;
-  bool badChecksum = false;
-};
-
-// The 18-byte header, the records and the end record, after an optional placeable header.
-Bytes Wmf(const TPlaceable* placeable, const std::vector<Bytes>& records = {}, int objects = 1) {
-  Bytes body;
-  for (const Bytes& r : records) body.insert(body.end(), r.begin(), r.end());
-  const Bytes end = WmfRecord(0, {});
-  body.insert(body.end(), end.begin(), end.end());
-  Bytes b;
-  if (placeable) {
-    Put32(b, kPlaceableKey);
-    Put16(b, 0);
-    for (int v : {placeable->left, placeable->top, placeable->right, placeable->bottom, placeable->inch}) Put16(b, v);
-    Put32(b, 0);
-    Put16(b, PlaceableChecksum(b.data()) ^ (placeable->badChecksum ? 1 : 0));
-  }
-  Put16(b, 1);
-  Put16(b, 9);
-  Put16(b, 0x300);
-  Put32(b, std::uint32_t(9 + body.size() / 2));
-  Put16(b, objects);
-  Put32(b, 3);
-  Put16(b, 0);
-  b.insert(b.end(), body.begin(), body.end());
-  return b;
-}
-
-// An EMF: a header record of `headerSize` bytes (frame in 0.01 mm) and the EOF record.
-Bytes Emf(std::uint32_t headerSize, bool signature = true, int frameRight = 2540, int frameBottom = 1270,
-          int palette = 0) {
-  Bytes b;
-  Put32(b, 1);
-  Put32(b, headerSize);
-  for (int v : {0, 0, 95, 47, 0, 0, frameRight, frameBottom}) Put32(b, std::uint32_t(v));
-  Put32(b, signature ? kEMFSignature : 0);
-  Put32(b, 0x10000);
-  Put32(b, 0);  // bytes, patched below
-  Put32(b, 2);
-  Put16(b, 1);
-  Put16(b, 0);
-  Put32(b, 0), Put32(b, 0);
-  Put32(b, std::uint32_t(palette));
-  for (int v : {1024, 768, 320, 240}) Put32(b, std::uint32_t(v));
-  b.resize(std::max<std::size_t>(b.size(), headerSize), 0);
-  for (std::uint32_t v : {14u, 20u, 0u, 0u, 20u}) Put32(b, v);
-  PutLE32(b.data() + 48, std::uint32_t(b.size()));
-  return b;
-}
+using namespace test::metafile;
 
 std::string FoundReader(const Bytes& bytes) {
   TMemoryStream stream(bytes.data(), bytes.size());
@@ -299,6 +230,95 @@ TEST(MetafileReaderTest, WalkerStopsAtTheEndOrAtAnImpossibleRecord) {
     std::tie(types, end) = Walk(bad, TMetafileKind::EMF);
     EXPECT_EQ(types, (std::vector<std::uint32_t>{1})) << size;
     EXPECT_EQ(end, TWalkEnd::Malformed) << size;
+  }
+}
+
+// Region records: the rectangles of well-formed regions; nothing for every damaged or
+// truncated one, so a player never reads past a region's record.
+TEST(MetafileReaderTest, WmfRegionObjects) {
+  const std::vector<TMetafileBox> two{{10, 20, 30, 40}, {5, 40, 50, 45}};
+  Bytes oddCount = WmfRegion(two), countsDiffer = WmfRegion(two), scanPastEnd = WmfRegion(two);
+  PutLE16(oddCount.data() + 22, 3);
+  PutLE16(countsDiffer.data() + 22 + 12 - 2, 4);
+  PutLE16(scanPastEnd.data() + 10, 3);  // three scans, two written
+  Bytes headOnly = WmfRegion({});
+  for (int i = 0; i < 4; ++i) PutLE16(headOnly.data() + 14 + 2 * i, std::uint32_t(std::vector<int>{1, 2, 8, 9}[size_t(i)]));
+  Bytes emptyBand = WmfRegion({{10, 20, 30, 20}});
+  const Bytes whole = WmfRegion(two);
+  struct TCase {
+    const char* name;
+    Bytes bytes;
+    std::optional<std::vector<TMetafileBox>> rects;
+  };
+  const std::vector<TCase> cases{
+      {"two scans", WmfRegion(two), two},
+      {"no scans: the bounding rectangle", headOnly, std::vector<TMetafileBox>{{1, 2, 8, 9}}},
+      {"empty band adds nothing", emptyBand, std::vector<TMetafileBox>{}},
+      {"not a region object", WmfRegion(two, 5), std::nullopt},
+      {"odd count of x values", oddCount, std::nullopt},
+      {"counts of a scan differ", countsDiffer, std::nullopt},
+      {"scan count beyond the record", scanPastEnd, std::nullopt},
+      {"head cut", Bytes(whole.begin(), whole.begin() + 21), std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    const auto region = ParseWMFRegion(c.bytes);
+    ASSERT_EQ(region.has_value(), c.rects.has_value()) << c.name;
+    if (!region) continue;
+    ASSERT_EQ(region->rects.size(), c.rects->size()) << c.name;
+    for (size_t i = 0; i < region->rects.size(); ++i) {
+      const TMetafileBox& got = region->rects[i];
+      const TMetafileBox& want = (*c.rects)[i];
+      EXPECT_TRUE(got.left == want.left && got.top == want.top && got.right == want.right && got.bottom == want.bottom)
+          << c.name << " rect " << i;
+    }
+  }
+  for (size_t n = 0; n < whole.size(); ++n)
+    EXPECT_FALSE(ParseWMFRegion(std::span(whole.data(), n))) << "cut at " << n;
+}
+
+TEST(MetafileReaderTest, EmfRegionBlocksAreBoundedByTheirRecords) {
+  const std::vector<TMetafileBox> rects{{0, 0, 10, 10}, {-5, 20, 40, 30}};
+  const Bytes block = RegionData(rects);
+  Bytes hugeCount = block, wrongType = block, wrongHead = block;
+  PutLE32(hugeCount.data() + 8, 0x10000000);
+  PutLE32(wrongType.data() + 4, 2);
+  PutLE32(wrongHead.data(), 40);
+  EXPECT_EQ(ParseRegionData(block)->rects.size(), 2u);
+  EXPECT_EQ(ParseRegionData(block)->rects[1].left, -5);
+  for (const Bytes& bad : {hugeCount, wrongType, wrongHead}) EXPECT_FALSE(ParseRegionData(bad));
+  for (size_t n = 0; n < block.size(); ++n) EXPECT_FALSE(ParseRegionData(std::span(block.data(), n))) << n;
+
+  // The record's byte count bounds the block: a count past the record, or one that
+  // cuts the rectangles, gives nothing; a zero count is an empty block.
+  struct TCase {
+    const char* name;
+    std::uint32_t type;
+    std::vector<std::int32_t> params;
+    Bytes raw;
+    std::optional<size_t> rects;
+    bool empty;
+  };
+  const auto n = std::int32_t(block.size());
+  const std::vector<TCase> cases{
+      {"clip selection", kEMRExtSelectClipRgn, {n, 5}, block, 2, false},
+      {"fill", kEMRFillRgn, {0, 0, 9, 9, n, 1}, block, 2, false},
+      {"frame", kEMRFrameRgn, {0, 0, 9, 9, n, 1, 2, 2}, block, 2, false},
+      {"invert", kEMRInvertRgn, {0, 0, 9, 9, n}, block, 2, false},
+      {"paint", kEMRPaintRgn, {0, 0, 9, 9, n}, block, 2, false},
+      {"count past the record", kEMRExtSelectClipRgn, {n + 4, 5}, block, std::nullopt, false},
+      {"count cuts the rectangles", kEMRPaintRgn, {0, 0, 9, 9, n - 16}, block, std::nullopt, false},
+      {"empty block resets", kEMRExtSelectClipRgn, {0, 5}, {}, std::nullopt, true},
+      {"no count", kEMRFillRgn, {0, 0, 9}, {}, std::nullopt, false},
+      {"other record", 43, {n, 5}, block, std::nullopt, false},
+  };
+  for (const TCase& c : cases) {
+    const Bytes bytes = EmfRecord(c.type, c.params, c.raw);
+    const TMetafileRecord rec{c.type, std::span(bytes).subspan(8), 0};
+    bool empty = false;
+    const auto region = EMFRecordRegion(rec, &empty);
+    EXPECT_EQ(region.has_value(), c.rects.has_value()) << c.name;
+    if (region && c.rects) EXPECT_EQ(region->rects.size(), *c.rects) << c.name;
+    EXPECT_EQ(empty, c.empty) << c.name;
   }
 }
 

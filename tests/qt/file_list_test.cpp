@@ -351,6 +351,26 @@ class FileListTest : public QObject {
     empty.Fill(QString(), {{"a.jpg", 1, 1}});
     QVERIFY(!empty.DragData({empty.topLevelItem(0)}));
   }
+
+  // The view starts a drag with the model's data of the selected indexes (one per
+  // column): the selected files go, each once, in list order; the current item does not
+  // go unless it is selected.
+  void dragTakesTheSelectionNotTheCurrentItem() {
+    TFileListView list;
+    list.SetTag(1);
+    list.Fill(folder_, {{"a.jpg", 1, 1}, {"b.jpg", 1, 1}, {"c.jpg", 1, 1}, {"d.jpg", 1, 1}});
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.setCurrentItem(list.topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+    list.topLevelItem(3)->setSelected(true);
+    list.topLevelItem(2)->setSelected(true);
+    QCOMPARE(list.FocusedName(), QString("b.jpg"));
+    std::unique_ptr<QMimeData> data(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+    QVERIFY(data);
+    QVERIFY(data->hasFormat("text/uri-list"));
+    QCOMPARE(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(folder_ + "/c.jpg"), QUrl::fromLocalFile(folder_ + "/d.jpg")}));
+    QCOMPARE(data->data(kListTagMimeType), QByteArray("1"));
+    QVERIFY(data->urls().front().toLocalFile().startsWith('/'));
+  }
 };
 
 QTEST_MAIN(FileListTest)

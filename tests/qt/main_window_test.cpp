@@ -18,6 +18,10 @@
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/main_window_commands.h"
+#include "editor/editor_dialogs.h"
+#include "editor/editor_window.h"
+#include "imaging/widgets/pg_file_dialogs.h"
+#include "imaging/widgets/pg_image.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
@@ -337,7 +341,7 @@ class MainWindowTest : public QObject {
       QTest::newRow(name) << QString(name) << QString(menu) << QString(caption) << enabled << key;
     };
     row("Movefilestoselecteddirectory1", "File1", "Move files...", true, none);
-    row("EditFileinLumora1", "EditFile1", "In Lumora", false, QKeySequence(Qt::Key_F8));
+    row("EditFileinLumora1", "EditFile1", "In Lumora", true, QKeySequence(Qt::Key_F8));
     row("EditFile1", "EditFile1", "In External Editor", false, none);
     row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
     row("DeleteFile1", "File1", "Delete File", true, QKeySequence(Qt::Key_Delete));
@@ -350,13 +354,13 @@ class MainWindowTest : public QObject {
     row("SetColor1", "File1", "Set Color...", true, none);
     row("Quit1", "File1", "Quit", true, none);
     row("Copy1", "Edit1", "Copy to clipboard", false, none);
-    row("OpenLumoraEditor1", "Edit1", "Open Lumora Editor", false, none);
+    row("OpenLumoraEditor1", "Edit1", "Open Lumora Editor", true, none);
     row("OpenExternalEditor1", "Edit1", "Open External Editor", false, none);
     row("AddBookmark1", "Bookmarks1", "Add Bookmark", false, none);
     row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", false, none);
     row("LumoMover1", "Tools1", "LumoMover", true, none);
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
-    row("LumoEditor1", "Tools1", "LumoEditor", false, none);
+    row("LumoEditor1", "Tools1", "LumoEditor", true, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
     row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", false, none);
@@ -368,7 +372,7 @@ class MainWindowTest : public QObject {
     row("Gotoourwebsite1", "Contactingus1", "Go to our web site", true, none);
     row("emailus1", "Contactingus1", "email us", true, none);
     row("About1", "Help1", "About Lumora", true, none);
-    row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", false, none);
+    row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", true, none);
     row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", false, none);
     row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", false, none);
     row("RenameFile2", "PopupMenu1", "Rename File (F2)", true, none);
@@ -463,7 +467,7 @@ class MainWindowTest : public QObject {
     row("NextImageButton", "Next Image", false, true);
     row("LumoraBtn", "Run a Lumora", true, true);
     row("MoveButton", "LumoMover", false, true);
-    row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false);
+    row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false, true);
     row("tbPhotoAlbum", "LumoAlbums", false);
     row("ToolButton1", "LumoConverter", false);
     row("SearchButton", "Search Engine", false, true);
@@ -622,6 +626,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form->Command("RenameFile2")->isEnabled(), selected == 1);
     QCOMPARE(form->Command("Delete1")->isEnabled(), selected >= 1);
     QCOMPARE(form->Command("EXIFData1")->isEnabled(), selected == 1);
+    QCOMPARE(form->Command("EditwithLumora1")->isEnabled(), selected == 1);
     QMenu* wallpaper = form->PopupMenu1->findChild<QMenu*>("SetAsWallpaper1");
     QVERIFY(wallpaper);
     QCOMPARE(wallpaper->menuAction()->isEnabled(), selected == 1);
@@ -669,6 +674,148 @@ class MainWindowTest : public QObject {
     QCOMPARE(opened_.size(), 2);
     QCOMPARE(opened_[0].scheme(), QString("https"));
     QCOMPARE(opened_[1].scheme(), QString("mailto"));
+  }
+
+  // Every door into the editor with the selected file: a picture opens in it, a file that
+  // does not load gives "Can not edit " + path, and anything but one selected file does
+  // nothing at all.
+  void editorCommandsOpenTheSelectedFile_data() {
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<QString>("file");  // "" selects nothing, "*" selects both files
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("refused");
+    for (const char* door : {"EditFileinLumora1", "OpenLumoraEditor1", "EditwithLumora1", "F8", "double click"}) {
+      QTest::addRow("%s picture", door) << door << "good.png" << true << false;
+      QTest::addRow("%s broken", door) << door << "broken.jpg" << false << true;
+      if (QByteArray(door) != "double click") {
+        QTest::addRow("%s nothing selected", door) << door << "" << false << false;
+        QTest::addRow("%s two selected", door) << door << "*" << false << false;
+      }
+    }
+  }
+  void editorCommandsOpenTheSelectedFile() {
+    QFETCH(QString, door);
+    QFETCH(QString, file);
+    QFETCH(bool, opens);
+    QFETCH(bool, refused);
+    const QString folder = home_ + "/edit";
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(12, 8, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 10));
+    QVERIFY(picture.save(folder + "/good.png"));
+    QVERIFY(test::MakeFile(folder + "/broken.jpg", 300));
+    store_->Write("Directory", folder);
+    auto form = Start();
+    QCOMPARE(form->SLV1->Count(), 2);
+    if (file == "*") {
+      form->SLV1->topLevelItem(0)->setSelected(true);
+      form->SLV1->topLevelItem(1)->setSelected(true);
+    } else if (!file.isEmpty()) {
+      form->SLV1->SelectOnly(form->SLV1->FindName(file));
+    }
+    if (door == "F8") {
+      QTest::keyClick(form->SLV1, Qt::Key_F8);
+    } else if (door == "double click") {
+      const int row = form->SLV1->FindName(file);
+      const QRect cell = form->SLV1->visualItemRect(form->SLV1->topLevelItem(row));
+      const QPoint at(cell.left() + 10, cell.center().y());
+      QTest::mouseClick(form->SLV1->viewport(), Qt::LeftButton, {}, at);  // a double click starts as a click
+      QTest::mouseDClick(form->SLV1->viewport(), Qt::LeftButton, {}, at);
+    } else {
+      form->Command(door)->trigger();
+    }
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QCOMPARE(editorWindow != nullptr && editorWindow->isVisible(), opens);
+    QCOMPARE(messages_->shown, refused ? QStringList{"Can not edit " + folder + "/" + file} : QStringList{});
+    if (opens) QCOMPARE(editorWindow->Viewer().PixelGraphic()->GetRGBPixel(3, 2), RGBColor(200, 40, 10));
+  }
+
+  // tbAcquire and Tools "LumoEditor" show the editor with whatever it holds; the same
+  // window each time.
+  void editorButtonShowsTheEditorAsItWasLeft() {
+    auto form = Start();
+    QVERIFY(!form->Tools.Find<editor::TfrmAcquire>());
+    QTest::mouseClick(form->ToolButton("tbAcquire"), Qt::LeftButton);
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow);
+    QVERIFY(editorWindow->isVisible());
+    editorWindow->hide();
+    form->Command("LumoEditor1")->trigger();
+    QCOMPARE(form->Tools.Find<editor::TfrmAcquire>(), editorWindow);
+    QVERIFY(editorWindow->isVisible());
+    QVERIFY(messages_->shown.isEmpty());
+  }
+
+  // The editor is made once; each "Edit with Lumora" hands it the inputs of the moment, so
+  // its open dialog starts in the folder the main list shows now.
+  void editingAFileOfAnotherFolderMovesTheEditorsDialogs() {
+    struct TRecordingDialogs : editor::TEditorDialogs {
+      QStringList folders;
+      QString AskOpenFileName(TPGOpenDialog& dialog) override {
+        folders << dialog.directory().absolutePath();
+        return {};
+      }
+    };
+    auto dialogs = std::make_shared<TRecordingDialogs>();
+    editor::SetEditorDialogs(dialogs);
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString first = home_ + "/first", second = home_ + "/second";
+    QVERIFY(QDir().mkpath(first) && QDir().mkpath(second));
+    QVERIFY(picture.save(first + "/one.png") && picture.save(second + "/two.png"));
+    store_->Write("Directory", first);
+    auto form = Start();
+    form->SLV1->SelectOnly(form->SLV1->FindName("one.png"));
+    form->EditFileinLumora1Click();
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow);
+    editorWindow->Command("Open1")->trigger();
+    form->ShowFileInBrowser(second + "/two.png");
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"two.png"});
+    form->EditFileinLumora1Click();
+    QCOMPARE(form->Tools.Find<editor::TfrmAcquire>(), editorWindow);
+    editorWindow->Command("Open1")->trigger();
+    editor::SetEditorDialogs(nullptr);
+    QCOMPARE(dialogs->folders, (QStringList{first, second}));
+    QVERIFY(messages_->shown.isEmpty());
+  }
+
+  // Quitting with a changed picture in the editor asks first; No keeps the program open
+  // (and writes nothing back), Yes lets it close. An unchanged picture asks nothing.
+  void quittingAsksTheEditorAboutUnsavedChanges() {
+    const QString folder = home_ + "/quit";
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(10, 6, QImage::Format_RGB32);
+    picture.fill(QColor(10, 200, 30));
+    QVERIFY(picture.save(folder + "/shot.png"));
+    store_->Write("Directory", folder);
+    auto form = Start();
+    form->SLV1->SelectOnly(form->SLV1->FindName("shot.png"));
+    form->EditFileinLumora1Click();
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow && editorWindow->isVisible());
+
+    form->Command("Quit1")->trigger();  // nothing changed yet: no question
+    QVERIFY(messages_->asked.isEmpty());
+    QVERIFY(!form->isVisible());
+
+    form = Start();
+    form->SLV1->SelectOnly(form->SLV1->FindName("shot.png"));
+    form->EditFileinLumora1Click();
+    editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow);
+    editorWindow->Command("FlipHorizontal1")->trigger();
+    form->resize(700, 500);
+    messages_->answer = false;
+    form->Command("Quit1")->trigger();
+    QCOMPARE(messages_->asked, QStringList{"Discard the changes to shot.png?"});
+    QVERIFY(form->isVisible());
+    QCOMPARE(Stored("Width"), QString("620"));
+    messages_->answer = true;
+    form->close();
+    QCOMPARE(messages_->asked.size(), 2);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(Stored("Width"), QString("700"));
   }
 };
 

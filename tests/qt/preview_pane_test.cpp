@@ -146,6 +146,12 @@ class PreviewPaneTest : public QObject {
     QVERIFY(QFile::rename(pics_ + "/photo.jpg", pics_ + "/photo.jpeg"));
     WriteBytes(pics_ + "/anim.gif", TwoFrameGif(40, 30));
     WriteBytes(pics_ + "/icon.ico", test::IconFile({{32, 32, 4}}));
+    // Colour 1 white: pixel (x, y) has colour (x + y) mod 16 and is masked where
+    // (x + 2y) mod 5 is 0, so (1, 0) is white and opaque, (0, 0) masked.
+    std::vector<std::uint8_t> whiteIcon = test::IconFile({{32, 32, 4}});
+    const size_t colour1 = 6 + 16 + 40 + 4;
+    whiteIcon[colour1] = whiteIcon[colour1 + 1] = whiteIcon[colour1 + 2] = 0xFF;
+    WriteBytes(pics_ + "/white.ico", whiteIcon);
     WriteBytes(pics_ + "/clip.avi", {'R', 'I', 'F', 'F'});
     QVERIFY(test::MakeFile(pics_ + "/broken.jpg", 3000));
     QVERIFY(test::MakeFile(pics_ + "/broken.gif", 200));
@@ -234,6 +240,24 @@ class PreviewPaneTest : public QObject {
     QCOMPARE(QString::fromStdString(form->PGImage1->FileName()), pics_ + "/chart.bmp");
     const QImage grab = form->RightMain->grab().toImage();
     QCOMPARE(grab.pixelColor(4 + 523 / 2, 4 + 392 / 2), QColor(0xCC, 0x66, 0x33));  // 0x00BBGGRR
+  }
+
+  // The icon's mask decides what shows the pane: white pixels of the icon stay white.
+  void anIconShowsThePaneOnlyThroughItsMask() {
+    auto form = Open(pics_);
+    form->SetPaneColor(QColor(0, 128, 0));
+    Select(*form, "white.ico");
+    QCOMPARE(Shown(*form), QString("Image1"));
+    const QImage& picture = form->Image1->Picture();
+    QCOMPARE(picture.pixel(1, 0), qRgba(255, 255, 255, 255));
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), 0);
+    const QImage grab = form->RightMain->grab().toImage();
+    const QPoint at = form->Image1->geometry().topLeft();
+    QCOMPARE(form->Image1->size(), QSize(32, 32));
+    struct TPixel { int x, y; QColor want; };
+    for (const TPixel& p : {TPixel{1, 0, Qt::white}, TPixel{0, 0, QColor(0, 128, 0)}, TPixel{0, 1, Qt::white}, TPixel{3, 14, Qt::white},
+                            TPixel{5, 0, QColor(0, 128, 0)}, TPixel{2, 0, QColor(2 * 3, 2 * 5, 2 * 7)}})
+      QCOMPARE(grab.pixelColor(at + QPoint(p.x, p.y)), p.want);
   }
 
   void unreadableFilesShowNothing_data() {

@@ -1,0 +1,36 @@
+// The main window's doors into the image editor: the selected file into it ("In Lumora",
+// "Open Lumora Editor", "Edit with Lumora...", a double click on the list, F8), or the
+// editor with whatever it holds (tbAcquire, Tools "LumoEditor").
+#include <exception>
+
+#include "browser/browser_texts.h"
+#include "browser/main_window.h"
+#include "editor/editor_window.h"
+#include "platform/message_box.h"
+#include "platform/wait_cursor.h"
+#include "ui/file_list_view.h"
+
+namespace lumora::browser {
+
+void TForm1::EditFileinLumora1Click() {
+  if (SLV1->SelectedCount() != 1) return;
+  const platform::WaitCursor hourglass;
+  const QString path = SLV1->PathOf(SLV1->SelectedNames().front());
+  const ui::TToolInputs inputs = ToolInputs();
+  bool loaded = false;
+  try {
+    auto& editorWindow = Tools.Get<editor::TfrmAcquire>(inputs);
+    loaded = editorWindow.EditFile(path);
+    // The editor made for an earlier file keeps that moment's folder for its dialogs.
+    if (loaded) editorWindow.Present(inputs);
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  if (!loaded) platform::MessageBoxes().Show(this, platform::TMessageKind::Error, texts::kCanNotEdit + path);
+}
+
+void TForm1::OpenLumoraEditor1Click() { EditFileinLumora1Click(); }
+void TForm1::SLV1DblClick() { EditFileinLumora1Click(); }
+void TForm1::tbAcquireClick() { Tools.Open<editor::TfrmAcquire>(ToolInputs()); }
+
+}  // namespace lumora::browser

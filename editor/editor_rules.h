@@ -1,0 +1,87 @@
+#pragma once
+// The image editor's decisions as plain functions: zoom steps and the re-centring
+// scroll, which dropped files it edits, the undo caption, the colour-resolution dialog's
+// OK rule and its choice of depth and palette, the rotate and resize dialogs' rules.
+#include <QChar>
+#include <QString>
+
+#include <optional>
+
+#include "imaging/core/pg_types.h"
+
+namespace lumora::editor {
+
+// ---- Zoom ----
+// The zoom is kept in tenths (10 = 100%), so ten steps of 0.2 land exactly on 3.0.
+inline constexpr int kZoomStepTenths = 2;
+inline constexpr int kZoomInLimitTenths = 30;   // no zoom in from here or above
+inline constexpr int kZoomOutLimitTenths = 3;   // no zoom out from here or below
+// One click with the zoom tool: the right button zooms out, any other in.
+int ZoomClickTenths(int tenths, bool zoomOut);
+// The zoom in tenths nearest to a factor.
+int ZoomTenthsOf(double factor);
+// The scroll position that brings the clicked image coordinate to the middle of a
+// control `extent` pixels long: Trunc(zoom * point) - (extent - 21) div 2.
+int RecentredScroll(double zoom, int imagePoint, int extent);
+
+// ---- Files ----
+// True when the file's extension (upper-cased, with its dot) is one of the editor's
+// types: .JPG .GIF .BMP .ICO .TIF .PNG .PCX .TGA .WMF. A name without an extension is not.
+bool EditableExtension(const QString& path);
+
+// ---- Undo ----
+// "Undo" without a copy, "Undo " + the command's name with one.
+QString UndoCaption(const QString& commandName);
+
+// ---- Status bar ----
+// "W X H".
+QString SizeText(int width, int height);
+
+// ---- Colour resolution ----
+// A colour count as typed: a whole number after trimming blanks ("16.0" is none).
+std::optional<int> ParseColorCount(const QString& text);
+// OK is enabled only while the 4-bit count is 2..16 and the 8-bit count is 2..256.
+bool ColorResolutionOkEnabled(const QString& count4, const QString& count8);
+
+enum class TColorRezChoice {
+  BlackWhite1,
+  Optimized1,
+  Gray4,
+  SysGray4,
+  Gray16,
+  Sys16,
+  Optimized4,
+  Gray236,
+  Gray256,
+  Special125,
+  Special216,
+  Special252,
+  Optimized8,
+  TrueColor24,
+};
+// What the new picture gets: its bit count, then a fixed palette or an optimised one.
+struct TColorRezPlan {
+  int BitCount = 24;
+  TPaletteIdent Palette = pTrueColor;  // pNone: optimised from the picture
+  int OptimizedCount = 0;
+  bool WithSystemColors = false;
+};
+// The plan for a choice; the counts are used by the optimised choices only (valid ones,
+// see ColorResolutionOkEnabled).
+TColorRezPlan ColorRezPlanFor(TColorRezChoice choice, int count4, int count8, bool includeSystemColors);
+// The bit depth a choice belongs to (1, 4, 8 or 24).
+int ChoiceBitCount(TColorRezChoice choice);
+
+// ---- Rotate and resize dialogs ----
+// The angle edit keeps only the digits 0 to 9 (every other typed character is dropped,
+// backspace included).
+bool AngleEditAccepts(QChar c);
+// The size edits keep the digits, backspace, tab and return.
+bool SizeEditAccepts(QChar c);
+// The angle the rotation uses: counter-clockwise a turns into 360 - a.
+double RotationAngle(double entered, bool counterClockwise);
+// The other side for a constrained resize: Round(newSide * otherOld / sameOld), ties to
+// even; the current text when the old side is 0.
+int ConstrainedSide(int newSide, int sameOld, int otherOld);
+
+}  // namespace lumora::editor

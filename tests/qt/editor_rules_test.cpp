@@ -1,0 +1,189 @@
+// The image editor's rules without a window: zoom steps and re-centring, the files a
+// drop may edit, the undo caption, the colour-resolution OK rule and plans, and the
+// rotate and resize dialogs' arithmetic.
+#include <QtTest>
+
+#include "editor/editor_rules.h"
+
+using namespace lumora;
+using namespace lumora::editor;
+
+class EditorRulesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void zoomClicksStopAtTheLimits_data() {
+    QTest::addColumn<bool>("zoomOut");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<int>("tenths");
+    QTest::newRow("in once") << false << 1 << 12;
+    QTest::newRow("in ten times reaches 3.0") << false << 10 << 30;
+    QTest::newRow("in more stays at 3.0") << false << 14 << 30;
+    QTest::newRow("out once") << true << 1 << 8;
+    QTest::newRow("out four times reaches 0.2") << true << 4 << 2;
+    QTest::newRow("out more stays at 0.2") << true << 9 << 2;
+  }
+  void zoomClicksStopAtTheLimits() {
+    QFETCH(bool, zoomOut);
+    QFETCH(int, clicks);
+    QFETCH(int, tenths);
+    int t = 10;
+    for (int i = 0; i < clicks; ++i) t = ZoomClickTenths(t, zoomOut);
+    QCOMPARE(t, tenths);
+    QCOMPARE(t / 10.0, tenths / 10.0);
+  }
+
+  void zoomFromOddFactors() {
+    // A zoom set elsewhere keeps to the same limits: 0.3 and below stop zooming out,
+    // 2.9 still zooms in once.
+    QCOMPARE(ZoomClickTenths(3, true), 3);
+    QCOMPARE(ZoomClickTenths(4, true), 2);
+    QCOMPARE(ZoomClickTenths(29, false), 31);
+    QCOMPARE(ZoomTenthsOf(0.30000000000000004), 3);
+    QCOMPARE(ZoomTenthsOf(2.9999999), 30);
+  }
+
+  void recentring_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<int>("extent");
+    QTest::addColumn<int>("scroll");
+    QTest::newRow("1.2 at 100 in 421") << 1.2 << 100 << 421 << 120 - 200;
+    QTest::newRow("truncates the product") << 1.4 << 3 << 121 << 4 - 50;
+    QTest::newRow("odd extent divides down") << 2.0 << 500 << 600 << 1000 - 289;
+  }
+  void recentring() {
+    QFETCH(double, zoom);
+    QFETCH(int, point);
+    QFETCH(int, extent);
+    QFETCH(int, scroll);
+    QCOMPARE(RecentredScroll(zoom, point, extent), scroll);
+  }
+
+  void editableExtensions_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("jpg") << "/p/a.jpg" << true;
+    QTest::newRow("upper and lower") << "/p/a.PnG" << true;
+    QTest::newRow("tif") << "/p/x.y/a.tif" << true;
+    QTest::newRow("wmf") << "/p/a.wmf" << true;
+    QTest::newRow("txt") << "/p/a.txt" << false;
+    QTest::newRow("jpeg is not in the list") << "/p/a.jpeg" << false;
+    QTest::newRow("tiff is not in the list") << "/p/a.tiff" << false;
+    QTest::newRow("no extension") << "/p/README" << false;
+    QTest::newRow("dot in the folder only") << "/p/x.jpg/README" << false;
+    QTest::newRow("partial extension") << "/p/a.JP" << true;
+  }
+  void editableExtensions() {
+    QFETCH(QString, path);
+    QFETCH(bool, editable);
+    QCOMPARE(EditableExtension(path), editable);
+  }
+
+  void captions() {
+    QCOMPARE(UndoCaption(QString()), QStringLiteral("Undo"));
+    QCOMPARE(UndoCaption(QStringLiteral("Flip Vertical")), QStringLiteral("Undo Flip Vertical"));
+    QCOMPARE(SizeText(640, 480), QStringLiteral("640 X 480"));
+  }
+
+  void colorResolutionOk_data() {
+    QTest::addColumn<QString>("count4");
+    QTest::addColumn<QString>("count8");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("defaults") << "16" << "252" << true;
+    QTest::newRow("blanks around") << " 16 " << " 2 " << true;
+    QTest::newRow("decimal point") << "16.0" << "252" << false;
+    QTest::newRow("4-bit lowest") << "2" << "256" << true;
+    QTest::newRow("4-bit below") << "1" << "256" << false;
+    QTest::newRow("4-bit above") << "17" << "256" << false;
+    QTest::newRow("8-bit above") << "16" << "257" << false;
+    QTest::newRow("8-bit below") << "16" << "1" << false;
+    QTest::newRow("empty") << "" << "252" << false;
+    QTest::newRow("letters") << "16" << "25x" << false;
+    QTest::newRow("negative") << "-16" << "252" << false;
+    QTest::newRow("huge") << "16" << "99999999999999" << false;
+  }
+  void colorResolutionOk() {
+    QFETCH(QString, count4);
+    QFETCH(QString, count8);
+    QFETCH(bool, enabled);
+    QCOMPARE(ColorResolutionOkEnabled(count4, count8), enabled);
+  }
+
+  void colorResolutionPlans_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("includeSys");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("palette");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("withSys");
+    using C = TColorRezChoice;
+    QTest::newRow("black and white") << int(C::BlackWhite1) << true << 1 << int(pBlackWhite) << 0 << false;
+    QTest::newRow("1-bit optimised") << int(C::Optimized1) << true << 1 << int(pNone) << 2 << false;
+    QTest::newRow("gray 4") << int(C::Gray4) << true << 4 << int(pGray4) << 0 << false;
+    QTest::newRow("system gray 4") << int(C::SysGray4) << true << 4 << int(pSysGray4) << 0 << false;
+    QTest::newRow("gray 16") << int(C::Gray16) << true << 4 << int(pGray16) << 0 << false;
+    QTest::newRow("system 16") << int(C::Sys16) << true << 4 << int(pSys16) << 0 << false;
+    QTest::newRow("4-bit optimised never adds system colours")
+        << int(C::Optimized4) << true << 4 << int(pNone) << 9 << false;
+    QTest::newRow("gray 236") << int(C::Gray236) << true << 8 << int(pGray236) << 0 << false;
+    QTest::newRow("gray 256") << int(C::Gray256) << true << 8 << int(pGray256) << 0 << false;
+    QTest::newRow("special 125") << int(C::Special125) << true << 8 << int(pSpecial125) << 0 << false;
+    QTest::newRow("special 216") << int(C::Special216) << true << 8 << int(pSpecial216) << 0 << false;
+    QTest::newRow("special 252") << int(C::Special252) << true << 8 << int(pSpecial252) << 0 << false;
+    QTest::newRow("8-bit optimised with system colours") << int(C::Optimized8) << true << 8 << int(pNone) << 200 << true;
+    QTest::newRow("8-bit optimised without") << int(C::Optimized8) << false << 8 << int(pNone) << 200 << false;
+    QTest::newRow("true colour") << int(C::TrueColor24) << true << 24 << int(pTrueColor) << 0 << false;
+  }
+  void colorResolutionPlans() {
+    QFETCH(int, choice);
+    QFETCH(bool, includeSys);
+    QFETCH(int, bits);
+    QFETCH(int, palette);
+    QFETCH(int, count);
+    QFETCH(bool, withSys);
+    const TColorRezPlan plan = ColorRezPlanFor(TColorRezChoice(choice), 9, 200, includeSys);
+    QCOMPARE(plan.BitCount, bits);
+    QCOMPARE(int(plan.Palette), palette);
+    if (plan.Palette == pNone) QCOMPARE(plan.OptimizedCount, count);
+    QCOMPARE(plan.WithSystemColors, withSys);
+  }
+
+  void editKeys_data() {
+    QTest::addColumn<QChar>("c");
+    QTest::addColumn<bool>("angle");
+    QTest::addColumn<bool>("size");
+    QTest::newRow("digit") << QChar('7') << true << true;
+    QTest::newRow("zero") << QChar('0') << true << true;
+    QTest::newRow("nine") << QChar('9') << true << true;
+    QTest::newRow("point") << QChar('.') << false << false;
+    QTest::newRow("minus") << QChar('-') << false << false;
+    QTest::newRow("letter") << QChar('e') << false << false;
+    QTest::newRow("backspace") << QChar(8) << false << true;
+    QTest::newRow("tab") << QChar(9) << false << true;
+    QTest::newRow("return") << QChar(13) << false << true;
+    QTest::newRow("space") << QChar(' ') << false << false;
+    QTest::newRow("arabic digit") << QChar(0x0663) << false << false;
+  }
+  void editKeys() {
+    QFETCH(QChar, c);
+    QFETCH(bool, angle);
+    QFETCH(bool, size);
+    QCOMPARE(AngleEditAccepts(c), angle);
+    QCOMPARE(SizeEditAccepts(c), size);
+  }
+
+  void rotationAndResize() {
+    QCOMPARE(RotationAngle(30, false), 30.0);
+    QCOMPARE(RotationAngle(30, true), 330.0);
+    QCOMPARE(RotationAngle(0, true), 360.0);
+    QCOMPARE(ConstrainedSide(320, 640, 480), 240);
+    QCOMPARE(ConstrainedSide(240, 480, 640), 320);
+    QCOMPARE(ConstrainedSide(1, 2, 3), 2);   // 1.5: ties go to the even side
+    QCOMPARE(ConstrainedSide(5, 2, 3), 8);   // 7.5
+    QCOMPARE(ConstrainedSide(7, 0, 3), 7);   // no old side to scale by
+  }
+};
+
+QTEST_MAIN(EditorRulesTest)
+#include "editor_rules_test.moc"

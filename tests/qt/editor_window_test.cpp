@@ -1,0 +1,736 @@
+// "Lumora Image Editor" on the offscreen platform: every command through its QAction with
+// scripted dialogs, one level of undo, the zoom tool, drops, the gauge, the geometry in
+// the settings store, saving over the open file, the GIF export and the question before
+// unsaved changes are dropped.
+#include <QtTest>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QUrl>
+
+#include <memory>
+
+#include "editor/color_resolution_dialog.h"
+#include "editor/editor_dialogs.h"
+#include "editor/editor_window.h"
+#include "editor/resize_dialog.h"
+#include "editor/rotate_dialog.h"
+#include "editor/screen_picture.h"
+#include "imaging/core/codec_settings.h"
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/effect_dialog.h"
+#include "imaging/widgets/pg_file_dialogs.h"
+#include "imaging/widgets/pg_image.h"
+#include "imaging/widgets/radial_dialog.h"
+#include "platform/message_box.h"
+#include "platform/screen_capture.h"
+#include "platform/settings.h"
+#include "tests/support/test_files.h"
+#include "ui/file_list_view.h"
+#include "ui/status_bar.h"
+
+using namespace lumora;
+using namespace lumora::editor;
+
+namespace {
+
+// Answers every dialog the editor opens, as a user would with the values set here.
+class TScriptedDialogs : public TEditorDialogs {
+ public:
+  bool Run(QDialog& dialog) override {
+    ran << dialog.metaObject()->className();
+    if (auto* rotate = qobject_cast<TRotateDialog*>(&dialog)) rotate->AngleEdit()->setText(angle);
+    if (auto* resize = qobject_cast<TResizeDialog*>(&dialog)) {
+      resize->WidthEdit()->setText(resizeWidth);
+      resize->WidthLeft();
+      if (!resizeHeight.isNull()) resize->HeightEdit()->setText(resizeHeight);
+    }
+    if (auto* rez = qobject_cast<TfrmColorRez*>(&dialog)) rez->ChoiceButton(TColorRezChoice::Gray16)->click();
+    if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) effect->Slider()->setValue(40);
+    if (auto* radial = qobject_cast<TRadialDialog*>(&dialog)) {
+      radial->Edit(0)->setText(QStringLiteral("-0.2"));
+      radial->Apply();
+    }
+    return answer;
+  }
+  bool RunFilter(TFilterDialog&, TPixelGraphic&, QWidget*) override { return answer; }
+  QString AskOpenFileName(TPGOpenDialog&) override { return openPath; }
+  QString AskSaveFileName(TPGSaveDialog& dialog) override {
+    savedFrom = dialog.FileName();
+    return savePath;
+  }
+  QString AskGifFileName(QWidget*, const QString&) override { return gifPath; }
+  void SaveOptions(QWidget*) override { ran << "SaveOptions"; }
+  bool Print(const TPixelGraphic& picture, QWidget*) override {
+    printedWidth = picture.Width();
+    return true;
+  }
+
+  bool answer = true;
+  QString angle = QStringLiteral("30");
+  QString resizeWidth = QStringLiteral("20"), resizeHeight;
+  QString openPath, savePath, gifPath, savedFrom;
+  QStringList ran;
+  int printedWidth = 0;
+};
+
+// 40 x 30, every pixel different and nothing symmetric.
+std::unique_ptr<TPixelGraphic> Fixture(int w = 40, int h = 30) {
+  auto p = std::make_unique<TPixelGraphic>();
+  p->Allocate(w, h, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->SetRGBPixel(x, y, RGBColor(x * 6, y * 8, (x * 3 + y * 5) & 255));
+  return p;
+}
+
+// Size, depth and every pixel's colour.
+QByteArray Fingerprint(const TPixelGraphic* p) {
+  if (!p) return "none";
+  QByteArray out = QByteArray::number(p->Width()) + "x" + QByteArray::number(p->Height()) + "@" +
+                   QByteArray::number(p->BitCount()) + ":";
+  for (int y = 0; y < p->Height(); ++y)
+    for (int x = 0; x < p->Width(); ++x) out += QByteArray::number(p->GetRGBPixel(x, y), 16) + ",";
+  return out;
+}
+
+QByteArray FileFingerprint(const QString& path) {
+  TPixelGraphic p;
+  p.LoadFromFile(path.toStdString());
+  return Fingerprint(&p);
+}
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TTempDir> dir_;
+  std::shared_ptr<TScriptedDialogs> dialogs_;
+  std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
+  platform::TMemorySettingsStore settings_;
+  QString fixture_;
+
+  ui::TToolInputs Inputs() {
+    ui::TToolInputs in;
+    in.Folder = QString::fromStdString(dir_->path().string());
+    in.Settings = &settings_;
+    in.Messages = messages_.get();
+    return in;
+  }
+  QString File(const char* name) const { return QString::fromStdString(dir_->file(name)); }
+  // An editor holding the fixture file, unmodified.
+  std::unique_ptr<TfrmAcquire> Editor() {
+    auto e = std::make_unique<TfrmAcquire>(Inputs());
+    if (!e->EditFile(fixture_)) qFatal("fixture not loaded");
+    return e;
+  }
+  static void Trigger(TfrmAcquire& e, const char* name) {
+    QAction* a = e.Command(QString::fromLatin1(name));
+    if (!a) qFatal("no action %s", name);
+    a->trigger();
+  }
+  static QByteArray Shown(TfrmAcquire& e) { return Fingerprint(e.Viewer().PeekPixelGraphic()); }
+  void Drop(TfrmAcquire& e, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    data.setData(QString::fromLatin1(ui::kListTagMimeType), "1");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e.Viewer().viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e.Viewer().viewport(), &drop);
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<test::TTempDir>();
+    fixture_ = File("fixture.bmp");
+    Fixture()->SaveToFile(fixture_.toStdString());
+    dialogs_ = std::make_shared<TScriptedDialogs>();
+    SetEditorDialogs(dialogs_);
+    messages_ = std::make_shared<platform::TRecordingMessageBoxes>();
+    settings_.Clear();
+  }
+  void cleanup() {
+    SetEditorDialogs(nullptr);
+    dir_.reset();
+  }
+
+  void startsEmptyWithItsMenusOff() {
+    TfrmAcquire e(Inputs());
+    QCOMPARE(e.windowTitle(), QStringLiteral("Lumora Image Editor"));
+    QVERIFY(e.Viewer().IsEmpty());
+    QVERIFY(!e.Command("Crop1")->isEnabled());
+    QVERIFY(!e.Command("Negative1")->isEnabled());
+    QVERIFY(!e.Command("Undo1")->isEnabled());
+    QVERIFY(e.Command("tbPointer")->isChecked());
+    QVERIFY(e.EditFile(fixture_));
+    QVERIFY(e.Command("Crop1")->isEnabled());
+    QVERIFY(e.Command("Negative1")->isEnabled());
+    QCOMPARE(e.StatusBar().PanelText(0), QStringLiteral("40 X 30"));
+    QCOMPARE(e.SaveFileName(), fixture_);
+    QVERIFY(!e.EditFile(File("missing.bmp")));
+  }
+
+  void everyCommandStoresItsUndoName_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("changes");
+    QTest::addColumn<QSize>("size");  // the size after, (0, 0) for "unchanged"
+    QTest::newRow("180") << "N180Degrees1" << "Undo Rotate" << true << QSize();
+    QTest::newRow("90 cw") << "N90DegreesCW1" << "Undo Rotate" << true << QSize(30, 40);
+    QTest::newRow("90 ccw") << "N90DegreesCCW1" << "Undo Rotate" << true << QSize(30, 40);
+    QTest::newRow("rotate left button") << "tbRotateLeft" << "Undo Rotate" << true << QSize(30, 40);
+    QTest::newRow("rotate right button") << "tbRotateRight" << "Undo Rotate" << true << QSize(30, 40);
+    QTest::newRow("arbitrary 30") << "Arbitrary1" << "Undo Rotate" << true << QSize(50, 46);
+    QTest::newRow("flip horizontal") << "FlipHorizontal1" << "Undo Flip Horizontal" << true << QSize();
+    QTest::newRow("flip vertical") << "FlipVertical1" << "Undo Flip Vertical" << true << QSize();
+    QTest::newRow("crop") << "Crop1" << "Undo Crop" << true << QSize(10, 8);
+    QTest::newRow("drop shadow") << "DropShadow1" << "Undo Drop Shadow" << true << QSize(41, 31);
+    QTest::newRow("white border") << "WhiteDS1" << "Undo White Border" << true << QSize();
+    QTest::newRow("gradient") << "Gradient1" << "Undo Gradient Border" << true << QSize();
+    QTest::newRow("bevel") << "Bevel1" << "Undo 3D Bevel" << true << QSize();
+    QTest::newRow("colour resolution") << "ChangeColorResolution1" << "Undo Color Resolution" << true << QSize();
+    QTest::newRow("resize") << "Resize1" << "Undo Resize" << true << QSize(20, 15);
+    QTest::newRow("radial") << "RadialAdjustment1" << "Undo Radial Adjust" << true << QSize();
+    QTest::newRow("rgb") << "RGB2" << "Undo RGB" << false << QSize();
+    QTest::newRow("cmy") << "CMY2" << "Undo CMY" << false << QSize();
+    QTest::newRow("ycbcr") << "YCbCr1" << "Undo YCbCr" << false << QSize();
+    QTest::newRow("hsl") << "HSL2" << "Undo HSL" << false << QSize();
+    QTest::newRow("hsv") << "HSV2" << "Undo HSV" << false << QSize();
+    QTest::newRow("bcg") << "BCG1" << "Undo BCG" << false << QSize();
+    QTest::newRow("red eye") << "RedEyeReduction1" << "Undo Red Eye Reduction" << false << QSize();
+    QTest::newRow("red eye button") << "tbRedEye" << "Undo Red Eye Reduction" << false << QSize();
+    QTest::newRow("greyscale") << "ConvertToGreyscale1" << "Undo Greyscale" << true << QSize();
+    QTest::newRow("negative") << "Negative1" << "Undo Negative" << true << QSize();
+    QTest::newRow("sharpen") << "Sharpen1" << "Undo Sharpen" << true << QSize();
+    QTest::newRow("detail") << "Detail1" << "Undo Detail" << true << QSize();
+    QTest::newRow("smooth") << "Smooth1" << "Undo Smooth" << true << QSize();
+    QTest::newRow("blur") << "Blur1" << "Undo Blur" << true << QSize();
+    QTest::newRow("contour") << "Contour1" << "Undo Contour" << true << QSize();
+    QTest::newRow("gaussian") << "GaussianBlur1" << "Undo Gaussian Blur" << true << QSize();
+    QTest::newRow("emboss") << "Emboss1" << "Undo Emboss" << true << QSize();
+    QTest::newRow("fisheye") << "Fisheye1" << "Undo Fisheye" << true << QSize();
+    QTest::newRow("swirl") << "Swirl1" << "Undo Swirl" << true << QSize();
+    QTest::newRow("spray") << "SprayPaint1" << "Undo Spray Paint" << true << QSize();
+    QTest::newRow("b/w noise") << "BWNoise1" << "Undo Monochrome Noise" << true << QSize();
+    QTest::newRow("colour noise") << "ColorNoise1" << "Undo Color Noise" << true << QSize();
+    QTest::newRow("mosaic") << "Mosaic1" << "Undo Mosaic" << true << QSize();
+    QTest::newRow("pencil") << "PencilDraw1" << "Undo Pencil Draw" << true << QSize();
+    QTest::newRow("posterize") << "Posterize1" << "Undo Posterize" << true << QSize();
+    QTest::newRow("antique") << "Antique1" << "Undo Greyscale" << true << QSize();
+  }
+  void everyCommandStoresItsUndoName() {
+    QFETCH(QString, action);
+    QFETCH(QString, caption);
+    QFETCH(bool, changes);
+    QFETCH(QSize, size);
+    auto e = Editor();
+    e->Viewer().SetSelectionBounds(5, 6, 10, 8);
+    e->Viewer().SetSelection(true);
+    const QByteArray before = Shown(*e);
+    Trigger(*e, action.toLatin1().constData());
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    QCOMPARE(e->Command("Undo1")->text(), caption);
+    QVERIFY(e->Command("Undo1")->isEnabled());
+    QVERIFY(e->Modified());
+    if (changes) QVERIFY(Shown(*e) != before);
+    if (size.isValid()) QCOMPARE(QSize(e->Viewer().ImageWidth(), e->Viewer().ImageHeight()), size);
+    QCOMPARE(e->StatusBar().PanelText(0),
+             QStringLiteral("%1 X %2").arg(e->Viewer().ImageWidth()).arg(e->Viewer().ImageHeight()));
+    Trigger(*e, "Undo1");
+    QCOMPARE(Shown(*e), before);
+    QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo"));
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+
+  void cancelledDialogsChangeNothing_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* a : {"Arbitrary1", "Gradient1", "ChangeColorResolution1", "Resize1", "RadialAdjustment1",
+                          "Negative1", "Sharpen1", "GaussianBlur1", "SprayPaint1", "RedEyeReduction1"})
+      QTest::newRow(a) << QString::fromLatin1(a);
+  }
+  void cancelledDialogsChangeNothing() {
+    QFETCH(QString, action);
+    auto e = Editor();
+    e->Viewer().SetSelectionBounds(5, 6, 10, 8);
+    e->Viewer().SetSelection(true);
+    const QByteArray before = Shown(*e);
+    dialogs_->answer = false;
+    Trigger(*e, action.toLatin1().constData());
+    QCOMPARE(Shown(*e), before);
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+    QVERIFY(!e->Modified());
+  }
+
+  void quarterTurnsAreExact() {
+    auto e = Editor();
+    const std::unique_ptr<TPixelGraphic> source = Fixture();
+    Trigger(*e, "N90DegreesCW1");
+    const TPixelGraphic& turned = *e->Viewer().PeekPixelGraphic();
+    QCOMPARE(turned.Width(), 30);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 30; ++x) QCOMPARE(turned.GetRGBPixel(x, y), source->GetRGBPixel(y, 29 - x));
+    // 360 counter-clockwise is entered as 0: unchanged.
+    Trigger(*e, "Undo1");
+    dialogs_->angle = QStringLiteral("0");
+    Trigger(*e, "Arbitrary1");
+    QCOMPARE(Shown(*e), Fingerprint(source.get()));
+  }
+
+  void palettePicturesKeepTheirIndices() {
+    auto indexed = std::make_unique<TPixelGraphic>();
+    indexed->Allocate(6, 4, 2);
+    indexed->SetPaletteIdent(pGray256);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) indexed->SetPixel(x, y, std::uint32_t(x * 40 + y));
+    TfrmAcquire e(Inputs());
+    e.Viewer().TakePixelGraphic(std::move(indexed));
+    e.Viewer().SetSelectionBounds(1, 1, 3, 2);
+    e.Viewer().SetSelection(true);
+    Trigger(e, "Crop1");
+    const TPixelGraphic& crop = *e.Viewer().PeekPixelGraphic();
+    QCOMPARE(crop.BitCount(), 8);
+    QCOMPARE(crop.GetPixel(0, 0), std::uint32_t(41));
+    QCOMPARE(crop.GetPixel(2, 1), std::uint32_t(122));
+    QVERIFY(!e.Viewer().Selection());
+    Trigger(e, "N90DegreesCCW1");
+    QCOMPARE(e.Viewer().PeekPixelGraphic()->BitCount(), 8);
+    // A quarter turn to the left: the top-left pixel was the top-right one.
+    QCOMPARE(e.Viewer().PeekPixelGraphic()->GetPixel(0, 0), std::uint32_t(121));
+  }
+
+  void aSelectionGoesWhenThePictureChangesSize() {
+    auto e = Editor();
+    e->Viewer().SetSelectionBounds(25, 2, 10, 8);
+    e->Viewer().SetSelection(true);
+    Trigger(*e, "FlipHorizontal1");  // same size: the selection stays
+    QVERIFY(e->Viewer().Selection());
+    Trigger(*e, "N90DegreesCW1");  // 30 x 40: columns 25..34 are no longer there
+    QVERIFY(!e->Viewer().Selection());
+    const QByteArray turned = Shown(*e);
+    Trigger(*e, "Crop1");
+    QCOMPARE(messages_->shown, QStringList{QStringLiteral("You need to select an area first")});
+    QCOMPARE(Shown(*e), turned);
+  }
+
+  void commandsThatNeedASelectionSaySo_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crop") << "Crop1" << "You need to select an area first";
+    QTest::newRow("red eye") << "RedEyeReduction1" << "Select an eye area first";
+  }
+  void commandsThatNeedASelectionSaySo() {
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    Trigger(*e, action.toLatin1().constData());
+    QCOMPARE(messages_->shown, QStringList{message});
+    QCOMPARE(Shown(*e), before);
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+
+  void failedCommandsKeepThePictureAndNoUndo() {
+    // The Gaussian blur refuses palette pictures: nothing changes, and no undo copy claims
+    // that something did.
+    auto indexed = std::make_unique<TPixelGraphic>();
+    indexed->Allocate(8, 8, 2);
+    indexed->SetPaletteIdent(pGray256);
+    TfrmAcquire e(Inputs());
+    e.Viewer().TakePixelGraphic(std::move(indexed));
+    const QByteArray before = Shown(e);
+    Trigger(e, "GaussianBlur1");
+    QCOMPARE(messages_->shown.size(), 1);
+    QVERIFY(messages_->shown.first().startsWith(QStringLiteral("Gaussian Blur only works for 24-bit images")));
+    QCOMPARE(Shown(e), before);
+    QVERIFY(!e.Command("Undo1")->isEnabled());
+    // Letters in the angle: the conversion error, no rotation.
+    dialogs_->angle = QStringLiteral("");
+    Trigger(e, "Arbitrary1");
+    QCOMPARE(messages_->shown.last(), QStringLiteral("'' is not a valid floating point value"));
+    QCOMPARE(Shown(e), before);
+  }
+
+  void resizeToHostileSizes_data() {
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("zero width") << "0" << "0" << false;
+    QTest::newRow("one pixel") << "1" << "1" << false;
+    QTest::newRow("beyond the size limit") << "2000000000" << "2000000000" << true;
+    QTest::newRow("not a number") << "" << "30" << true;
+  }
+  void resizeToHostileSizes() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, refused);
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    dialogs_->resizeWidth = width;
+    dialogs_->resizeHeight = height;
+    Trigger(*e, "Resize1");
+    if (refused) {
+      QCOMPARE(messages_->shown.size(), 1);
+      QCOMPARE(Shown(*e), before);
+      QVERIFY(!e->Command("Undo1")->isEnabled());
+    } else {
+      QVERIFY(messages_->shown.isEmpty());
+      QCOMPARE(e->Viewer().ImageWidth(), width.toInt());
+      Trigger(*e, "Undo1");
+      QCOMPARE(Shown(*e), before);
+    }
+  }
+
+  void twoFiltersThenUndoGivesThePictureBeforeTheSecond() {
+    auto e = Editor();
+    Trigger(*e, "Negative1");
+    const QByteArray afterFirst = Shown(*e);
+    Trigger(*e, "FlipVertical1");
+    QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo Flip Vertical"));
+    Trigger(*e, "Undo1");
+    QCOMPARE(Shown(*e), afterFirst);
+    QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo"));
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+    Trigger(*e, "Undo1");  // one level only
+    QCOMPARE(Shown(*e), afterFirst);
+  }
+
+  void openResetsTheZoomAndKeepsTheUndoCopy() {
+    auto e = Editor();
+    Trigger(*e, "tbZoom");
+    e->ZoomClick(QPoint(4, 4), false);
+    e->ZoomClick(QPoint(4, 4), false);
+    QCOMPARE(e->Viewer().ZoomFactor(), 1.4);
+    Trigger(*e, "FlipHorizontal1");
+    const QString other = File("other.bmp");
+    Fixture(12, 9)->SaveToFile(other.toStdString());
+    dialogs_->openPath = other;
+    Trigger(*e, "Open1");
+    QCOMPARE(messages_->asked, QStringList{QStringLiteral("Discard the changes to fixture.bmp?")});
+    QCOMPARE(e->Viewer().ZoomFactor(), 1.0);
+    QCOMPARE(e->Viewer().ImageWidth(), 12);
+    QCOMPARE(e->SaveFileName(), other);
+    QVERIFY(!e->Modified());
+    QVERIFY(e->Command("Undo1")->isEnabled());
+    QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo Flip Horizontal"));
+  }
+
+  void zoomClicksStopAtTheLimits() {
+    auto e = Editor();
+    Trigger(*e, "tbZoom");
+    QCOMPARE(e->Viewer().Stretch(), sZoomKAR);
+    QCOMPARE(e->Viewer().ActionMode(), amNone);
+    for (int i = 0; i < 10; ++i) e->ZoomClick(QPoint(10, 10), false);
+    QCOMPARE(e->Viewer().ZoomFactor(), 3.0);
+    e->ZoomClick(QPoint(10, 10), false);
+    QCOMPARE(e->Viewer().ZoomFactor(), 3.0);
+    for (int i = 0; i < 20; ++i) e->ZoomClick(QPoint(10, 10), true);
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
+    // Clicks in the picture with the zoom tool down: the left button zooms in, the right
+    // one out.
+    e->Viewer().Arrange(true);
+    const QPoint inside = e->Viewer().PicBoxViewportRect().center();
+    QVERIFY(e->Viewer().PicBoxViewportRect().contains(inside));
+    QTest::mouseClick(e->Viewer().viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.4);
+    QTest::mouseClick(e->Viewer().viewport(), Qt::RightButton, {}, e->Viewer().PicBoxViewportRect().center());
+    QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
+    Trigger(*e, "tbPointer");
+    QCOMPARE(e->Viewer().ActionMode(), amMoveImage);
+  }
+
+  void zoomClicksBringThePointToTheMiddle() {
+    const QString big = File("big.bmp");
+    Fixture(400, 300)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    QVERIFY(e.EditFile(big));
+    e.setGeometry(50, 50, 300, 260);
+    Trigger(e, "tbZoom");
+    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    QScrollBar* h = e.Viewer().horizontalScrollBar();
+    QScrollBar* v = e.Viewer().verticalScrollBar();
+    QVERIFY(h->maximum() > 0);
+    QCOMPARE(h->value(), std::clamp(180 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
+    QCOMPARE(v->value(), std::clamp(120 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    // The next click is in picture-box pixels of the zoomed picture: (300, 240) at 1.2 is
+    // the image point (250, 200), centred at 1.4.
+    e.ZoomClick(QPoint(300, 240), false);
+    QCOMPARE(h->value(), std::clamp(350 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
+    QCOMPARE(v->value(), std::clamp(280 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+  }
+
+  void toolModes() {
+    auto e = Editor();
+    Trigger(*e, "tbSelector");
+    QCOMPARE(e->Viewer().ActionMode(), amCreateSelection);
+    e->Viewer().SetSelectionBounds(1, 1, 5, 5);
+    e->Viewer().SetSelection(true);
+    Trigger(*e, "EndSelection");  // Escape
+    QVERIFY(!e->Viewer().Selection());
+    Trigger(*e, "tbAutoSize");
+    QCOMPARE(e->Viewer().Stretch(), sAlwaysKAR);
+    QVERIFY(e->Command("tbPointer")->isChecked());
+    Trigger(*e, "tbAutoSize");
+    QCOMPARE(e->Viewer().Stretch(), sNeverKAR);
+    Trigger(*e, "tbTile");
+    QCOMPARE(e->Viewer().Tiling(), tRepeat);
+    // A new picture switches tiling off.
+    Trigger(*e, "FlipHorizontal1");
+    QCOMPARE(e->Viewer().Tiling(), tNone);
+    QVERIFY(!e->Command("tbTile")->isChecked());
+  }
+
+  void drops() {
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    const QString text = File("notes.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    Drop(*e, {QUrl::fromLocalFile(text)});
+    QCOMPARE(messages_->shown, QStringList{QStringLiteral("Can't edit ") + text});
+    QCOMPARE(Shown(*e), before);
+
+    const QString other = File("other.bmp");
+    Fixture(12, 9)->SaveToFile(other.toStdString());
+    Drop(*e, {QUrl::fromLocalFile(other), QUrl::fromLocalFile(fixture_)});
+    QCOMPARE(Shown(*e), before);
+    QCOMPARE(messages_->shown.size(), 1);
+
+    const QString broken = File("broken.bmp");
+    test::WriteFileBytes(broken.toStdString(), {'B', 'M', 1, 2, 3});
+    Drop(*e, {QUrl::fromLocalFile(broken)});
+    QCOMPARE(messages_->shown.last(), QStringLiteral("Can't edit ") + broken);
+
+    // A folder that looks like a picture, a file that is not there, a remote address.
+    const QString folder = File("album.jpg");
+    QDir().mkpath(folder);
+    Drop(*e, {QUrl::fromLocalFile(folder)});
+    QCOMPARE(messages_->shown.last(), QStringLiteral("Can't edit ") + folder);
+    Drop(*e, {QUrl::fromLocalFile(File("gone.png"))});
+    QCOMPARE(messages_->shown.last(), QStringLiteral("Can't edit ") + File("gone.png"));
+    const int shownBefore = messages_->shown.size();
+    Drop(*e, {QUrl(QStringLiteral("https://example.org/a.jpg"))});
+    QCOMPARE(messages_->shown.size(), shownBefore);
+    QCOMPARE(Shown(*e), before);  // none of them took the picture away
+
+    Drop(*e, {QUrl::fromLocalFile(other)});
+    QCOMPARE(e->Viewer().ImageWidth(), 12);
+    QCOMPARE(e->SaveFileName(), other);
+  }
+
+  void editFileKeepsThePictureWhenItCannot() {
+    auto e = Editor();
+    Trigger(*e, "Negative1");
+    const QByteArray changed = Shown(*e);
+    // Unsaved changes: "No" keeps them, and there is nothing for the caller to report.
+    messages_->answer = false;
+    QVERIFY(e->EditFile(File("other.bmp")));
+    QCOMPARE(Shown(*e), changed);
+    // A file that cannot be read leaves the picture as it was.
+    messages_->answer = true;
+    QVERIFY(!e->EditFile(File("missing.bmp")));
+    QCOMPARE(Shown(*e), changed);
+    dialogs_->openPath = File("missing.bmp");
+    Trigger(*e, "Open1");
+    QCOMPARE(Shown(*e), changed);
+    QCOMPARE(messages_->shown.size(), 1);
+  }
+
+  void screenPictures() {
+    QImage rgb(3, 2, QImage::Format_RGB32);
+    const QRgb colours[6] = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0),
+                             qRgb(0, 0, 255), qRgb(1, 2, 3), qRgb(250, 128, 7)};
+    for (int i = 0; i < 6; ++i) rgb.setPixel(i % 3, i / 3, colours[i]);
+    const auto check = [&](const TPixelGraphic& p, int count) {
+      for (int i = 0; i < count; ++i)
+        QCOMPARE(p.GetRGBPixel(i % 3, i / 3), RGBColor(qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i])));
+    };
+    const auto true24 = PictureOfScreen(rgb, 24);
+    QCOMPARE(true24->BitCount(), 24);
+    check(*true24, 6);
+    const auto sys16 = PictureOfScreen(rgb, 4);  // the first four are system colours
+    QCOMPARE(sys16->BitCount(), 4);
+    QCOMPARE(sys16->Width(), 3);
+    check(*sys16, 4);
+
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i) table << qRgb(i, 255 - i, i / 2);
+    indexed.setColorTable(table);
+    for (int i = 0; i < 6; ++i) indexed.setPixel(i % 3, i / 3, uint(i * 40 + 3));
+    const auto pal8 = PictureOfScreen(indexed, 8);
+    QCOMPARE(pal8->BitCount(), 8);
+    QCOMPARE(pal8->PaletteColor(200), RGBColor(200, 55, 100));
+    for (int i = 0; i < 6; ++i) QCOMPARE(pal8->GetPixel(i % 3, i / 3), std::uint32_t(i * 40 + 3));
+  }
+
+  void screenCapture() {
+    // Whether this display lets a program read the screen is the platform layer's
+    // business; the editor either shows why not and keeps its picture, or takes the grab
+    // as a new, unsaved picture of the screen's size.
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    Trigger(*e, "tbScreenCapture");
+    if (!messages_->shown.isEmpty()) {
+      QCOMPARE(messages_->shown.size(), 1);
+      const QStringList reasons = {QString::fromLatin1(platform::kGrabNoScreen),
+                                   QString::fromLatin1(platform::kGrabFailed),
+                                   QString::fromLatin1(platform::kGrabWayland), QString::fromLatin1(platform::kGrabBlack)};
+      QVERIFY2(reasons.contains(messages_->shown.first()), qPrintable(messages_->shown.first()));
+      QCOMPARE(Shown(*e), before);
+      QVERIFY(!e->Modified());
+      return;
+    }
+    const QSize screen = QGuiApplication::primaryScreen()->size() * QGuiApplication::primaryScreen()->devicePixelRatio();
+    QCOMPARE(QSize(e->Viewer().ImageWidth(), e->Viewer().ImageHeight()), screen);
+    QVERIFY(e->Modified());
+    QVERIFY(e->SaveFileName().isEmpty());
+  }
+
+  void discardQuestion() {
+    auto e = Editor();
+    QVERIFY(e->ConfirmDiscard());  // nothing changed: no question
+    QVERIFY(messages_->asked.isEmpty());
+    Trigger(*e, "Negative1");
+    const QByteArray changed = Shown(*e);
+    messages_->answer = false;
+    QVERIFY(!e->ConfirmDiscard());
+    QCOMPARE(messages_->asked.last(), QStringLiteral("Discard the changes to fixture.bmp?"));
+    const QString other = File("other.bmp");
+    Fixture(12, 9)->SaveToFile(other.toStdString());
+    dialogs_->openPath = other;
+    Trigger(*e, "Open1");
+    Drop(*e, {QUrl::fromLocalFile(other)});
+    Trigger(*e, "tbScreenCapture");
+    QCOMPARE(messages_->asked.size(), 4);
+    QCOMPARE(Shown(*e), changed);
+    QVERIFY(e->Modified());
+  }
+
+  void showingResetsTheJpegQuality() {
+    TCodecSettings s = CodecSettings();
+    s.JPEGQuality = 50;
+    SetCodecSettings(s);
+    auto e = Editor();
+    e->hide();
+    s.JPEGQuality = 50;
+    SetCodecSettings(s);
+    e->Present(Inputs());
+    QCOMPARE(CodecSettings().JPEGQuality, 80);
+  }
+
+  void gaugeFollowsTheProgressEvents() {
+    auto e = Editor();
+    TPixelGraphic& shown = *e->Viewer().PixelGraphic();
+    QVERIFY(!e->StatusBar().GaugeVisible());
+    shown.ProgressStart();
+    QVERIFY(e->StatusBar().GaugeVisible());
+    QCOMPARE(e->StatusBar().GaugeValue(), 0);
+    shown.Progress(50, 100);  // within 200 ms of the start: not shown yet
+    QCOMPARE(e->StatusBar().GaugeValue(), 0);
+    QTest::qWait(230);
+    shown.Progress(50, 200);
+    QCOMPARE(e->StatusBar().GaugeValue(), 25);
+    shown.Progress(7, 0);  // no maximum: ignored
+    QCOMPARE(e->StatusBar().GaugeValue(), 25);
+    shown.ProgressEnd();
+    QVERIFY(!e->StatusBar().GaugeVisible());
+  }
+
+  void geometryRoundTrip() {
+    {
+      TfrmAcquire e(Inputs());
+      QCOMPARE(e.geometry(), QRect(50, 50, 600, 400));
+      e.setGeometry(70, 80, 500, 350);
+    }
+    QCOMPARE(settings_.Read(QStringLiteral("AcquireLeft")).value_or(QString()), QStringLiteral("70"));
+    QCOMPARE(settings_.Read(QStringLiteral("AcquireHeight")).value_or(QString()), QStringLiteral("350"));
+    TfrmAcquire again(Inputs());
+    QCOMPARE(again.geometry(), QRect(70, 80, 500, 350));
+    // Nonsense in the store gives the default of that value.
+    settings_.Write(QStringLiteral("AcquireWidth"), QStringLiteral("wide"));
+    TfrmAcquire third(Inputs());
+    QCOMPARE(third.geometry(), QRect(70, 80, 600, 350));
+  }
+
+  void saveAsOverTheOpenFile() {
+    auto e = Editor();
+    Trigger(*e, "FlipHorizontal1");
+    const QByteArray flipped = Shown(*e);
+    dialogs_->savePath = fixture_;
+    Trigger(*e, "SaveAs1");
+    QCOMPARE(dialogs_->savedFrom, fixture_);
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    QCOMPARE(FileFingerprint(fixture_), flipped);
+    QVERIFY(!e->Modified());
+    QVERIFY(e->ConfirmDiscard());
+    // A save that cannot be done leaves the file as it was and says why.
+    Trigger(*e, "FlipHorizontal1");
+    dialogs_->savePath = File("no-such-folder/x.bmp");
+    Trigger(*e, "SaveAs1");
+    QCOMPARE(messages_->shown.size(), 1);
+    QVERIFY(e->Modified());
+    QCOMPARE(FileFingerprint(fixture_), flipped);
+  }
+
+  void exportGif() {
+    auto e = Editor();
+    dialogs_->gifPath = File("out.gif");
+    Trigger(*e, "ExportasGif89a1");
+    QCOMPARE(messages_->shown,
+             QStringList{QStringLiteral("GIF images can only have 256 colors. I will optimize the colors...")});
+    TPixelGraphic gif;
+    gif.LoadFromFile(dialogs_->gifPath.toStdString());
+    QCOMPARE(gif.Width(), 40);
+    QCOMPARE(gif.BitCount(), 8);
+    QVERIFY(!e->Modified());  // the picture itself is as it was
+
+    // A palette picture goes unchanged and without the message; a failed write reports
+    // the writer's code after two spaces.
+    messages_->shown.clear();
+    Trigger(*e, "Posterize1");
+    dialogs_->gifPath = File("poster.gif");
+    Trigger(*e, "ExportasGif89a1");
+    QVERIFY(messages_->shown.isEmpty());
+    TPixelGraphic poster;
+    poster.LoadFromFile(dialogs_->gifPath.toStdString());
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        QCOMPARE(poster.GetRGBPixel(x, y), e->Viewer().PeekPixelGraphic()->GetRGBPixel(x, y));
+    dialogs_->gifPath.clear();  // cancelled: nothing written, nothing said
+    Trigger(*e, "ExportasGif89a1");
+    QVERIFY(messages_->shown.isEmpty());
+    dialogs_->gifPath = File("no-such-folder/out.gif");
+    Trigger(*e, "ExportasGif89a1");
+    QCOMPARE(messages_->shown, QStringList{QStringLiteral("Error exporting GIF  (code 2)")});
+  }
+
+  void fileCommands() {
+    auto e = Editor();
+    Trigger(*e, "SaveOptions1");
+    Trigger(*e, "Print1");
+    QCOMPARE(dialogs_->printedWidth, 40);
+    QVERIFY(dialogs_->ran.contains(QStringLiteral("SaveOptions")));
+    e->show();
+    Trigger(*e, "Quit1");
+    QVERIFY(e->isHidden());
+    QVERIFY(!e->Viewer().IsEmpty());
+    int topic = 0;
+    e->OnHelpTopic = [&](int t) { topic = t; };
+    Trigger(*e, "HelponEditing1");
+    QCOMPARE(topic, 380);
+    Trigger(*e, "HelponAcquire1");
+    QCOMPARE(topic, 370);
+    QVERIFY(!e->Command("Acquire1")->isEnabled());
+  }
+};
+
+QTEST_MAIN(EditorWindowTest)
+#include "editor_window_test.moc"
