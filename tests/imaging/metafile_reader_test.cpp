@@ -317,7 +317,9 @@ TEST(MetafileReaderTest, EmfRegionBlocksAreBoundedByTheirRecords) {
     bool empty = false;
     const auto region = EMFRecordRegion(rec, &empty);
     EXPECT_EQ(region.has_value(), c.rects.has_value()) << c.name;
-    if (region && c.rects) EXPECT_EQ(region->rects.size(), *c.rects) << c.name;
+    if (region && c.rects) {
+      EXPECT_EQ(region->rects.size(), *c.rects) << c.name;
+    }
     EXPECT_EQ(empty, c.empty) << c.name;
   }
 }
