@@ -220,8 +220,7 @@ void ConvertRow(const TTiffDirectory& d, int width, const std::uint8_t* in, std:
     } else {
       std::memcpy(out, in, bytes);
     }
-    if (bits == 1 && (w & 7)) out[bytes - 1] &= std::uint8_t(0xFF00 >> (w & 7));
-    if (bits == 4 && (w & 1)) out[bytes - 1] &= 0xF0;
+    ClearRowPadding(out, width, bits);
     return;
   }
   if (d.samplesPerPixel == 3) {
