@@ -16,7 +16,7 @@ constexpr std::size_t kWindowBytes = 64 * 1024;
 }  // namespace
 
 std::size_t TMemorySource::ReadAt(std::uint64_t position, std::span<std::uint8_t> out) const {
-  if (position >= bytes_.size()) return 0;
+  if (position >= bytes_.size() || out.empty()) return 0;  // an empty span may have no storage
   const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - position);
   std::memcpy(out.data(), bytes_.data() + position, n);
   return n;

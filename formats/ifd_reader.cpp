@@ -51,7 +51,7 @@ bool TIfdReader::Read(std::uint64_t offset, std::span<std::uint8_t> out) const {
 }
 
 std::vector<std::uint8_t> TIfdReader::ReadSome(std::uint64_t offset, std::size_t wanted) const {
-  if (offset >= Length()) return {};
+  if (offset >= Length() || wanted == 0) return {};
   std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(wanted, Length() - offset));
   bytes.resize(source_.ReadAt(base_ + offset, bytes));
   return bytes;

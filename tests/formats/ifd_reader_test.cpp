@@ -98,6 +98,20 @@ TEST(IfdReader, CutDirectoryGivesTheWholeEntriesBeforeTheCut) {
   }
 }
 
+TEST(IfdReader, AnEmptyDirectoryIsWholeWithItsNextOffset) {
+  TBlockWriter w(TByteOrder::Motorola);
+  w.Header();
+  w.Ifd({}, 14);
+  const TMemorySource source(w.bytes);
+  const TIfdReader reader(source, 0, w.bytes.size(), TByteOrder::Motorola);
+  const auto ifd = reader.ReadIfd(8);
+  ASSERT_TRUE(ifd);
+  EXPECT_TRUE(ifd->Complete());
+  EXPECT_TRUE(ifd->Entries.empty());
+  EXPECT_EQ(ifd->Next, 14u);
+  EXPECT_TRUE(reader.ReadSome(0, 0).empty());
+}
+
 TEST(IfdReader, OffsetsBeyondTheDataReadNothing) {
   const Bytes data = ThreeEntries(TByteOrder::Motorola);
   const TMemorySource source(data);
