@@ -91,8 +91,7 @@ void TPreviewPrinter::DrawAlignedText(int y, TAlignment alignment, const TPrintF
 
 void TPreviewPrinter::DrawHeaderFooter(int pageNumber) {
   const TTextOptions& o = TextOptions;
-  const int yh = UnitsToPixelsY(o.HeaderMargin);
-  const int yf = metrics_.PH - UnitsToPixelsY(o.FooterMargin);
+  const auto [yh, yf] = HeaderFooterRows(metrics_.PH, metrics_.PY, o.HeaderMargin, o.FooterMargin, factor_);
   if (!o.Header.isEmpty()) DrawAlignedText(yh, o.HeaderAlign, &o.HeaderFont, o.Header);
   if (!o.Footer.isEmpty()) DrawAlignedText(yf, o.FooterAlign, &o.FooterFont, o.Footer);
   if (o.PrintPageNumber == TPrintPageNumber::pnNone) return;

@@ -54,6 +54,10 @@ int CellTextX(TAlignment alignment, int left, int right, int textWidth) {
   return left + (right - left - textWidth) / 2;
 }
 
+THeaderFooterRows HeaderFooterRows(int pageHeight, int ppiY, double headerMargin, double footerMargin, double factor) {
+  return {UnitsToPixels(ppiY, headerMargin, factor), pageHeight - UnitsToPixels(ppiY, footerMargin, factor)};
+}
+
 TListColumns LayoutListColumns(const std::vector<int>& screenWidths, int x0, int available) {
   TListColumns out;
   std::int64_t total = 0;

@@ -53,6 +53,15 @@ int AlignedTextX(TAlignment alignment, int pageWidth, int leftMarginPx, int righ
 // Left edge of a text in a table cell from `left` to `right`.
 int CellTextX(TAlignment alignment, int left, int right, int textWidth);
 
+// The rows of the header and footer lines on a sheet `pageHeight` pixels high: the
+// header `headerMargin` below the sheet's top edge, the footer `footerMargin` above its
+// bottom edge (margins in units, converted as UnitsToPixels does).
+struct THeaderFooterRows {
+  int header = 0;
+  int footer = 0;
+};
+THeaderFooterRows HeaderFooterRows(int pageHeight, int ppiY, double headerMargin, double footerMargin, double factor);
+
 // Columns of a listing: each screen width scaled by one factor so the table fits between
 // the margins. The factor is the whole number available / total when that is at least 1;
 // a table wider than the page is scaled down by available / total instead of printing

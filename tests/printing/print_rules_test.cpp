@@ -38,9 +38,26 @@ TEST(PrintText, AlignedTextAndHeaderFooterPositions) {
   EXPECT_EQ(AlignedTextX(TAlignment::taLeftJustify, 5100, 600, 600, 321), 600);
   // Centred on the sheet, not between a wide left margin and the right one.
   EXPECT_EQ(AlignedTextX(TAlignment::taCenter, 5100, 2400, 600, 1001), 2550 - 500);
-  // Header 0.25 inch below the top edge, footer 0.25 inch above the bottom edge.
-  EXPECT_EQ(UnitsToPixels(600, 0.25, 1.0), 150);
-  EXPECT_EQ(6600 - UnitsToPixels(600, 0.25, 1.0), 6450);
+  // The header lies its margin below the sheet's top edge, the footer its margin above
+  // the bottom edge, in inches or centimetres, upright or turned.
+  struct Case {
+    const char* what;
+    int pageHeight, ppiY;
+    double header, footer, factor;
+    int headerRow, footerRow;
+  } cases[] = {
+      {"Letter, a quarter inch each", 6600, 600, 0.25, 0.25, 1.0, 150, 6450},
+      {"the same in centimetres", 6600, 600, 0.635, 0.635, 2.54, 150, 6450},
+      {"different margins", 6600, 600, 0.5, 0.75, 1.0, 300, 6150},
+      {"Letter turned", 5100, 600, 0.25, 0.25, 1.0, 150, 4950},
+      {"300 ppi", 3300, 300, 0.4, 1.0, 1.0, 120, 3000},
+      {"no margins", 6600, 600, 0.0, 0.0, 1.0, 0, 6600},
+  };
+  for (const Case& c : cases) {
+    const THeaderFooterRows rows = HeaderFooterRows(c.pageHeight, c.ppiY, c.header, c.footer, c.factor);
+    EXPECT_EQ(rows.header, c.headerRow) << c.what;
+    EXPECT_EQ(rows.footer, c.footerRow) << c.what;
+  }
 }
 
 TEST(PrintText, CellTextPositions) {

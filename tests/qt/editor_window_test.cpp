@@ -19,6 +19,7 @@
 
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
+#include "editor/editor_rules.h"
 #include "editor/editor_window.h"
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
@@ -428,12 +429,16 @@ class EditorWindowTest : public QObject {
     Trigger(*e, "tbZoom");
     QCOMPARE(e->Viewer().Stretch(), sZoomKAR);
     QCOMPARE(e->Viewer().ActionMode(), amNone);
-    for (int i = 0; i < 10; ++i) e->ZoomClick(QPoint(10, 10), false);
-    QCOMPARE(e->Viewer().ZoomFactor(), 3.0);
-    e->ZoomClick(QPoint(10, 10), false);
-    QCOMPARE(e->Viewer().ZoomFactor(), 3.0);
-    for (int i = 0; i < 20; ++i) e->ZoomClick(QPoint(10, 10), true);
-    QCOMPARE(e->Viewer().ZoomFactor(), 0.2);
+    // Every click, in up to the limit and past it, then out past the other limit, takes
+    // the viewer to the zoom rule's next step (whose values editor_rules_test holds).
+    int tenths = 10;
+    for (const bool out : {false, true}) {
+      for (int i = 0; i < 15; ++i) {
+        tenths = ZoomClickTenths(tenths, out);
+        e->ZoomClick(QPoint(10, 10), out);
+        QCOMPARE(e->Viewer().ZoomFactor(), tenths / 10.0);
+      }
+    }
     // Clicks in the picture with the zoom tool down: the left button zooms in, the right
     // one out.
     e->Viewer().Arrange(true);
@@ -457,14 +462,19 @@ class EditorWindowTest : public QObject {
     e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
     QScrollBar* h = e.Viewer().horizontalScrollBar();
     QScrollBar* v = e.Viewer().verticalScrollBar();
-    QVERIFY(h->maximum() > 0);
-    QCOMPARE(h->value(), std::clamp(180 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
-    QCOMPARE(v->value(), std::clamp(120 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    QVERIFY(h->maximum() > 0 && v->maximum() > 0);
+    // The clicked point of the zoomed picture is shown in the middle of the viewer (to
+    // within the few pixels of its frame and scroll bars).
+    const auto shownInTheMiddle = [&](QPoint zoomed) {
+      const QWidget* view = e.Viewer().viewport();
+      const QPoint middle(h->value() + view->width() / 2, v->value() + view->height() / 2);
+      return (middle - zoomed).manhattanLength() <= 8;
+    };
+    QVERIFY(shownInTheMiddle(QPoint(180, 120)));
     // The next click is in picture-box pixels of the zoomed picture: (300, 240) at 1.2 is
     // the image point (250, 200), centred at 1.4.
     e.ZoomClick(QPoint(300, 240), false);
-    QCOMPARE(h->value(), std::clamp(350 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
-    QCOMPARE(v->value(), std::clamp(280 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    QVERIFY(shownInTheMiddle(QPoint(350, 280)));
   }
 
   void toolModes() {

@@ -70,12 +70,18 @@ class ExifWindowTest : public QObject {
     QTreeWidget* list = window.ListView1;
     QCOMPARE(list->headerItem()->text(0), QString("Description"));
     QCOMPARE(list->headerItem()->text(1), QString("Value"));
-    QCOMPARE(list->columnWidth(0), 158);
-    QCOMPARE(list->columnWidth(1), 400);
-    QCOMPARE(list->palette().color(QPalette::Base), QColor(255, 254, 234));
 
     window.Present(Inputs(pics_ + "/motorola.jpg"));
     QVERIFY(window.isVisible());
+    // As shown: the description column is 158 pixels wide, the value column at least 400
+    // (it takes what the window has left), on a cream ground.
+    QCOMPARE(list->visualRect(list->model()->index(0, 0)).width(), 158);
+    const QRect value = list->visualRect(list->model()->index(0, 1));
+    QCOMPARE(value.left(), 158);
+    QVERIFY2(value.width() >= 400, qPrintable(QString::number(value.width())));
+    const QImage shot = list->viewport()->grab().toImage();
+    QVERIFY(list->visualRect(list->model()->index(list->topLevelItemCount() - 1, 0)).bottom() < shot.height() - 4);
+    QCOMPARE(QColor(shot.pixel(4, shot.height() - 3)), QColor(255, 254, 234));
     QCOMPARE(Column(list, 0), (QStringList{"Make", "DateTime", "ExifOffset", "F Number", "Exposure Bias Value", "Exif Version"}));
     QCOMPARE(Column(list, 1)[0], QString("<b>NIKON</b>"));  // item texts are plain text
     QCOMPARE(Column(list, 1).mid(3), (QStringList{"28/10", "-1/3", "48,50,49,48"}));

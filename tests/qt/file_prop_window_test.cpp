@@ -4,8 +4,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <utility>
+
 #include "imaging/codecs/gif_writer.h"
-#include "imaging/core/registry.h"
 #include "imaging/widgets/pg_image.h"
 #include "tools/file_prop_window.h"
 #include "tools_test_files.h"
@@ -37,32 +38,46 @@ class FilePropWindowTest : public QObject {
     // 200 colours: the GIF needs 8 bits per pixel.
     for (int i = 0; i < 200; ++i) picture->SetRGBPixel(i % 30, i / 30, RGBColor(i, 255 - i, i / 2));
     QVERIFY(SaveBitmapAsGIF(Name(Path("colors.gif")), *picture, false, 0, false));
+    // Known sizes and times for the rows: the files padded after their data (which the
+    // readers never reach) and dated 4 March 2021, 15:07 local time.
+    const QDateTime moment(QDate(2021, 3, 4), QTime(15, 7));
+    for (const auto& [name, size] : {std::pair{"photo.jpg", 6000}, {"colors.gif", 3000}, {"page.tif", 4096}}) {
+      QFile file(Path(name));
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.size() <= size);
+      QVERIFY(file.resize(size));
+      QVERIFY(file.setFileTime(moment, QFileDevice::FileModificationTime));
+    }
   }
 
   void rowsOfAJpegAGifAndATiff_data() {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QStringList>("texts");    // Type, SubType, Options, Colors
     QTest::addColumn<QStringList>("numbers");  // Width, Height, BitsPerPixel, GraphicCount
-    QTest::newRow("JPEG") << "photo.jpg" << QStringList{"40", "30", "24", "1"};
-    QTest::newRow("8-bit GIF") << "colors.gif" << QStringList{"30", "20", "8", "1"};
-    QTest::newRow("TIFF") << "page.tif" << QStringList{"30", "20", "24", "1"};
+    QTest::newRow("JPEG") << "photo.jpg" << "6K" << QStringList{"JPEG (JFIF compliant)", "JFIF, YCbCr", "", "16.7M"}
+                          << QStringList{"40", "30", "24", "1"};
+    QTest::newRow("8-bit GIF") << "colors.gif" << "3K" << QStringList{"GIF", "89a", "Non-interlaced", "256"}
+                               << QStringList{"30", "20", "8", "1"};
+    QTest::newRow("TIFF") << "page.tif" << "5K"
+                          << QStringList{"Tagged Image File Format", "I, Uncompr., RGB", "", "16.7 M"}
+                          << QStringList{"30", "20", "24", "1"};
   }
   void rowsOfAJpegAGifAndATiff() {
     QFETCH(QString, file);
+    QFETCH(QString, size);
+    QFETCH(QStringList, texts);
     QFETCH(QStringList, numbers);
     TfrmFileProp dialog({});
     QCOMPARE(dialog.windowTitle(), QString("Image Properties"));
     dialog.ShowProperties(Path(file));
-    TFileInfo info;
-    QVERIFY(GetFileInfo(Name(Path(file)), 0, info));
-    const QFileInfo onDisk(Path(file));
     QCOMPARE(dialog.ValueOf("FileName"), Path(file));
-    QCOMPARE(dialog.ValueOf("File Date"), FileDateText(onDisk.lastModified(), QLocale::system()));
-    QCOMPARE(dialog.ValueOf("File Size"), QString::number(onDisk.size() / 1024 + 1) + "K");
-    QCOMPARE(dialog.ValueOf("Type"), QString::fromStdString(info.Description));
-    QVERIFY(!dialog.ValueOf("Type").isEmpty());
-    QCOMPARE(dialog.ValueOf("SubType"), QString::fromStdString(info.Info.InfoText));
-    QCOMPARE(dialog.ValueOf("Options"), QString::fromStdString(info.Info.ExtraText));
-    QCOMPARE(dialog.ValueOf("Colors"), QString::fromStdString(info.Info.ColorsText));
+    // The date as the locale writes it, the time always as hours without a leading zero.
+    QCOMPARE(dialog.ValueOf("File Date"), QLocale::system().toString(QDate(2021, 3, 4), QLocale::ShortFormat) + " 3:07 PM");
+    QCOMPARE(dialog.ValueOf("File Size"), size);
+    QCOMPARE((QStringList{dialog.ValueOf("Type"), dialog.ValueOf("SubType"), dialog.ValueOf("Options"),
+                          dialog.ValueOf("Colors")}),
+             texts);
     QCOMPARE((QStringList{dialog.ValueOf("Width"), dialog.ValueOf("Height"), dialog.ValueOf("BitsPerPixel"),
                           dialog.ValueOf("GraphicCount")}),
              numbers);

@@ -73,10 +73,8 @@ class GifTransWindowTest : public QObject {
     TfrmGIFTrans dialog({});
     dialog.SetPicture(*test::TwoColorPicture(40, 10));
     QTimer::singleShot(0, &dialog, [&] {
-      const QRect box = dialog.Viewer()->PicBoxRect();
       QTest::mouseMove(dialog.Viewer()->viewport(), InBox(dialog, {1, 1}));  // red under the pointer
       dialog.reject();  // Escape or the close button
-      (void)box;
     });
     QCOMPARE(dialog.ChooseColor(*test::TwoColorPicture(40, 10)), std::nullopt);
 

@@ -4,6 +4,7 @@
 // folder for a person to look at.
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QProcess>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -75,7 +76,30 @@ class PrintScreensTest : public QObject {
     form.move(40, 40);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(!form.grab().isNull());
+    // Every group is shown whole inside the dialog, beside the others, and is drawn: its
+    // frame, title and controls give it more than the background's colour.
+    const QImage shot = form.grab().toImage();
+    QStringList titles;
+    QList<QRect> seen;
+    for (const QGroupBox* box : form.findChildren<QGroupBox*>()) {
+      titles << box->title();
+      const QRect area(box->mapTo(&form, QPoint(0, 0)), box->size());
+      QVERIFY2(box->isVisible() && !area.isEmpty() && form.rect().contains(area), qPrintable(box->title()));
+      for (const QRect& other : seen) QVERIFY2(!other.intersects(area), qPrintable(box->title()));
+      seen << area;
+      QSet<QRgb> colours;
+      for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) colours.insert(shot.pixel(x, y));
+      QVERIFY2(colours.size() > 2, qPrintable(box->title()));
+      // Its controls lie inside it and are shown.
+      for (const QWidget* control : box->findChildren<QWidget*>()) {
+        const QRect inBox(control->mapTo(box, QPoint(0, 0)), control->size());
+        QVERIFY2(control->isVisible() && box->rect().contains(inBox), qPrintable(control->objectName()));
+      }
+    }
+    titles.sort();
+    QCOMPARE(titles, (QStringList{"Footer Options", "Header Options", "Page Margins", "Page Number Options",
+                                  "Page Orientation"}));
     lumora::test::CaptureScreen(QStringLiteral("page_setup.png"));
   }
 };

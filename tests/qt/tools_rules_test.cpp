@@ -17,10 +17,7 @@ class ToolRulesTest : public QObject {
   QTemporaryDir dir_;
 
  private slots:
-  void exifWindowColourAndRows() {
-    QCOMPARE(ExifBackgroundColor(), QColor(255, 254, 234));
-    QCOMPARE(kExifDescriptionWidth, 158);
-    QCOMPARE(kExifValueWidth, 400);
+  void exifWindowRows() {
     const QString path = dir_.filePath("cam.jpg");
     test::WriteExifJpeg(path, exif::TByteOrder::Motorola, "Caf\xE9 <b>x</b>");
     const auto rows = ExifRowTexts(exif::ReadExifFile(QFile::encodeName(path).toStdString()));
@@ -135,16 +132,29 @@ class ToolRulesTest : public QObject {
     for (int x = 1; x < 400; ++x) QVERIFY(BackgroundColumnColor(x, 400).red() <= BackgroundColumnColor(x - 1, 400).red());
   }
 
-  void pixelUnderThePointerOfAFittedPicture() {
+  void pixelUnderThePointerOfAFittedPicture_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QPoint>("pixel");  // (-1, -1): none
     // A 2 x 1 picture shown in a 200 x 100 box.
-    QCOMPARE(PixelUnder({0, 0}, {200, 100}, {2, 1}), std::optional<QPoint>(QPoint(0, 0)));
-    QCOMPARE(PixelUnder({99, 99}, {200, 100}, {2, 1}), std::optional<QPoint>(QPoint(0, 0)));
-    QCOMPARE(PixelUnder({100, 50}, {200, 100}, {2, 1}), std::optional<QPoint>(QPoint(1, 0)));
-    QCOMPARE(PixelUnder({199, 99}, {200, 100}, {2, 1}), std::optional<QPoint>(QPoint(1, 0)));
-    QCOMPARE(PixelUnder({200, 50}, {200, 100}, {2, 1}), std::nullopt);
-    QCOMPARE(PixelUnder({-1, 50}, {200, 100}, {2, 1}), std::nullopt);
-    QCOMPARE(PixelUnder({5, 100}, {200, 100}, {2, 1}), std::nullopt);
-    QCOMPARE(PixelUnder({5, 5}, {0, 0}, {2, 1}), std::nullopt);
+    QTest::newRow("top-left corner") << QPoint(0, 0) << QSize(200, 100) << QPoint(0, 0);
+    QTest::newRow("last point of the left pixel") << QPoint(99, 99) << QSize(200, 100) << QPoint(0, 0);
+    QTest::newRow("first point of the right pixel") << QPoint(100, 50) << QSize(200, 100) << QPoint(1, 0);
+    QTest::newRow("bottom-right corner") << QPoint(199, 99) << QSize(200, 100) << QPoint(1, 0);
+    QTest::newRow("right of the box") << QPoint(200, 50) << QSize(200, 100) << QPoint(-1, -1);
+    QTest::newRow("left of the box") << QPoint(-1, 50) << QSize(200, 100) << QPoint(-1, -1);
+    QTest::newRow("below the box") << QPoint(5, 100) << QSize(200, 100) << QPoint(-1, -1);
+    QTest::newRow("empty box") << QPoint(5, 5) << QSize(0, 0) << QPoint(-1, -1);
+  }
+  void pixelUnderThePointerOfAFittedPicture() {
+    QFETCH(QPoint, pointer);
+    QFETCH(QSize, box);
+    QFETCH(QPoint, pixel);
+    const std::optional<QPoint> expected = pixel.x() < 0 ? std::nullopt : std::optional<QPoint>(pixel);
+    QCOMPARE(PixelUnder(pointer, box, {2, 1}), expected);
+  }
+
+  void colorPanelTexts() {
     const auto white = ColorPanelTexts(RGBColor(255, 255, 255));
     QCOMPARE(white[0], QString("R=255"));
     QCOMPARE(white[1], QString("G=255"));
