@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "imaging/codecs/metafile_renderer.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
@@ -125,19 +124,6 @@ const TOptionParser kOptionParsers[] = {
     ParseGIFOption,
 };
 
-// Metafiles are drawn by the desktop program's record player. The command line has none,
-// so a metafile would read as its blank page: it is refused instead of written blank.
-bool IsMetafileWithoutPlayer(const std::string& path) {
-  if (MetafileRenderer()) return false;
-  try {
-    TFileStream stream(path, TFileStream::OpenRead);
-    const TFileFormatReader* reader = FindReader(stream, FileExtensionLower(path));
-    return reader && (reader->Extension == "wmf" || reader->Extension == "emf");
-  } catch (const std::exception&) {
-    return false;  // the load below reports what is wrong with the file
-  }
-}
-
 int Convert(const std::vector<std::string>& args, std::ostream& err) {
   if (args.size() < 2) throw TUsageError{"convert needs IN and OUT"};
   TConvertOptions options;
@@ -153,10 +139,6 @@ int Convert(const std::vector<std::string>& args, std::ostream& err) {
     if (options.strict) err << text << "\n";
     return !options.strict;
   });
-  if (IsMetafileWithoutPlayer(args[0])) {
-    err << "Metafiles are drawn by the Lumora program; lumora-cli cannot convert " << args[0] << "\n";
-    return 1;
-  }
   try {
     auto image = std::make_unique<TPixelGraphic>();
     const TPGWarningAction action = options.strict ? pgwaRaise : pgwaIgnore;

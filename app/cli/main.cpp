@@ -1,8 +1,14 @@
 #include <iostream>
 
 #include "app/cli/cli.h"
+#ifdef LUMORA_METAFILE_PLAYER
+#include "imaging/metafile/metafile_player.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef LUMORA_METAFILE_PLAYER
+  lumora::RegisterMetafilePlayer();
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   return lumora::cli::Run(args, std::cout, std::cerr);
 }

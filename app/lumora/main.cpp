@@ -5,7 +5,7 @@
 #include "app/lumora/splash.h"
 #include "browser/browser_texts.h"
 #include "browser/main_window.h"
-#include "imaging/widgets/metafile_player.h"
+#include "imaging/metafile/metafile_player.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

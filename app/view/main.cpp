@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "imaging/metafile/metafile_player.h"
 #include "imaging/widgets/pg_image.h"
 #include "imaging/widgets/run_filter_dialog.h"
 
@@ -99,6 +100,7 @@ void OpenFilterDialog(TPGImage& viewer, const QString& spec) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  RegisterMetafilePlayer();
   const QStringList args = app.arguments();
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: lumora-view FILE [--fast] [--screenshot OUT.png] [--filter NAME[:P=V,...]]\n");

@@ -12,7 +12,7 @@
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/stream.h"
-#include "imaging/widgets/metafile_player.h"
+#include "imaging/metafile/metafile_player.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The registry's metafile readers: "wmf" Windows Metafile and "emf" Enhanced Metafile.
 // The picture is the metafile's size on the screen (130 pixels at most with PreviewLoad),
-// cleared to white and drawn by the registered record player.
+// cleared to white and drawn by the registered record player. Without a player a
+// metafile is refused: a blank page would pass for the picture.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -54,6 +55,8 @@ class TMetafileReader : public TFileFormatReader {
     progress.Step(2, 100);
     const std::vector<std::uint8_t> bytes = ReadAll(stream);
     const TMetafile mf = ParseMetafile(bytes, kind_, kError);
+    const TMetafileRenderer render = g_renderer.load();
+    if (!render) kError.Raise(msgNoMetafilePlayer);
     progress.Step(17, 100);
     int width = mf.widthPx, height = mf.heightPx;
     if (image.PreviewLoad && (width > kPreviewLimit || height > kPreviewLimit)) {
@@ -74,7 +77,7 @@ class TMetafileReader : public TFileFormatReader {
     image.SetFillColor(kMetafileBackground);
     image.Clear();
     progress.Step(32, 100);
-    if (TMetafileRenderer render = g_renderer.load()) render(mf, image);
+    render(mf, image);
     progress.Step(100, 100);
     image.Changed();
   }

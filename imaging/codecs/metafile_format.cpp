@@ -10,10 +10,6 @@
 namespace lumora {
 namespace {
 
-constexpr std::uint16_t kWMFCreatePalette = 0x00F7;
-constexpr std::uint32_t kEMFHeader = 1;
-constexpr std::uint32_t kEMFEndOfFile = 14;
-
 // round(value * 96 / perInch), at least 1, at most the pixel side limit.
 int ToScreenPixels(std::int64_t value, std::int64_t perInch) {
   const double px = std::nearbyint(double(value) * kMetafileScreenDpi / double(perInch));
@@ -25,7 +21,7 @@ bool ProperBox(const TMetafileBox& b) { return b.left < b.right && b.top < b.bot
 // The first CreatePalette record of a WMF gives the picture's palette.
 void ReadWMFPalette(TMetafile& mf) {
   WalkMetafileRecords(mf, [&](const TMetafileRecord& r) {
-    if (r.type != kWMFCreatePalette) return true;
+    if (r.type != kMetaCreatePalette) return true;
     const TParamReader in{r.params};
     const int count = std::min<int>(in.U16(2), int((r.params.size() >= 4 ? r.params.size() - 4 : 0) / 4));
     mf.paletteEntries = count;
@@ -78,7 +74,7 @@ TMetafile ParseEMF(std::span<const std::uint8_t> bytes, const TCodecError& error
   if (bytes.size() < std::size_t(kEMFMinHeaderSize)) error.Raise(msgInvalidMetafile);
   const TParamReader in{bytes};
   const std::uint32_t headerSize = in.U32(4);
-  if (in.U32(0) != kEMFHeader || headerSize < std::uint32_t(kEMFMinHeaderSize) || headerSize % 4 != 0 ||
+  if (in.U32(0) != kEMRHeader || headerSize < std::uint32_t(kEMFMinHeaderSize) || headerSize % 4 != 0 ||
       headerSize > bytes.size() || in.U32(40) != kEMFSignature) {
     error.Raise(msgInvalidMetafile);
   }
@@ -119,7 +115,7 @@ bool IsWMFSignature(std::span<const std::uint8_t> h) {
 }
 
 bool IsEMFSignature(std::span<const std::uint8_t> h) {
-  if (h.size() < 8 || GetLE32(h.data()) != kEMFHeader) return false;
+  if (h.size() < 8 || GetLE32(h.data()) != kEMRHeader) return false;
   if (GetLE32(h.data() + 4) <= 100) return true;
   // Headers of later versions are longer; they carry the " EMF" signature.
   return h.size() >= 44 && GetLE32(h.data() + 40) == kEMFSignature;
@@ -171,7 +167,7 @@ TWalkEnd WalkMetafileRecords(const TMetafile& mf, const std::function<bool(const
     if (size < fieldBytes || size > data.size() - pos) return TWalkEnd::Malformed;
     const TMetafileRecord record{type, data.subspan(pos + fieldBytes, std::size_t(size) - fieldBytes), pos};
     if (!visit(record)) return TWalkEnd::Stopped;
-    if ((mf.kind == TMetafileKind::WMF && type == 0) || (mf.kind == TMetafileKind::EMF && type == kEMFEndOfFile))
+    if ((mf.kind == TMetafileKind::WMF && type == kMetaEOF) || (mf.kind == TMetafileKind::EMF && type == kEMREOF))
       return TWalkEnd::EndRecord;
     pos += std::size_t(size);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The seam between the metafile reader and the record player. The image library has no
 // drawing of its own, so the player (built with the windowing side) registers itself at
-// start-up; without one, a metafile reads as its blank white page of the right size.
+// start-up; without one, reading a metafile is refused with a message.
 #include "imaging/codecs/metafile_format.h"
 
 namespace lumora {

@@ -109,6 +109,7 @@ const TPGLangStrEntry kTable[kLanguageTableSize] = {
     E(97, "Read Error"),
     E(98, "Write Error"),
     E(99, "Invalid Metafile"),
+    E(100, "WMF and EMF pictures cannot be drawn: no metafile player"),
 };
 #undef E
 

@@ -7,7 +7,7 @@
 
 namespace lumora {
 
-constexpr int kLanguageTableSize = 100;
+constexpr int kLanguageTableSize = 101;
 
 enum TPGLanguage { plEnglish, plGerman, plFrench, plDutch, plSpanish, plSixth };
 
@@ -111,6 +111,7 @@ enum PGMsg : int {
   msgReadError = 97,
   msgWriteError = 98,
   msgInvalidMetafile = 99,
+  msgNoMetafilePlayer = 100,
 };
 
 const TPGLangStrEntry* LanguageTable();

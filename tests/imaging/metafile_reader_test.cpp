@@ -37,7 +37,23 @@ TImageInfo Info(const Bytes& bytes, const char* ext) {
   return info;
 }
 
-void Load(const Bytes& bytes, TPixelGraphic& image) {
+// The reader's own part of a load: the picture it makes before the player draws, here a
+// player that draws nothing.
+void DrawNothing(const TMetafile&, TPixelGraphic&) {}
+
+class TScopedRenderer {
+ public:
+  explicit TScopedRenderer(TMetafileRenderer renderer) : saved_(MetafileRenderer()) { SetMetafileRenderer(renderer); }
+  ~TScopedRenderer() { SetMetafileRenderer(saved_); }
+  TScopedRenderer(const TScopedRenderer&) = delete;
+  TScopedRenderer& operator=(const TScopedRenderer&) = delete;
+
+ private:
+  TMetafileRenderer saved_;
+};
+
+void Load(const Bytes& bytes, TPixelGraphic& image, TMetafileRenderer renderer = &DrawNothing) {
+  const TScopedRenderer player(renderer);
   TMemoryStream stream(bytes.data(), bytes.size());
   image.LoadFromStreamEx(stream, "", 0);
 }
@@ -139,11 +155,8 @@ void CountingRenderer(const TMetafile& mf, TPixelGraphic& image) {
 }
 
 TEST(MetafileReaderTest, RegisteredRendererDrawsAtThePictureSize) {
-  const TMetafileRenderer saved = MetafileRenderer();
-  SetMetafileRenderer(&CountingRenderer);
   TPixelGraphic image;
-  Load(Emf(88), image);
-  SetMetafileRenderer(saved);
+  Load(Emf(88), image, &CountingRenderer);
   EXPECT_EQ(g_renderCalls, 1);
   EXPECT_EQ(g_renderWidth, 96);
 }
@@ -332,19 +345,29 @@ TEST(MetafileReaderTest, SyntheticHeaderChecksumMatchesTheRule) {
   EXPECT_EQ(GetLE16(small.data() + 12), 2);
 }
 
-// lumora-cli registers no record player: a metafile would read as its blank page, so the
-// conversion is refused and writes nothing rather than a white picture.
-TEST(MetafileReaderTest, CommandLineRefusesMetafilesInsteadOfWritingABlankPage) {
-  const TMetafileRenderer saved = MetafileRenderer();
-  SetMetafileRenderer(nullptr);
-  test::TTempDir dir;
+// Without a record player a metafile would read as its blank page: the reader refuses
+// it with a message instead, the header is still described, and a conversion writes
+// nothing rather than a white picture.
+TEST(MetafileReaderTest, WithoutAPlayerMetafilesAreRefusedNotLeftBlank) {
   const TPlaceable placeable;
-  const Bytes wmf = Wmf(&placeable);
-  test::WriteFileBytes(dir.file("chart.wmf"), wmf);
+  for (const Bytes& bytes : {Wmf(&placeable), Emf(88)}) {
+    TPixelGraphic image;
+    try {
+      Load(bytes, image, nullptr);
+      ADD_FAILURE() << "read without a player";
+    } catch (const EPGMetafileReader& e) {
+      EXPECT_STREQ(e.what(), "WMF and EMF pictures cannot be drawn: no metafile player");
+    }
+    EXPECT_TRUE(image.GetEmpty());
+  }
+  const TScopedRenderer none(nullptr);
+  EXPECT_EQ(Info(Wmf(&placeable), "wmf").Width, 96);
+
+  test::TTempDir dir;
+  test::WriteFileBytes(dir.file("chart.wmf"), Wmf(&placeable));
   const test::TCliResult result = test::RunCli({"convert", dir.file("chart.wmf"), dir.file("chart.bmp")});
-  SetMetafileRenderer(saved);
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("lumora-cli cannot convert"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("no metafile player"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("chart.bmp")));
 }
 

@@ -11,7 +11,8 @@
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/stream.h"
-#include "imaging/widgets/metafile_player.h"
+#include "imaging/metafile/metafile_dc.h"
+#include "imaging/metafile/metafile_player.h"
 #include "imaging/widgets/pg_draw.h"
 #include "tests/support/metafile_test_builder.h"
 
@@ -55,6 +56,50 @@ class MetafilePlayerTest : public QObject {
 
  private slots:
   void initTestCase() { RegisterMetafilePlayer(); }
+
+  // The one LOGFONT decode: 16-bit fields and an 8-bit face in WMF, 32-bit fields and a
+  // UTF-16 face in EMF (after the object index); a face stops at its zero, at 32
+  // characters or at the record's end, and fields past the end read as 0.
+  void logFontInBothLayouts() {
+    using namespace lumora::metafile;
+    const auto le = [](Bytes& out, std::uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    const auto logFont = [&](bool wide, std::u16string face, bool terminated) {
+      Bytes b;
+      if (wide) le(b, 7, 4);  // the object index of ExtCreateFontIndirectW
+      for (std::uint32_t v : {std::uint32_t(-24), 11u, 900u, 0u, 700u}) le(b, v, wide ? 4 : 2);
+      for (std::uint8_t flag : {1, 0, 1, 0, 0, 0, 0, 0}) b.push_back(flag);  // italic, underline, strike-out, ...
+      for (char16_t c : face) le(b, c, wide ? 2 : 1);
+      if (terminated) le(b, 0, wide ? 2 : 1);
+      return b;
+    };
+    struct TCase {
+      const char* what;
+      bool wide;
+      std::u16string face;
+      bool terminated;
+      QString want;
+    } cases[] = {
+        {"WMF", false, u"Arial", true, "Arial"},
+        {"EMF", true, u"Ar\u00EFal", true, QString::fromUtf8("Ar\xC3\xAF" "al")},
+        {"WMF face running to the end", false, u"Tahoma", false, "Tahoma"},
+        {"EMF face of 40 characters", true, std::u16string(40, u'x'), true, QString(32, 'x')},
+    };
+    for (const TCase& c : cases) {
+      const Bytes bytes = logFont(c.wide, c.face, c.terminated);
+      const TFontObj f = ReadLogFont(TParamReader{bytes}, c.wide ? 4 : 0, c.wide ? TLogFontLayout::Emf32 : TLogFontLayout::Wmf16);
+      QVERIFY2(f.height == -24 && f.width == 11 && f.escapement == 900 && f.weight == 700, c.what);
+      QVERIFY2(f.italic && !f.underline && f.strikeOut, c.what);
+      QCOMPARE(f.face, c.want);
+    }
+    // Cut inside the weight: it and everything after read as nothing.
+    const Bytes cut = logFont(false, u"Arial", true);
+    const TFontObj f = ReadLogFont(TParamReader{std::span(cut).first(9)}, 0, TLogFontLayout::Wmf16);
+    QCOMPARE(f.escapement, 900);
+    QCOMPARE(f.weight, 0);
+    QVERIFY(!f.italic && f.face.isEmpty());
+  }
 
   // A WMF's drawing, not its window, fills the picture: the bounds of what the records
   // draw (with the pen's half width) are stretched over the placeable header's size.
