@@ -1,0 +1,39 @@
+#include "app/cli/metafile_handoff.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "imaging/core/registry.h"
+#include "imaging/core/stream.h"
+
+namespace lumora::cli {
+namespace {
+
+// `convert IN OUT ...` with IN read by the metafile readers (found as any load finds them).
+bool ConvertsAMetafile(int argc, char** argv) {
+  if (argc < 3 || std::string_view(argv[1]) != "convert") return false;
+  try {
+    TFileStream stream(argv[2], TFileStream::OpenRead);
+    const TFileFormatReader* reader = FindReader(stream, FileExtensionLower(argv[2]));
+    return reader && (reader->Extension == "wmf" || reader->Extension == "emf");
+  } catch (const std::exception&) {
+    return false;  // the load reports what is wrong with the file
+  }
+}
+
+}  // namespace
+
+void HandOffMetafileConversion(int argc, char** argv, const char* program) {
+  if (!ConvertsAMetafile(argc, argv)) return;
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return;
+  const std::string beside = (self.parent_path() / program).string();
+  ::execv(beside.c_str(), argv);  // returns only when the program cannot be started
+}
+
+}  // namespace lumora::cli
