@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/ifd_reader.h"
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/codecs/tiff_format.h"
 #include "imaging/core/codec_error.h"
@@ -72,8 +73,6 @@ struct TOrder {
   void Put16(std::uint8_t* p, std::uint32_t v) const { big ? PutBE16(p, v) : PutLE16(p, v); }
   void Put32(std::uint8_t* p, std::uint32_t v) const { big ? PutBE32(p, v) : PutLE32(p, v); }
 };
-
-enum TFieldType : std::uint16_t { ftShort = 3, ftLong = 4, ftRational = 5 };
 
 class TTIFFWriter : public TFileFormatWriter {
  public:
@@ -209,28 +208,28 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
     order_.Put16(entry, tag);
     order_.Put16(entry + 2, type);
     order_.Put32(entry + 4, count);
-    if (type == ftShort && count == 1) order_.Put16(entry + 8, value);  // then a zero SHORT
+    if (type == tiff::kShort && count == 1) order_.Put16(entry + 8, value);  // then a zero SHORT
     else order_.Put32(entry + 8, value);
     const std::int64_t valueAt = tiffStart_ + directory + (entry + 8 - p);
     entry += 12;
     return valueAt;
   };
   const int resolutionUnit = std::clamp(settings_.TIFFResolutionUnit, 0, 2) + 1;
-  add(tagNewSubfileType, ftLong, 1, 0);
-  add(tagImageWidth, ftLong, 1, std::uint32_t(width));
-  add(tagImageLength, ftLong, 1, std::uint32_t(height));
-  if (bitCount == 24) add(tagBitsPerSample, ftShort, std::uint32_t(samples), bitsAt);
-  else add(tagBitsPerSample, ftShort, 1, std::uint32_t(bitCount));
-  add(tagCompression, ftShort, 1, std::uint32_t(settings_.TIFFWriteCompression));
-  add(tagPhotometric, ftShort, 1, photometric);
-  offsetsValueAt = add(tagStripOffsets, ftLong, strips, strips > 1 ? offsetsAt : 0);
-  add(tagSamplesPerPixel, ftShort, 1, std::uint32_t(samples));
-  add(tagRowsPerStrip, ftLong, 1, rowsPerStrip);
-  countsValueAt = add(tagStripByteCounts, ftLong, strips, strips > 1 ? countsAt : 0);
-  add(tagXResolution, ftRational, 1, resolutionAt);
-  add(tagYResolution, ftRational, 1, resolutionAt + 8);
-  add(tagResolutionUnit, ftShort, 1, std::uint32_t(resolutionUnit));
-  if (palette) add(tagColorMap, ftShort, 3 * mapEntries, colorMapAt);
+  add(tagNewSubfileType, tiff::kLong, 1, 0);
+  add(tagImageWidth, tiff::kLong, 1, std::uint32_t(width));
+  add(tagImageLength, tiff::kLong, 1, std::uint32_t(height));
+  if (bitCount == 24) add(tagBitsPerSample, tiff::kShort, std::uint32_t(samples), bitsAt);
+  else add(tagBitsPerSample, tiff::kShort, 1, std::uint32_t(bitCount));
+  add(tagCompression, tiff::kShort, 1, std::uint32_t(settings_.TIFFWriteCompression));
+  add(tagPhotometric, tiff::kShort, 1, photometric);
+  offsetsValueAt = add(tagStripOffsets, tiff::kLong, strips, strips > 1 ? offsetsAt : 0);
+  add(tagSamplesPerPixel, tiff::kShort, 1, std::uint32_t(samples));
+  add(tagRowsPerStrip, tiff::kLong, 1, rowsPerStrip);
+  countsValueAt = add(tagStripByteCounts, tiff::kLong, strips, strips > 1 ? countsAt : 0);
+  add(tagXResolution, tiff::kRational, 1, resolutionAt);
+  add(tagYResolution, tiff::kRational, 1, resolutionAt + 8);
+  add(tagResolutionUnit, tiff::kShort, 1, std::uint32_t(resolutionUnit));
+  if (palette) add(tagColorMap, tiff::kShort, 3 * mapEntries, colorMapAt);
   // The next-directory offset stays 0.
 
   if (palette) {
