@@ -22,6 +22,7 @@ enum TFieldType : std::uint16_t {
 };
 
 // Tags the reader acts on.
+inline constexpr std::uint16_t kTagOrientation = 274;
 inline constexpr std::uint16_t kTagDateTime = 306;
 inline constexpr std::uint16_t kTagExifOffset = 34665;
 
