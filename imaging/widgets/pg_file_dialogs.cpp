@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "imaging/processing/preview_reduction.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/view/file_dialog_names.h"
 #include "imaging/view/view_layout.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/screen_info.h"
+#include "platform/preferences.h"
 
 namespace lumora {
 
@@ -34,6 +36,7 @@ struct TPreviewJob {
   TStretchMode StretchMode = smPrecise;
   TPaletteIdent Palette24 = pOptimized252Sys16, Palette8 = pOptimized252Sys16;
   int ScreenDepth = 24;
+  bool Upright = true;
 };
 
 class TPreviewWorker {
@@ -65,7 +68,7 @@ class TPreviewWorker {
       image->ReadWarningAction = pgwaIgnore;
       image->PreviewLoad = true;
       Attach(*image);
-      image->LoadFromFile(job_.Path);
+      LoadPicture(*image, job_.Path, {.Upright = job_.Upright});
       if (stopped_) return Finish();
       const TPreviewSize fit = PreviewFitSize(image->Width(), image->Height(), job_.PaneWidth, job_.PaneHeight);
       TPreviewReduction reduction;
@@ -225,7 +228,8 @@ void TPGFileDialogBase::DebounceElapsed() {
   // Several names: only the first counts; quotes are removed.
   if (path.startsWith('"')) path = path.section('"', 1, 1);
   path.remove('"');
-  infoValid_ = GetFileInfo(path.toStdString(), 0, info_);
+  const bool upright = platform::ShowPicturesUpright();
+  infoValid_ = GetShownFileInfo(path.toStdString(), 0, info_, upright);
   infoPane_->update();
   previewPane_->update();
   if (!infoValid_) return;
@@ -238,6 +242,7 @@ void TPGFileDialogBase::DebounceElapsed() {
   job.Palette24 = Palette8BitSys24BitGraphic;
   job.Palette8 = Palette8BitSys8BitGraphic;
   job.ScreenDepth = ScreenDepth();
+  job.Upright = upright;
   phase_ = 1;
   percent_ = 0;
   const int generation = ++generation_;
