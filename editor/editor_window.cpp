@@ -22,8 +22,10 @@
 #include "editor/editor_texts.h"
 #include "editor/save_options_rules.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "platform/wait_cursor.h"
 #include "platform/settings.h"
 #include "printing/preview_form.h"
@@ -320,7 +322,7 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
   image->SetFillColor(viewer_->BackGroundColor());
   try {
     platform::WaitCursor wait;
-    image->LoadFromFile(path.toStdString());
+    LoadPicture(*image, path.toStdString(), {.Upright = platform::ShowPicturesUpright()});
   } catch (const std::exception& e) {
     if (error) *error = QString::fromStdString(e.what());
     return false;
