@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QToolButton>
 
 #include <exception>
 
@@ -19,7 +18,6 @@
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
-#include "tools/exif_window.h"
 #include "ui/file_list_view.h"
 #include "ui/led.h"
 #include "ui/picture_control.h"
@@ -207,7 +205,7 @@ void TForm1::ShowVideo(QSize frame) {
   if (frame.height() > pane.height() - kPaneMargin || frame.width() > pane.width() - kPaneMargin)
     AVIPlay1->resize(ShrinkOversizeAviSize(frame));
   SB1->SetPanelText(kNamePanel, NameAndSizeText(QFileInfo(CurrentFile).fileName(), frame.width(), frame.height()));
-  if (ToolButton(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
+  if (Command(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
   AVIPlay1->show();
   AVIPlay1->SetActive(true);
 }
@@ -220,7 +218,7 @@ void TForm1::SizeToPicture(QWidget* control, QSize content) {
     return;
   }
   control->resize(content);
-  if (ToolButton(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
+  if (Command(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
 }
 
 QWidget* TForm1::ControlFor(const QString& type) const {
@@ -267,7 +265,7 @@ void TForm1::ReshowSelected() {
 }
 
 void TForm1::AutoZoomClick() {
-  if (ToolButton(QStringLiteral("AutoZoom"))->isChecked()) {
+  if (Command(QStringLiteral("AutoZoom"))->isChecked()) {
     FitToPane();
   } else {
     ReshowSelected();
@@ -291,7 +289,7 @@ void TForm1::SLV1Change() {
   const QString path = SLV1->PathOf(name);
   if (!path.isEmpty() && QFileInfo::exists(path)) ShowFile(path);
   if (copy) copy->setVisible(IsImageTypeText(ShownType));
-  if (auto* exifWindow = Tools.Find<tools::TfrmEXIF>()) exifWindow->SelectionChanged(path);
+  SelectionMovedTo(path);
 }
 
 }  // namespace lumora::browser

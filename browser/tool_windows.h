@@ -7,8 +7,11 @@
 //   explicit W(const ui::TToolInputs& inputs);     // builds the window, shows nothing
 //   void Present(const ui::TToolInputs& inputs);   // takes the inputs of the moment and
 //                                                  // shows itself (or runs as a dialog)
-// and the main window's handler that opens it is one line:
-//   void TForm1::FileManager1Click() { Tools.Open<TfSelectFiles>(ToolInputs()); }
+// and it is opened by its command-table row (browser/main_window_commands.cpp), with
+// nothing of its own in TForm1:
+//   {"Tools", "LumoMover1", "LumoMover", &OpenTool<TfSelectFiles>},
+// A window that follows the main list's selection subscribes in its constructor through
+// inputs.Browser->FollowSelection (ui/tool_window.h).
 #include <QPointer>
 #include <QWidget>
 
