@@ -132,7 +132,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!form->ColorChanged);
     QCOMPARE(form->SortColumn, 0);
     QVERIFY(form->SortAscending);
-    QCOMPARE(form->FileMasks, QString("*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;"));
+    QCOMPARE(form->FileMasks, QString("*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;*.gif;*.bmp;*.dib;*.rle;*.ico;*.wmf;*.emf;*.avi;"
+                                      "*.pcx;*.png;*.tga;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm;"));
     // The default folder is the home folder.
     QCOMPARE(form->SLV1->ListedFolder(), home_);
     QCOMPARE(form->STV1->CurrentPath(), home_);
@@ -579,7 +580,7 @@ class MainWindowTest : public QObject {
   }
 
   void noFileTypesListsNothing() {
-    store_->Write("FileTypes", "0000000000");
+    store_->Write("FileTypes", "00000000000");
     store_->Write("Directory", pics_);
     auto form = Start();
     QCOMPARE(form->FileMasks, QString());
