@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "browser/browser_texts.h"
@@ -143,16 +145,20 @@ void TForm1::RunShow() {
   HideDisplayControls();
   const TDisplayKind kind = DisplayKindFor(ShownTypeOf(path));
   bool shown = false;
+  QString reason;
   try {
     shown = ShowIn(kind, path);
+  } catch (const std::exception& e) {
+    reason = QString::fromUtf8(e.what());  // the library's message: the codec and what it found
   } catch (...) {
-    // A file the library cannot read, or any other failure during the show.
   }
   if (shown) return;
-  // Every failed show ends here: nothing shown, the light off, and a message only
-  // where the display kind has one.
+  // Every failed show ends here: nothing shown, the light off, the reason beside the
+  // name, and a message box only where the display kind has one.
+  if (reason.isEmpty() && !info.exists()) reason = QString::fromLocal8Bit(std::strerror(ENOENT));
   HideDisplayControls();
   ALed1->SetOn(false);
+  SB1->SetPanelText(kNamePanel, FailedShowText(info.fileName(), reason));
   if (const QString message = FailedShowMessage(kind); !message.isEmpty()) platform::ShowMessage(message, this);
 }
 
