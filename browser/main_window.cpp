@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -255,7 +256,26 @@ void TForm1::FormShow() {
 void TForm1::OpenArgument(const QString& argument) {
   QString path = argument;
   if (path.startsWith(QLatin1String("file:"))) path = QUrl(path).toLocalFile();
+  const QFileInfo info(path);
+  // The list takes the focus: a tree given the focus without a current folder (the
+  // argument is in a dot-folder) would make its first node current and list that.
+  SLV1->setFocus();
+  if (info.isDir()) {
+    // A folder is opened: selected in the tree and listed, nothing shown yet.
+    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    {
+      const QSignalBlocker blocker(STV1);
+      STV1->SelectPath(folder);
+    }
+    ListInto(folder);
+    return;
+  }
   ShowFileInBrowser(path);
+  if (!info.exists() && CurrentFile.isEmpty()) {
+    // Told once the window is up, so the message stands over it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { platform::ShowMessage(texts::kNoSuchFileOrFolder + path, this); }, Qt::QueuedConnection);
+  }
 }
 
 ui::TToolInputs TForm1::ToolInputs() {

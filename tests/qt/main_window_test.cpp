@@ -271,25 +271,35 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("file") << QStringList{"@pics/sunset.jpg"} << "@pics" << "@pics/sunset.jpg";
-    QTest::newRow("other case") << QStringList{"@pics/SUNSET.JPG"} << "@pics" << "@pics/sunset.jpg";
-    QTest::newRow("url") << QStringList{"file://@pics/Beach.png"} << "@pics" << "@pics/Beach.png";
-    QTest::newRow("missing") << QStringList{"@pics/gone.jpg"} << "@pics" << "";
-    QTest::newRow("unlisted type") << QStringList{"@pics/notes.txt"} << "@pics" << "";
-    QTest::newRow("hidden folder") << QStringList{"@.secret/hidden.jpg"} << "@.secret" << "@.secret/hidden.jpg";
-    QTest::newRow("missing folder") << QStringList{"@nowhere/x.jpg"} << "" << "";
-    QTest::newRow("two arguments") << QStringList{"@pics/sunset.jpg", "@pics/a.bmp"} << "@other" << "";
+    QTest::addColumn<QString>("missing");  // the path a message names, or ""
+    QTest::newRow("file") << QStringList{"@pics/sunset.jpg"} << "@pics" << "@pics/sunset.jpg" << "";
+    QTest::newRow("other case") << QStringList{"@pics/SUNSET.JPG"} << "@pics" << "@pics/sunset.jpg" << "";
+    QTest::newRow("url") << QStringList{"file://@pics/Beach.png"} << "@pics" << "@pics/Beach.png" << "";
+    QTest::newRow("missing") << QStringList{"@pics/gone.jpg"} << "@pics" << "" << "@pics/gone.jpg";
+    QTest::newRow("unlisted type") << QStringList{"@pics/notes.txt"} << "@pics" << "" << "";
+    QTest::newRow("hidden folder") << QStringList{"@.secret/hidden.jpg"} << "@.secret" << "@.secret/hidden.jpg" << "";
+    QTest::newRow("missing folder") << QStringList{"@nowhere/x.jpg"} << "" << "" << "@nowhere/x.jpg";
+    QTest::newRow("two arguments") << QStringList{"@pics/sunset.jpg", "@pics/a.bmp"} << "@other" << "" << "";
+    // A folder is opened itself, not its parent.
+    QTest::newRow("folder") << QStringList{"@pics"} << "@pics" << "" << "";
+    QTest::newRow("folder with slash") << QStringList{"@pics/"} << "@pics" << "" << "";
+    QTest::newRow("folder url") << QStringList{"file://@.secret"} << "@.secret" << "" << "";
+    QTest::newRow("missing folder alone") << QStringList{"@nowhere/"} << "" << "" << "@nowhere/";
   }
   void commandLineFile() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, listed);
     QFETCH(QString, shown);
+    QFETCH(QString, missing);
     for (QString& a : arguments) a.replace("@", home_ + "/");
     listed.replace("@", home_ + "/");
     if (listed.endsWith('/')) listed.chop(1);
     shown.replace("@", home_ + "/");
+    missing.replace("@", home_ + "/");
     store_->Write("Directory", other_);
     auto form = Start(arguments);
+    QCoreApplication::processEvents();
+    QCOMPARE(messages_->shown, missing.isEmpty() ? QStringList() : QStringList{texts::kNoSuchFileOrFolder + missing});
     QCOMPARE(form->SLV1->ListedFolder(), listed);
     QCOMPARE(form->CurrentFile, shown);
     if (shown.isEmpty()) {
