@@ -32,6 +32,36 @@ TEST(PrintUnits, RoundsHalvesToEven) {
   EXPECT_EQ(UnitsToPixels(2, 1.25, 1.0), 2);   // 2.5 -> 2
 }
 
+TEST(PageMargins, FirstFaultOnTheSheet) {
+  // Letter at 600 ppi: 5100 x 6600 pixels; landscape 6600 x 5100.
+  using F = TMarginFault;
+  const TDeviceMetrics portrait = LetterMetrics(600), landscape = Turned(portrait);
+  struct Case {
+    const char* what;
+    TPageMargins margins;
+    TUnits units;
+    bool land;
+    TMarginFault fault;
+  } cases[] = {
+      {"ordinary", {1, 1, 1, 1, 0.5, 0.75}, TUnits::unInches, false, F::None},
+      {"sides fill the sheet", {4.25, 1, 4.25, 1, 0.5, 0.5}, TUnits::unInches, false, F::TooWide},
+      {"sides one pixel short", {4.25, 1, 4.2483, 1, 0.5, 0.5}, TUnits::unInches, false, F::None},
+      {"sides fit across the turned sheet", {4, 1, 4, 1, 0.5, 0.5}, TUnits::unInches, true, F::None},
+      {"top and bottom fill the sheet", {1, 5.5, 1, 5.5, 0.5, 0.5}, TUnits::unInches, false, F::TooHigh},
+      {"top and bottom too high when turned", {1, 5, 1, 5.6, 0.5, 0.5}, TUnits::unInches, true, F::TooHigh},
+      {"wide before high", {5, 6, 5, 6, 0.5, 0.5}, TUnits::unInches, false, F::TooWide},
+      {"header at the bottom edge", {1, 1, 1, 1, 11, 0.5}, TUnits::unInches, false, F::HeaderOutside},
+      {"footer at the top edge is allowed", {1, 1, 1, 1, 0.5, 11}, TUnits::unInches, false, F::None},
+      {"footer beyond the sheet", {1, 1, 1, 1, 0.5, 11.01}, TUnits::unInches, false, F::FooterOutside},
+      {"centimetres", {10.8, 1, 10.8, 1, 1, 1}, TUnits::unCentimeters, false, F::TooWide},
+      {"centimetres that fit", {10.7, 1, 10.7, 1, 1, 1}, TUnits::unCentimeters, false, F::None},
+      {"negative", {1, -0.1, 1, 1, 0.5, 0.5}, TUnits::unInches, false, F::Negative},
+      {"negative footer", {1, 1, 1, 1, 0.5, -1}, TUnits::unInches, false, F::Negative},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckPageMargins(c.margins, c.units, c.land ? landscape : portrait), c.fault) << c.what;
+}
+
 TEST(PrintText, AlignedTextAndHeaderFooterPositions) {
   // Right-aligned page number ends 600 pixels from the right edge with 1-inch margins.
   EXPECT_EQ(AlignedTextX(TAlignment::taRightJustify, 5100, 600, 600, 321) + 321, 4500);
