@@ -177,7 +177,32 @@ TEST(PreviewZoom, FitModesAndLayout) {
   EXPECT_EQ(s.fieldHeight, 599);
   EXPECT_EQ(s.panelLeft, 799 / 2 - 102);
   EXPECT_EQ(s.panelTop, 599 / 2 - 132);
-  EXPECT_DOUBLE_EQ(FitToPageZoom(1076, 96.0, m), 1.0);
+  EXPECT_DOUBLE_EQ(FitToPageZoom(2000, 1076, 96.0, m), 1.0);
+}
+
+TEST(PreviewZoom, FitToPageShowsTheWholePage) {
+  // Letter at 96 screen ppi and 100%: 816 x 1056 portrait, 1056 x 816 landscape; the
+  // area keeps 20 pixels each way.
+  const TDeviceMetrics portrait = LetterMetrics(600), landscape = Turned(portrait);
+  struct Case {
+    const char* what;
+    bool land;
+    int width, height;
+    double zoom;
+  } cases[] = {
+      {"portrait in a wide area: the height decides", false, 2000, 1076, 1.0},
+      {"portrait in a narrow area: the width decides", false, 428, 1076, 0.5},
+      {"landscape in a wide area: the height decides", true, 2000, 836, 1.0},
+      {"landscape in a square area: the width decides", true, 548, 1076, 0.5},
+  };
+  for (const Case& c : cases) {
+    const TDeviceMetrics& m = c.land ? landscape : portrait;
+    const double z = FitToPageZoom(c.width, c.height, 96.0, m);
+    EXPECT_DOUBLE_EQ(z, c.zoom) << c.what;
+    const TPreviewGeometry g = LayoutPreview(z, 96.0, m, c.width, c.height);
+    EXPECT_LE(g.panelWidth + 20, c.width) << c.what;
+    EXPECT_LE(g.panelHeight + 20, c.height) << c.what;
+  }
 }
 
 TEST(PreviewZoom, ClicksLabelsAndLimits) {
