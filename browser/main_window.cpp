@@ -21,7 +21,6 @@
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
-#include "editor/editor_window.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
@@ -156,7 +155,7 @@ void TForm1::BuildCommands() {
   // The menus show the key; the window's key handler acts on it (FormKeyDown), so the
   // focused control still receives the key as well.
   places.KeysAct = false;
-  places.CustomIcon = [](const QString&) { return ColorSwatchIcon(); };
+  places.CustomIcon = [](const QString& name) { return name == QLatin1String("SetColor") ? ColorSwatchIcon() : QIcon(); };
   places.AddWidget = [this](const QString& name, QToolBar* toolBar) {
     Seconds = new QLineEdit(toolBar);
     Seconds->setObjectName(name);
@@ -320,8 +319,8 @@ void TForm1::ShowFileInBrowser(const QString& path) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Unsaved work in the editor: the user may keep the program open.
-  if (auto* editorWindow = Tools.Find<editor::TfrmAcquire>(); !closed_ && editorWindow && !editorWindow->ConfirmDiscard()) {
+  // Unsaved work in a tool window (the editor): the user may keep the program open.
+  if (!closed_ && !Tools.MayQuit()) {
     event->ignore();
     return;
   }

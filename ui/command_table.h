@@ -115,6 +115,7 @@ struct TCommandPlaces {
   // True: a key runs its command. False: menus only show the key, and the window acts on
   // it itself (so the focused control gets the key too).
   bool KeysAct = true;
+  // The icon of a row without a style icon (a null icon: none).
   std::function<QIcon(const QString& objectName)> CustomIcon;
   std::function<void(const QString& objectName, QToolBar* bar)> AddWidget;
 };

@@ -60,6 +60,21 @@ struct TProbeWindow : QWidget {
   void Present(const ui::TToolInputs& inputs) { presented << inputs; }
 };
 
+// A tool window with unsaved work that it lets go or keeps; it follows the selection.
+struct TWorkWindow : QWidget {
+  bool letGo = true;
+  int asked = 0;
+  QStringList followed;
+  explicit TWorkWindow(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::Window) {
+    if (inputs.Browser) inputs.Browser->FollowSelection(this, [this](const QString& path) { followed << path; });
+  }
+  void Present(const ui::TToolInputs&) {}
+  bool ConfirmDiscard() {
+    ++asked;
+    return letGo;
+  }
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -169,6 +184,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(first.presented.size(), 2);
     QCOMPARE(first.presented.last().SelectedFiles, QStringList{pics_ + "/Beach.png"});
     QCOMPARE(form->Tools.Find<TProbeWindow>(), &first);
+  }
+
+  // A tool window is asked about its unsaved work before the program quits, and hears of
+  // each file selected alone in the list while it exists, without the browser naming it.
+  void toolWindowsKeepTheirWorkAndFollowTheSelection() {
+    auto form = Start({pics_ + "/a.bmp"});
+    auto& window = form->Tools.Open<TWorkWindow>(form->ToolInputs());
+    form->SLV1->SelectOnly(form->SLV1->FindName("Beach.png"));
+    form->SLV1->SelectOnly(form->SLV1->FindName("sunset.jpg"));
+    QCOMPARE(window.followed, (QStringList{pics_ + "/Beach.png", pics_ + "/sunset.jpg"}));
+    window.letGo = false;
+    form->close();
+    QVERIFY(form->isVisible());
+    QCOMPARE(window.asked, 1);
+    window.letGo = true;
+    form->close();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(window.asked, 2);
+    // A window that is gone is neither told nor asked.
+    auto again = Start({pics_ + "/a.bmp"});
+    delete &again->Tools.Open<TWorkWindow>(again->ToolInputs());
+    again->SLV1->SelectOnly(again->SLV1->FindName("Beach.png"));
+    QVERIFY(again->close());
   }
 
   void browserLinkShowsAFileAndRelistsKeepingTheSortOrder() {
@@ -464,6 +502,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(titles, (QStringList{"File", "Edit", "Bookmarks", "Tools", "Help"}));
     QVERIFY(!form.Command("Copy1")->isVisible());  // nothing shown yet
     QVERIFY(form.Command("ViewAllFiles1")->isCheckable());
+    // Menu items carry no pictures; the colour button its swatch.
+    for (const char* name : {"Quit1", "SetColor1", "EXIFData1", "Centered1"})
+      QVERIFY2(form.Command(name)->icon().isNull(), name);
+    QVERIFY(!form.ToolButton("SetColor")->icon().isNull());
   }
 
   void toolBarButtons_data() {

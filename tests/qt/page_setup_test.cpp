@@ -200,6 +200,37 @@ class PageSetupTest : public QObject {
     QCOMPARE(q->TextOptions.MarginTop, 0.0 + 1.0);
   }
 
+  // Values no version writes: each leaves the engine's own value, and none breaks the rest.
+  void hostileStoredValuesKeepTheEnginesOwn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not a number") << "LeftEdit" << "1e99999";
+    QTest::newRow("nan") << "TopEdit" << "nan";
+    QTest::newRow("infinite") << "RightEdit" << "inf";
+    QTest::newRow("size overflow") << "HeaderFontDialog_Size" << "99999999999999999999999";
+    QTest::newRow("size zero") << "HeaderFontDialog_Size" << "0";
+    QTest::newRow("size too big") << "HeaderFontDialog_Size" << "1001";
+    QTest::newRow("negative colour") << "HeaderFontDialog_Color" << "-1";
+    QTest::newRow("blank font name") << "HeaderFontDialog_Name" << "   ";
+    QTest::newRow("flag word") << "HeaderFontDialog_Bold" << "yes";
+    QTest::newRow("choice word") << "LandBut" << "on";
+    QTest::newRow("choice zero") << "LandBut" << "0";
+  }
+  void hostileStoredValuesKeepTheEnginesOwn() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const TPageSetupStore store = MemoryPageSetupStore();
+    store.Values->WriteValues({{name, text}, {"FooterEdit", "kept"}});
+    auto p = Engine();
+    const TTextOptions before = p->TextOptions;
+    QVERIFY(ApplyStoredDefaults(*p, store.Values.get()));
+    QCOMPARE(p->Orientation, TPrinterOrientation::poPortrait);
+    QCOMPARE(p->TextOptions.Footer, QStringLiteral("kept"));
+    TTextOptions expected = before;
+    expected.Footer = QStringLiteral("kept");
+    QVERIFY(p->TextOptions == expected);
+  }
+
   // A file written by the earlier versions: every value is read, and "Set Default" over
   // the same values at the same place writes the same file, byte for byte.
   void anEarlierFileIsReadAndWrittenAlike() {
