@@ -25,7 +25,8 @@
 // for, or the name of a menu given in TCommandPlaces (the popups). A menu made from a
 // path is named after its title without spaces, dots and '&', plus "1" ("SetAsWallpaper1").
 // Handlers are member functions `void W::F()` or plain functions `void F(W&)`; a
-// captureless lambda converts to the latter with a unary plus.
+// captureless lambda converts to the latter with a unary plus. A table made inside a
+// static member function of W may name W's private handlers.
 #include <QKeySequence>
 #include <QStyle>
 #include <QString>
