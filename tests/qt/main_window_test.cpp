@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -555,6 +556,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(names.join(' '), QString("PreviousImageButton NextImageButton | Seconds UpDown1 LumoraBtn | MoveButton "
                                       "tbAcquire tbPhotoAlbum ToolButton1 SearchButton tbThumbLumo ToolButton5 | "
                                       "SetColor AutoZoom"));
+  }
+
+  // A panel's text that does not fit (a long reason of a failed show) is shown whole as
+  // the panel's tool tip; a text that fits has none.
+  void aCutPanelTextIsItsToolTip() {
+    ui::TStatusBar bar({{25, Qt::AlignHCenter}, {60, Qt::AlignLeft}});
+    bar.resize(300, 24);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QString whole = " short.ppm: PBM, PGM, PPM: Unexpected end of file";
+    bar.SetPanelText(1, whole);
+    const QPoint inside = bar.PanelRect(1).center();
+    QHelpEvent cut(QEvent::ToolTip, inside, bar.mapToGlobal(inside));
+    QApplication::sendEvent(&bar, &cut);
+    QCOMPARE(QToolTip::text(), whole);
+    bar.SetPanelText(1, "3K");
+    QHelpEvent fits(QEvent::ToolTip, inside, bar.mapToGlobal(inside));
+    QApplication::sendEvent(&bar, &fits);
+    QTRY_VERIFY(!QToolTip::isVisible());
   }
 
   void statusBarPanels() {
