@@ -16,9 +16,11 @@
 
 #include "browser/browser_texts.h"
 #include "browser/help_window.h"
+#include "browser/file_manager.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/main_window_commands.h"
+#include "browser/search_window.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "imaging/widgets/pg_file_dialogs.h"
@@ -33,6 +35,8 @@
 #include "ui/folder_tree.h"
 #include "ui/led.h"
 #include "ui/status_bar.h"
+#include "tools/exif_window.h"
+#include "tools/file_prop_window.h"
 #include "ui/up_down.h"
 
 using namespace lumora;
@@ -185,6 +189,43 @@ class MainWindowTest : public QObject {
     QCOMPARE(first.presented.size(), 2);
     QCOMPARE(first.presented.last().SelectedFiles, QStringList{pics_ + "/Beach.png"});
     QCOMPARE(form->Tools.Find<TProbeWindow>(), &first);
+  }
+
+  // Every row of a tool window opens that window, made once, from the browser's inputs.
+  void toolWindowRowsOpenTheirWindows_data() {
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("file manager") << QStringList{"Movefilestoselecteddirectory1", "LumoMover1", "MoveButton"}
+                                  << "fSelectFiles";
+    QTest::newRow("search") << QStringList{"SearchFiles1", "LumoSearch1", "SearchButton"} << "fSearch";
+    QTest::newRow("editor") << QStringList{"LumoEditor1", "tbAcquire"} << "frmAcquire";
+    QTest::newRow("EXIF data") << QStringList{"EXIFData1"} << "frmEXIF";
+    QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
+  }
+  void toolWindowRowsOpenTheirWindows() {
+    QFETCH(QStringList, commands);
+    QFETCH(QString, window);
+    store_->Write("Directory", pics_);
+    auto form = Start();  // nothing selected: the properties window makes itself and waits
+    const auto made = [&] {
+      if (window == "fSelectFiles") return static_cast<QWidget*>(form->Tools.Find<TfSelectFiles>());
+      if (window == "fSearch") return static_cast<QWidget*>(form->Tools.Find<TfSearch>());
+      if (window == "frmAcquire") return static_cast<QWidget*>(form->Tools.Find<editor::TfrmAcquire>());
+      if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
+      return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
+    };
+    QVERIFY(!made());
+    QWidget* first = nullptr;
+    for (const QString& command : commands) {
+      QAction* action = form->Command(command);
+      QVERIFY2(action && action->isEnabled(), qPrintable(command));
+      action->trigger();
+      QVERIFY2(made(), qPrintable(command));
+      QCOMPARE(made()->objectName(), window);
+      QCOMPARE(made()->parent(), form.get());
+      if (!first) first = made();
+      QCOMPARE(made(), first);
+    }
   }
 
   // A tool window is asked about its unsaved work before the program quits, and hears of
