@@ -40,22 +40,23 @@ using ui::kAlways;
 using ui::kAtLeastOne;
 using ui::kExactlyOne;
 using TRow = ui::TCommand<TfSelectFiles>;
+using S = QStyle;
 
 // Tool bar and popup items. "Image Info", "View", "Image Properties..." and "Large View..."
 // need the image-properties and large-view windows, which are not part of the program yet.
 const TRow kCommands[] = {
-    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, {}, kAlways, 0, QStyle::SP_BrowserReload},
-    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, {}, kAlways, 0, QStyle::SP_TrashIcon},
-    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, {}, kAlways, 0, QStyle::SP_FileDialogDetailedView},
-    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, {}, kAlways, 0, QStyle::SP_ArrowRight},
-    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, {}, kAlways, 0, QStyle::SP_DialogSaveButton},
-    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, {}, kAlways, 0, QStyle::SP_FileDialogContentsView},
+    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, {}, kAlways, 0, S::SP_BrowserReload},
+    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, {}, kAlways, 0, S::SP_TrashIcon},
+    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, {}, kAlways, 0, S::SP_FileDialogDetailedView},
+    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, {}, kAlways, 0, S::SP_ArrowRight},
+    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, {}, kAlways, 0, S::SP_DialogSaveButton},
+    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, {}, kAlways, 0, S::SP_FileDialogContentsView},
     {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, {}, kAlways, 0,
-     QStyle::SP_FileDialogInfoView},
-    {"Tool", "tbImageInfo", "Image Info", nullptr, {}, kAlways, 0, QStyle::SP_MessageBoxInformation},
-    {"Tool", "tbView", "View", nullptr, {}, kAlways, 0, QStyle::SP_TitleBarMaxButton},
-    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, {}, kAlways, 0, QStyle::SP_DialogYesButton},
-    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, {}, kAlways, 0, QStyle::SP_DialogNoButton},
+     S::SP_FileDialogInfoView},
+    {"Tool", "tbImageInfo", "Image Info", nullptr, {}, kAlways, 0, S::SP_MessageBoxInformation},
+    {"Tool", "tbView", "View", nullptr, {}, kAlways, 0, S::SP_TitleBarMaxButton},
+    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, {}, kAlways, 0, S::SP_DialogYesButton},
+    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, {}, kAlways, 0, S::SP_DialogNoButton},
     {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click},
     {"Popup", "Delete1", "Delete Files", &TfSelectFiles::Delete1Click},
     {"Popup", "Rename1", "Rename File", &TfSelectFiles::Rename1Click, {}, kExactlyOne},

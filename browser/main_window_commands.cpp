@@ -21,6 +21,7 @@ using ui::kCheckable;
 using ui::kExactlyOne;
 using ui::kWidget;
 constexpr ui::TSelectionRule kAlways = ui::kAlways;
+using S = QStyle;
 constexpr auto kNumPlus = Qt::KeypadModifier | Qt::Key_Plus;
 constexpr auto kNumMinus = Qt::KeypadModifier | Qt::Key_Minus;
 
@@ -119,23 +120,24 @@ const TRow kCommands[] = {
     {"TreePopup", "Refresh1", "Refresh", &TForm1::Refresh1Click},
 
     // The tool bar; "Seconds" is the slide show's interval edit with its spin arrows.
-    {"Tool", "PreviousImageButton", "Previous Image", &TForm1::PreviousImageButtonClick, {}, kAlways, 0, QStyle::SP_ArrowLeft},
-    {"Tool", "NextImageButton", "Next Image", &TForm1::NextImageButtonClick, {}, kAlways, 0, QStyle::SP_ArrowRight},
+    {"Tool", "PreviousImageButton", "Previous Image", &TForm1::PreviousImageButtonClick, {}, kAlways, 0,
+     S::SP_ArrowLeft},
+    {"Tool", "NextImageButton", "Next Image", &TForm1::NextImageButtonClick, {}, kAlways, 0, S::SP_ArrowRight},
     {"Tool", "", "-"},
     {"Tool", "Seconds", "", nullptr, {}, kAlways, kWidget},
-    {"Tool", "LumoraBtn", "Run a Lumora", &TForm1::LumoraBtnClick, {}, kAlways, kCheckable, QStyle::SP_MediaPlay},
+    {"Tool", "LumoraBtn", "Run a Lumora", &TForm1::LumoraBtnClick, {}, kAlways, kCheckable, S::SP_MediaPlay},
     {"Tool", "", "-"},
-    {"Tool", "MoveButton", "LumoMover", &OpenTool<TfSelectFiles>, {}, kAlways, 0, QStyle::SP_FileDialogToParent},
-    {"Tool", "tbAcquire", "Image Editor / Acquire Images from Twain Device", &OpenTool<editor::TfrmAcquire>, {}, kAlways, 0,
-     QStyle::SP_DesktopIcon},
-    {"Tool", "tbPhotoAlbum", "LumoAlbums", nullptr, {}, kAlways, 0, QStyle::SP_FileDialogContentsView},
-    {"Tool", "ToolButton1", "LumoConverter", nullptr, {}, kAlways, 0, QStyle::SP_BrowserReload},
-    {"Tool", "SearchButton", "Search Engine", &OpenTool<TfSearch>, {}, kAlways, 0, QStyle::SP_FileDialogInfoView},
-    {"Tool", "tbThumbLumo", "Thumbnail Explorer", nullptr, {}, kAlways, 0, QStyle::SP_FileDialogListView},
-    {"Tool", "ToolButton5", "ThumbLumo Creator", nullptr, {}, kAlways, 0, QStyle::SP_FileDialogNewFolder},
+    {"Tool", "MoveButton", "LumoMover", &OpenTool<TfSelectFiles>, {}, kAlways, 0, S::SP_FileDialogToParent},
+    {"Tool", "tbAcquire", "Image Editor / Acquire Images from Twain Device", &OpenTool<editor::TfrmAcquire>,
+     {}, kAlways, 0, S::SP_DesktopIcon},
+    {"Tool", "tbPhotoAlbum", "LumoAlbums", nullptr, {}, kAlways, 0, S::SP_FileDialogContentsView},
+    {"Tool", "ToolButton1", "LumoConverter", nullptr, {}, kAlways, 0, S::SP_BrowserReload},
+    {"Tool", "SearchButton", "Search Engine", &OpenTool<TfSearch>, {}, kAlways, 0, S::SP_FileDialogInfoView},
+    {"Tool", "tbThumbLumo", "Thumbnail Explorer", nullptr, {}, kAlways, 0, S::SP_FileDialogListView},
+    {"Tool", "ToolButton5", "ThumbLumo Creator", nullptr, {}, kAlways, 0, S::SP_FileDialogNewFolder},
     {"Tool", "", "-"},
     {"Tool", "SetColor", "Set Background Color", &TForm1::SetColorClick},  // the colour swatch
-    {"Tool", "AutoZoom", "Auto Zoom", &TForm1::AutoZoomClick, {}, kAlways, kCheckable, QStyle::SP_TitleBarMaxButton},
+    {"Tool", "AutoZoom", "Auto Zoom", &TForm1::AutoZoomClick, {}, kAlways, kCheckable, S::SP_TitleBarMaxButton},
 };
 
 }  // namespace

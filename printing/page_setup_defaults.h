@@ -12,8 +12,8 @@
 namespace lumora::printing {
 
 struct TStoredFont {
-  std::optional<std::string> Name;   // UTF-8, not blank
-  std::optional<int> Size;           // points, 1 to 1000
+  std::optional<std::string> Name;     // UTF-8, not blank
+  std::optional<int> Size;             // points, 1 to 1000
   std::optional<std::uint32_t> Color;  // 0x00BBGGRR
   std::optional<bool> Bold, Italic, Underline, StrikeOut;
   bool operator==(const TStoredFont&) const = default;

@@ -26,12 +26,15 @@ struct TChoice {
 constexpr TChoice<TUnits> kUnits[] = {{"InchBut", TUnits::unInches}, {"CentBut", TUnits::unCentimeters}};
 constexpr TChoice<TPrinterOrientation> kOrientations[] = {{"PortBut", TPrinterOrientation::poPortrait},
                                                           {"LandBut", TPrinterOrientation::poLandscape}};
-constexpr TChoice<TAlignment> kHeaderAligns[] = {
-    {"HdrLeftBut", TAlignment::taLeftJustify}, {"HdrCenterBut", TAlignment::taCenter}, {"HdrRightBut", TAlignment::taRightJustify}};
-constexpr TChoice<TAlignment> kFooterAligns[] = {
-    {"FtrLeftBut", TAlignment::taLeftJustify}, {"FtrCenterBut", TAlignment::taCenter}, {"FtrRightBut", TAlignment::taRightJustify}};
-constexpr TChoice<TPrintPageNumber> kPageNumbers[] = {
-    {"PageBotBut", TPrintPageNumber::pnBottom}, {"PageTopBut", TPrintPageNumber::pnTop}, {"PageNoneBut", TPrintPageNumber::pnNone}};
+constexpr TChoice<TAlignment> kHeaderAligns[] = {{"HdrLeftBut", TAlignment::taLeftJustify},
+                                                 {"HdrCenterBut", TAlignment::taCenter},
+                                                 {"HdrRightBut", TAlignment::taRightJustify}};
+constexpr TChoice<TAlignment> kFooterAligns[] = {{"FtrLeftBut", TAlignment::taLeftJustify},
+                                                 {"FtrCenterBut", TAlignment::taCenter},
+                                                 {"FtrRightBut", TAlignment::taRightJustify}};
+constexpr TChoice<TPrintPageNumber> kPageNumbers[] = {{"PageBotBut", TPrintPageNumber::pnBottom},
+                                                      {"PageTopBut", TPrintPageNumber::pnTop},
+                                                      {"PageNoneBut", TPrintPageNumber::pnNone}};
 constexpr TChoice<TAlignment> kPageNumAligns[] = {{"PageLeftBut", TAlignment::taLeftJustify},
                                                   {"PageCenterBut", TAlignment::taCenter},
                                                   {"PageRightBut", TAlignment::taRightJustify}};
@@ -136,7 +139,9 @@ class TWriter {
   }
 };
 
-std::uint32_t ColorValue(const QColor& c) { return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16; }
+std::uint32_t ColorValue(const QColor& c) {
+  return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
+}
 QColor ColorFromValue(std::uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
 
 TStoredFont StoredFontOf(const TPrintFont& f) {
@@ -166,7 +171,9 @@ TPageSetupStore PageSetupStoreAt(const QString& path) {
           std::make_shared<platform::TIniSettingsStore>(path, QStringLiteral("Position"))};
 }
 
-TPageSetupStore PageSetupStore() { return PageSetupStoreAt(platform::SettingsFileForKey(QString::fromLatin1(kPageSetupStoreKey))); }
+TPageSetupStore PageSetupStore() {
+  return PageSetupStoreAt(platform::SettingsFileForKey(QString::fromLatin1(kPageSetupStoreKey)));
+}
 
 TPageSetupStore MemoryPageSetupStore() {
   return {std::make_shared<platform::TMemorySettingsStore>(), std::make_shared<platform::TMemorySettingsStore>()};
@@ -289,7 +296,8 @@ void RestoreDialogPlace(QWidget& dialog, platform::TSettingsStore& position) {
   if (wanted != design) platform::PlaceWindow(dialog, wanted);
   const QString state = position.Read(QStringLiteral("WindowState")).value_or(QStringLiteral("Normal"));
   if (state.compare(QLatin1String("MINIMIZED"), Qt::CaseInsensitive) == 0) dialog.setWindowState(Qt::WindowMinimized);
-  else if (state.compare(QLatin1String("MAXIMIZED"), Qt::CaseInsensitive) == 0) dialog.setWindowState(Qt::WindowMaximized);
+  else if (state.compare(QLatin1String("MAXIMIZED"), Qt::CaseInsensitive) == 0)
+    dialog.setWindowState(Qt::WindowMaximized);
   else dialog.setWindowState(Qt::WindowNoState);
 }
 

@@ -34,7 +34,8 @@ QKeySequence TCommandKey::Sequence() const {
   return Combined ? QKeySequence(Combined) : QKeySequence();
 }
 
-TCommandBuilder::TCommandBuilder(QWidget* window, TCommandPlaces places) : window_(window), places_(std::move(places)) {}
+TCommandBuilder::TCommandBuilder(QWidget* window, TCommandPlaces places)
+    : window_(window), places_(std::move(places)) {}
 
 QMenu* TCommandBuilder::MenuAt(const QString& path) {
   for (auto& [p, m] : places_.Menus)
@@ -116,7 +117,8 @@ void EnableForSelection(QMenu* menu, int selected) {
   for (QAction* action : menu->actions()) {
     const QVariant rule = action->property(kRuleProperty);
     if (!rule.isValid()) continue;  // separators, submenus
-    action->setEnabled(action->property(kRunsProperty).toBool() && SelectionAllows(TSelectionRule(rule.toInt()), selected));
+    action->setEnabled(action->property(kRunsProperty).toBool() &&
+                       SelectionAllows(TSelectionRule(rule.toInt()), selected));
   }
 }
 

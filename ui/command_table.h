@@ -28,8 +28,8 @@
 // captureless lambda converts to the latter with a unary plus. A table made inside a
 // static member function of W may name W's private handlers.
 #include <QKeySequence>
-#include <QStyle>
 #include <QString>
+#include <QStyle>
 
 #include <cstddef>
 #include <functional>
@@ -59,9 +59,9 @@ bool SelectionAllows(TSelectionRule rule, int selected);
 // How a row's action looks and behaves beyond its caption.
 enum TCommandFlag : unsigned {
   kCheckable = 1,
-  kHidden = 2,      // made (scripts and tests reach it) but not shown
-  kExclusive = 4,   // one checked among the kExclusive rows of its place (tool modes)
-  kWidget = 8,      // a tool-bar place for a widget the window adds (TCommandPlaces::AddWidget)
+  kHidden = 2,     // made (scripts and tests reach it) but not shown
+  kExclusive = 4,  // one checked among the kExclusive rows of its place (tool modes)
+  kWidget = 8,     // a tool-bar place for a widget the window adds (TCommandPlaces::AddWidget)
 };
 
 // A row's key: none, a key with modifiers, or the platform's standard key for an action.
@@ -98,9 +98,9 @@ class TCommandRun {
 
 template <class W>
 struct TCommand {
-  const char* Place;       // see above
-  const char* ObjectName;  // "" for a separator
-  const char* Caption;     // the item's text; a tool button's hint
+  const char* Place;             // see above
+  const char* ObjectName;        // "" for a separator
+  const char* Caption;           // the item's text; a tool button's hint
   TCommandRun<W> Run = nullptr;  // none: shown, but disabled
   TCommandKey Key = {};
   TSelectionRule Rule = TSelectionRule::Always;
@@ -110,9 +110,9 @@ struct TCommand {
 
 // Where one window's commands go.
 struct TCommandPlaces {
-  QMenuBar* MenuBar = nullptr;                     // menu paths start here
-  std::vector<std::pair<QString, QMenu*>> Menus;   // menus the window made ("Popup", ...)
-  QToolBar* ToolBar = nullptr;                     // the "Tool" place
+  QMenuBar* MenuBar = nullptr;                    // menu paths start here
+  std::vector<std::pair<QString, QMenu*>> Menus;  // menus the window made ("Popup", ...)
+  QToolBar* ToolBar = nullptr;                    // the "Tool" place
   // True: a key runs its command. False: menus only show the key, and the window acts on
   // it itself (so the focused control gets the key too).
   bool KeysAct = true;
@@ -156,9 +156,9 @@ template <class W>
 void BuildCommands(W& window, std::span<const TCommand<std::type_identity_t<W>>> table, TCommandPlaces places) {
   TCommandBuilder builder(&window, std::move(places));
   for (const TCommand<W>& row : table) {
-    QAction* action = builder.Add({QString::fromUtf8(row.Place), QString::fromUtf8(row.ObjectName),
-                                   QString::fromUtf8(row.Caption), row.Key, row.Rule, row.Flags, row.Icon,
-                                   bool(row.Run)});
+    QAction* action =
+        builder.Add({QString::fromUtf8(row.Place), QString::fromUtf8(row.ObjectName), QString::fromUtf8(row.Caption),
+                     row.Key, row.Rule, row.Flags, row.Icon, bool(row.Run)});
     if (action && row.Run) ConnectCommand(action, &window, [&window, run = row.Run] { run(window); });
   }
 }

@@ -82,7 +82,7 @@ class CommandTableTest : public QObject {
     QCOMPARE(MenuOf(w->Command("Flip1")), QString("Rotate1"));
     QMenu* image = w->menuBar()->findChild<QMenu*>("Image1");
     QVERIFY(image);
-    QCOMPARE(image->actions().size(), 1);  // the submenu, made once
+    QCOMPARE(image->actions().size(), 1);                // the submenu, made once
     QCOMPARE(MenuOf(w->Command("Delete1")), QString());  // the window's own popup has no name here
     QVERIFY(w->popup->actions().contains(w->Command("Delete1")));
     // The separator stays between Save and Acquire.
