@@ -17,13 +17,13 @@
 #include "browser/file_manager_texts.h"
 #include "browser/file_texts.h"
 #include "browser/list_folder.h"
-#include "browser/main_window_commands.h"
 #include "fileops/file_ops.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
+#include "ui/command_table.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/folder_watcher.h"
@@ -36,44 +36,42 @@ namespace {
 constexpr int kListTag = 2;
 constexpr int kPreviewBox = 145;
 
-struct TManagerCommand {
-  const char* menu;  // "Tool", "Popup", "TreePopup" (an item may be in the tool bar and a popup)
-  const char* objectName;
-  const char* caption;
-  void (TfSelectFiles::*handler)();
-  TSelectionRule rule;
-  QStyle::StandardPixmap icon = QStyle::SP_CustomBase;  // tool bar items
-};
+using ui::kAlways;
+using ui::kAtLeastOne;
+using ui::kExactlyOne;
+using TRow = ui::TCommand<TfSelectFiles>;
+using S = QStyle;
 
 // Tool bar and popup items. "Image Info", "View", "Image Properties..." and "Large View..."
 // need the image-properties and large-view windows, which are not part of the program yet.
-const TManagerCommand kCommands[] = {
-    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always, QStyle::SP_BrowserReload},
-    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, TSelectionRule::Always, QStyle::SP_TrashIcon},
-    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, TSelectionRule::Always, QStyle::SP_FileDialogDetailedView},
-    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, TSelectionRule::Always, QStyle::SP_ArrowRight},
-    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, TSelectionRule::Always, QStyle::SP_DialogSaveButton},
-    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, TSelectionRule::Always, QStyle::SP_FileDialogContentsView},
-    {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::Always, QStyle::SP_FileDialogInfoView},
-    {"Tool", "tbImageInfo", "Image Info", nullptr, TSelectionRule::Always, QStyle::SP_MessageBoxInformation},
-    {"Tool", "tbView", "View", nullptr, TSelectionRule::Always, QStyle::SP_TitleBarMaxButton},
-    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always, QStyle::SP_DialogYesButton},
-    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always, QStyle::SP_DialogNoButton},
-    {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always},
-    {"Popup", "Delete1", "Delete Files", &TfSelectFiles::Delete1Click, TSelectionRule::Always},
-    {"Popup", "Rename1", "Rename File", &TfSelectFiles::Rename1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "Move1", "Move Files", &TfSelectFiles::Move1Click, TSelectionRule::AtLeastOne},
-    {"Popup", "Copy1", "Copy Files", &TfSelectFiles::Copy1Click, TSelectionRule::AtLeastOne},
-    {"Popup", "Preview1", "Force Preview", &TfSelectFiles::Preview1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "FileAttributes1", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "ImageProperties1", "Image Properties...", nullptr, TSelectionRule::ExactlyOne},
-    {"Popup", "FullView1", "Large View...", nullptr, TSelectionRule::ExactlyOne},
-    {"Popup", "SelectAll1", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always},
-    {"Popup", "SelectNone1", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always},
-    {"TreePopup", "AddFolder1", "Add Folder...", &TfSelectFiles::AddFolder1Click, TSelectionRule::Always},
-    {"TreePopup", "DeleteFolder1", "Delete Folder...", &TfSelectFiles::DeleteFolder1Click, TSelectionRule::Always},
-    {"TreePopup", "Refresh2", "Refresh", &TfSelectFiles::Refresh2Click, TSelectionRule::Always},
-    {"TreePopup", "SaveDefaultPath1", "Save Default Path", &TfSelectFiles::SaveDefaultPath1Click, TSelectionRule::Always},
+const TRow kCommands[] = {
+    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, {}, kAlways, 0, S::SP_BrowserReload},
+    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, {}, kAlways, 0, S::SP_TrashIcon},
+    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, {}, kAlways, 0, S::SP_FileDialogDetailedView},
+    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, {}, kAlways, 0, S::SP_ArrowRight},
+    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, {}, kAlways, 0, S::SP_DialogSaveButton},
+    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, {}, kAlways, 0, S::SP_FileDialogContentsView},
+    {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, {}, kAlways, 0,
+     S::SP_FileDialogInfoView},
+    {"Tool", "tbImageInfo", "Image Info", nullptr, {}, kAlways, 0, S::SP_MessageBoxInformation},
+    {"Tool", "tbView", "View", nullptr, {}, kAlways, 0, S::SP_TitleBarMaxButton},
+    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, {}, kAlways, 0, S::SP_DialogYesButton},
+    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, {}, kAlways, 0, S::SP_DialogNoButton},
+    {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click},
+    {"Popup", "Delete1", "Delete Files", &TfSelectFiles::Delete1Click},
+    {"Popup", "Rename1", "Rename File", &TfSelectFiles::Rename1Click, {}, kExactlyOne},
+    {"Popup", "Move1", "Move Files", &TfSelectFiles::Move1Click, {}, kAtLeastOne},
+    {"Popup", "Copy1", "Copy Files", &TfSelectFiles::Copy1Click, {}, kAtLeastOne},
+    {"Popup", "Preview1", "Force Preview", &TfSelectFiles::Preview1Click, {}, kExactlyOne},
+    {"Popup", "FileAttributes1", "File Attributes...", &TfSelectFiles::FileAttributes1Click, {}, kExactlyOne},
+    {"Popup", "ImageProperties1", "Image Properties...", nullptr, {}, kExactlyOne},
+    {"Popup", "FullView1", "Large View...", nullptr, {}, kExactlyOne},
+    {"Popup", "SelectAll1", "Select All", &TfSelectFiles::SelectAll1Click},
+    {"Popup", "SelectNone1", "Select None", &TfSelectFiles::SelectNone1Click},
+    {"TreePopup", "AddFolder1", "Add Folder...", &TfSelectFiles::AddFolder1Click},
+    {"TreePopup", "DeleteFolder1", "Delete Folder...", &TfSelectFiles::DeleteFolder1Click},
+    {"TreePopup", "Refresh2", "Refresh", &TfSelectFiles::Refresh2Click},
+    {"TreePopup", "SaveDefaultPath1", "Save Default Path", &TfSelectFiles::SaveDefaultPath1Click},
 };
 
 }  // namespace
@@ -171,28 +169,14 @@ void TfSelectFiles::BuildLayout() {
 }
 
 void TfSelectFiles::BuildCommands() {
-  auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  for (const TManagerCommand& spec : kCommands) {
-    const QString name = QString::fromLatin1(spec.objectName);
-    auto* action = new QAction(QString::fromLatin1(spec.caption), this);
-    action->setObjectName(name);
-    action->setEnabled(spec.handler != nullptr);
-    action->setProperty("available", spec.handler != nullptr);
-    action->setProperty("rule", int(spec.rule));
-    if (spec.handler) connect(action, &QAction::triggered, this, [this, h = spec.handler] { (this->*h)(); });
-    const QString menu = QString::fromLatin1(spec.menu);
-    if (menu == QLatin1String("Tool")) {
-      action->setToolTip(action->text());
-      action->setIcon(style()->standardIcon(spec.icon));
-      bar->addAction(action);
-    } else {
-      (menu == QLatin1String("Popup") ? PopupMenu1 : PopupMenu2)->addAction(action);
-    }
-  }
+  ui::TCommandPlaces places;
+  places.Menus = {{QStringLiteral("Popup"), PopupMenu1}, {QStringLiteral("TreePopup"), PopupMenu2}};
+  places.ToolBar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  ui::BuildCommands(*this, kCommands, std::move(places));
   SLV4->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(SLV4, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu1Popup();
@@ -207,13 +191,7 @@ QAction* TfSelectFiles::Command(const QString& objectName) const {
   return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
-void TfSelectFiles::PopupMenu1Popup() {
-  const int selected = SLV4->SelectedCount();
-  for (QAction* action : PopupMenu1->actions()) {
-    action->setEnabled(action->property("available").toBool() &&
-                       SelectionAllows(TSelectionRule(action->property("rule").toInt()), selected));
-  }
-}
+void TfSelectFiles::PopupMenu1Popup() { ui::EnableForSelection(PopupMenu1, SLV4->SelectedCount()); }
 
 void TfSelectFiles::Present(const ui::TToolInputs& inputs) {
   inputs_ = inputs;

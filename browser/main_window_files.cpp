@@ -7,9 +7,7 @@
 
 #include "browser/file_actions.h"
 #include "browser/file_texts.h"
-#include "browser/file_manager.h"
 #include "browser/main_window.h"
-#include "browser/search_window.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "ui/file_list_view.h"
@@ -45,9 +43,6 @@ void TForm1::AfterFilesRemoved(const QString& next) {
   }
   SB1->SetPanelText(3, QString());
 }
-
-void TForm1::SearchFiles1Click() { Tools.Open<TfSearch>(ToolInputs()); }
-void TForm1::FileManager1Click() { Tools.Open<TfSelectFiles>(ToolInputs()); }
 
 void TForm1::SelectFileByName(const QString& path) { browser::SelectFileByName(*SLV1, path); }
 
