@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/file_dialogs.h"
+#include "browser/file_manager_rules.h"
 #include "browser/file_texts.h"
 #include "fileops/file_attributes.h"
 #include "fileops/file_ops.h"
@@ -24,6 +25,7 @@ namespace lumora::browser {
 namespace {
 
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 void Progress(const TListScope& scope, const QString& text) {
   if (!scope.StatusBar) return;
@@ -147,38 +149,49 @@ bool DeleteFolderAsked(QWidget* parent, platform::TMessageBoxes& messages, const
   return false;
 }
 
+QString TransferMessage(const fileops::TTransferReport& report) {
+  switch (report.outcome) {
+    case fileops::TTransferOutcome::NameTaken: return texts::kFilePrefix + Decoded(report.target) + texts::kAlreadyExists;
+    case fileops::TTransferOutcome::Empty: return Decoded(report.source) + texts::kSizeOfZero;
+    case fileops::TTransferOutcome::Failed: return texts::kErrorMovingFile + Decoded(report.source);
+    case fileops::TTransferOutcome::Arrived:
+    case fileops::TTransferOutcome::Missing:
+    case fileops::TTransferOutcome::Stopped: break;
+  }
+  return {};
+}
+
+std::vector<fileops::TTransferReport> TransferFiles(const TListScope& scope, const QStringList& sources,
+                                                    const QString& folder, const fileops::TTransferRules& rules,
+                                                    const std::function<void(const QString&)>& afterFile) {
+  std::vector<std::string> paths;
+  for (const QString& source : sources) paths.push_back(Native(source));
+  const platform::WaitCursor hourglass;
+  fileops::TTransferMonitor monitor;
+  int k = 0;
+  Progress(scope, TransferProgressText(1, int(sources.size())));
+  auto reports = fileops::RunTransfers(paths, Native(folder), rules, &monitor, [&](const fileops::TTransferReport& report) {
+    const QString message = TransferMessage(report);
+    if (!message.isEmpty()) scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, message);
+    if (afterFile) afterFile(sources[k]);
+    if (++k < sources.size()) Progress(scope, TransferProgressText(k + 1, int(sources.size())));
+  });
+  Progress(scope, QString());
+  return reports;
+}
+
 QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
                             const QString& keepName) {
-  QString select = keepName;
-  if (folder.isEmpty()) return select;
-  const platform::WaitCursor hourglass;
+  if (folder.isEmpty()) return keepName;
+  QStringList sources;
   for (const QUrl& url : urls) {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    const QString dest = platform::AddSlash(folder) + QFileInfo(path).fileName();
-    auto report = [&](const QString& text) { scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, text); };
-    if (!url.isLocalFile()) {
-      report(texts::kErrorMovingFile + path);
-      continue;
-    }
-    if (QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) {
-      report(texts::kFilePrefix + dest + texts::kAlreadyExists);
-      continue;
-    }
-    if (platform::FileSizeOf(path) <= 0) {
-      report(path + texts::kSizeOfZero);
-      continue;
-    }
-    const fileops::TFileOpResult result =
-        move ? fileops::MoveFile(Native(path), Native(dest)) : fileops::CopyFile(Native(path), Native(dest));
-    if (result) {
-      select = QFileInfo(dest).fileName();
-    } else if (result.error == fileops::TFileOpError::TargetExists) {
-      report(texts::kFilePrefix + dest + texts::kAlreadyExists);  // it appeared meanwhile
-    } else {
-      report(texts::kErrorMovingFile + path);
-    }
+    if (url.isLocalFile()) sources << url.toLocalFile();
+    else scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, texts::kErrorMovingFile + url.toString());
   }
-  return select;
+  fileops::TTransferRules rules;
+  rules.kind = move ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
+  const fileops::TTransferSelection selection = fileops::SelectionAfter(TransferFiles(scope, sources, folder, rules));
+  return selection.arrived.empty() ? keepName : Decoded(selection.arrived);
 }
 
 }  // namespace lumora::browser

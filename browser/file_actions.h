@@ -7,7 +7,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
+#include <vector>
+
+#include "fileops/transfer_flow.h"
 
 class QWidget;
 
@@ -47,6 +51,15 @@ void EditFileAttributes(QWidget* parent, platform::TMessageBoxes& messages, cons
 QString AddFolderUnder(QWidget* parent, platform::TMessageBoxes& messages, const QString& folder);
 // Asks, then removes the empty `folder`; true when it is gone.
 bool DeleteFolderAsked(QWidget* parent, platform::TMessageBoxes& messages, const QString& folder);
+
+// Moves or copies `sources` (full paths) into `folder` through the one transfer flow, with
+// "File K of N" in the scope's progress panel; each file that does not arrive is reported
+// in order (TransferMessage). `afterFile` runs with each source once it is done.
+std::vector<fileops::TTransferReport> TransferFiles(const TListScope& scope, const QStringList& sources,
+                                                    const QString& folder, const fileops::TTransferRules& rules,
+                                                    const std::function<void(const QString&)>& afterFile = {});
+// What the user is told about a file that did not arrive; "" when there is nothing to say.
+QString TransferMessage(const fileops::TTransferReport& report);
 
 // Files dropped from a file manager into `folder`, moved when `move`, else copied; a
 // name that is taken or an empty file is reported and skipped. Returns the name of the

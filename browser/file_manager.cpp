@@ -18,7 +18,7 @@
 #include "browser/file_texts.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
-#include "fileops/file_ops.h"
+#include "fileops/transfer_flow.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -287,45 +287,28 @@ void TfSelectFiles::Preview1Click() {
 TListScope TfSelectFiles::Scope() { return {SLV4, StatusBar1, 3, this, inputs_.Messages ? inputs_.Messages : &platform::MessageBoxes()}; }
 
 void TfSelectFiles::Transfer(int tag) {
-  platform::TMessageBoxes& messages = *Scope().Messages;
   const QString destFolder = inputs_.Browser ? inputs_.Browser->ShownFolder() : QString();
   if (SLV4->SelectedCount() == 0) return;
   if (destFolder.isEmpty()) {
-    messages.Show(this, platform::TMessageKind::Information, texts::kNoDestinationFolder);
+    Scope().Messages->Show(this, platform::TMessageKind::Information, texts::kNoDestinationFolder);
     return;
   }
-  const platform::WaitCursor hourglass;
   QString mainSelect = inputs_.SelectedFiles.size() == 1 ? QFileInfo(inputs_.SelectedFiles.front()).fileName() : QString();
   const int neighbour = NeighbourOfSelection(*SLV4);
   QString thisSelect = neighbour >= 0 ? SLV4->NameAt(neighbour) : QString();
-  const QStringList names = SLV4->SelectedNames();
-  const auto kind = tag == kMove ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
-  int k = 0;
-  for (const QString& name : names) {
-    const QString source = SLV4->PathOf(name);
-    StatusBar1->SetPanelText(3, TransferProgressText(++k, int(names.size())));
-    StatusBar1->repaint();
-    const qint64 size = platform::FileSizeOf(source);
-    if (size == 0) {
-      messages.Show(this, platform::TMessageKind::Information, source + texts::kSizeOfZero);
-    } else if (size > 0) {
-      const fileops::TTransferResult result = fileops::TransferInto(
-          QFile::encodeName(source).toStdString(), QFile::encodeName(destFolder).toStdString(), kind, cbAutoRename->isChecked());
-      const QString dest = QFile::decodeName(QByteArray::fromStdString(result.target));
-      if (result.result) {
-        mainSelect = QFileInfo(dest).fileName();
-      } else if (result.result.error == fileops::TFileOpError::TargetExists ||
-                 result.result.error == fileops::TFileOpError::SameFile) {
-        messages.Show(this, platform::TMessageKind::Information, texts::kFilePrefix + dest + texts::kAlreadyExists);
-        thisSelect = name;
-      } else {
-        messages.Show(this, platform::TMessageKind::Information, texts::kErrorMovingFile + source);
-      }
-    }
-    const int row = SLV4->FindName(name);
+  QStringList sources;
+  for (const QString& name : SLV4->SelectedNames()) sources << SLV4->PathOf(name);
+  fileops::TTransferRules rules;
+  rules.kind = tag == kMove ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
+  rules.autoRename = cbAutoRename->isChecked();
+  rules.missingIsEmpty = false;
+  const auto reports = TransferFiles(Scope(), sources, destFolder, rules, [this](const QString& source) {
+    const int row = SLV4->FindName(QFileInfo(source).fileName());
     if (row >= 0) SLV4->Deselect(row);
-  }
-  StatusBar1->SetPanelText(3, QString());
+  });
+  const fileops::TTransferSelection selection = fileops::SelectionAfter(reports);
+  if (!selection.arrived.empty()) mainSelect = QFile::decodeName(QByteArray::fromStdString(selection.arrived));
+  if (!selection.clashed.empty()) thisSelect = QFile::decodeName(QByteArray::fromStdString(selection.clashed));
   ListAndSort();
   if (inputs_.Browser) {
     inputs_.Browser->RelistFolder();
