@@ -27,6 +27,12 @@ namespace {
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString Decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
+// `message` followed by the system's reason for `result`, when it gave one.
+QString WithReason(const QString& message, const fileops::TFileOpResult& result) {
+  const std::string reason = fileops::FailureReason(result);
+  return reason.empty() ? message : message + texts::kReasonSeparator + QString::fromLocal8Bit(reason);
+}
+
 void Progress(const TListScope& scope, const QString& text) {
   if (!scope.StatusBar) return;
   scope.StatusBar->SetPanelText(scope.ProgressPanel, text);
@@ -94,6 +100,9 @@ QString RenameSelectedFile(const TListScope& scope) {
   QString newName;
   if (!FileDialogs().AskRename(scope.Parent, oldName, newName)) return {};
   if (newName == oldName) return {};
+  if (fileops::IsValidFileName(Native(newName)) && fileops::RenameChangesType(Native(oldName), Native(newName)) &&
+      !scope.Messages->AskYesNo(scope.Parent, texts::ChangeFileTypeQuestion(oldName, newName)))
+    return {};
   const fileops::TFileOpResult result =
       fileops::RenameInFolder(Native(list.ListedFolder()), Native(oldName), Native(newName));
   if (!result) {
@@ -130,11 +139,14 @@ QString AddFolderUnder(QWidget* parent, platform::TMessageBoxes& messages, const
   QString name;
   if (!FileDialogs().AskNewFolder(parent, platform::AddSlash(folder), name)) return {};
   const QString path = platform::AddSlash(folder) + name;
-  {
+  // A name that would leave the folder ("a/b", "..") is refused before the system is asked.
+  fileops::TFileOpResult result{fileops::TFileOpError::InvalidName, EINVAL};
+  if (fileops::IsValidFileName(Native(name))) {
     const platform::WaitCursor hourglass;
-    if (fileops::CreateFolder(Native(path))) return path;
+    result = fileops::CreateFolder(Native(path));
+    if (result) return path;
   }
-  messages.Show(parent, platform::TMessageKind::Warning, texts::kCannotCreateDirectory + path);
+  messages.Show(parent, platform::TMessageKind::Warning, WithReason(texts::kCannotCreateDirectory + path, result));
   return {};
 }
 
@@ -153,7 +165,7 @@ QString TransferMessage(const fileops::TTransferReport& report) {
   switch (report.outcome) {
     case fileops::TTransferOutcome::NameTaken: return texts::kFilePrefix + Decoded(report.target) + texts::kAlreadyExists;
     case fileops::TTransferOutcome::Empty: return Decoded(report.source) + texts::kSizeOfZero;
-    case fileops::TTransferOutcome::Failed: return texts::kErrorMovingFile + Decoded(report.source);
+    case fileops::TTransferOutcome::Failed: return WithReason(texts::kErrorMovingFile + Decoded(report.source), report.result);
     case fileops::TTransferOutcome::Arrived:
     case fileops::TTransferOutcome::Missing:
     case fileops::TTransferOutcome::Stopped: break;

@@ -17,6 +17,7 @@
 #include "browser/file_dialogs.h"
 #include "browser/file_manager.h"
 #include "browser/file_manager_rules.h"
+#include "fileops/fault_seam.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "qt_test_support.h"
@@ -110,7 +111,8 @@ class FileManagerTest : public QObject {
     window.Present(Inputs());
     SelectNames(window, {"a.b.jpg", "empty.jpg", "photo.jpg"});
     window.Transfer(TfSelectFiles::kMove);
-    QCOMPARE(Names(main_), (QStringList{"a.b.jpg", "a1.jpg", "photo.jpg", "photo1.jpg", "photo11.jpg"}));
+    // The number goes before the last extension; no part of the name is lost.
+    QCOMPARE(Names(main_), (QStringList{"a.b.jpg", "a.b1.jpg", "photo.jpg", "photo1.jpg", "photo11.jpg"}));
     QCOMPARE(Names(source_), (QStringList{"empty.jpg", "keep.jpg"}));
     QCOMPARE(messages_.shown, QStringList{source_ + "/empty.jpg has a size of zero. This may be because it is not yet closed."});
     QCOMPARE(browser_.relisted, 1);
@@ -125,6 +127,20 @@ class FileManagerTest : public QObject {
     QCOMPARE(messages_.shown.last(), "file " + main_ + "/keep.jpg already exists. Select another directory before moving");
     QVERIFY(QFile::exists(source_ + "/keep.jpg"));
     QCOMPARE(QFileInfo(main_ + "/keep.jpg").size(), 7);
+  }
+
+  void failedCopyEndsWithTheSystemsReason() {
+    QVERIFY(test::MakeFile(source_ + "/big.jpg", 5000));
+    fileops::TFaultPlan plan;
+    plan.failWriteAfterBytes = 100;
+    fileops::SetFaultPlanForTests(&plan);
+    TfSelectFiles window(Inputs());
+    window.Present(Inputs());
+    SelectNames(window, {"big.jpg"});
+    window.Transfer(TfSelectFiles::kCopy);
+    fileops::SetFaultPlanForTests(nullptr);
+    QCOMPARE(messages_.shown, QStringList{"error moving file " + source_ + "/big.jpg: No space left on device"});
+    QCOMPARE(Names(main_), QStringList{});
   }
 
   void copyAndMoveBetweenFileSystems() {

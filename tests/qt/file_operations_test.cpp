@@ -183,12 +183,49 @@ class FileOperationsTest : public QObject {
     QVERIFY(QFile::exists(pics_ + "/b.jpg"));
     QVERIFY(!QFile::exists(home_ + "/x.jpg"));
 
+    QVERIFY(messages_->asked.isEmpty());  // none of these changes the type
     dialogs_->answer = "zebra.png";
     QTest::keyClick(form->SLV1, Qt::Key_F2);
     QCOMPARE(dialogs_->asked.last(), QString("b.jpg"));
+    QCOMPARE(messages_->asked, QStringList{"Change the file type of \"b.jpg\" to \"zebra.png\"?"});
     QCOMPARE(ListNames(form->SLV1).at(1), QString("zebra.png"));  // not sorted again
     QCOMPARE(form->SLV1->EntryAt(1).name, QString("zebra.png"));
     QVERIFY(QFile::exists(pics_ + "/zebra.png"));
+  }
+
+  void renameThatChangesTheTypeAsksFirst() {
+    auto form = Start();
+    struct Row {
+      const char* name;
+      bool asked;
+    };
+    // A trailing or leading space or another extension asks; "No" leaves the file as it is.
+    const Row rows[] = {{"b.jpg ", true}, {" b.jpg", true}, {"b.png", true}, {"b", true}, {"B.JPG", false}};
+    for (const Row& row : rows) {
+      messages_->asked.clear();
+      messages_->answer = false;
+      SelectRows(form->SLV1, {1});
+      dialogs_->answer = row.name;
+      form->RenameFile1Click();
+      const QStringList expected =
+          row.asked ? QStringList{texts::ChangeFileTypeQuestion("b.jpg", row.name)} : QStringList{};
+      QCOMPARE(messages_->asked, expected);
+      if (row.asked) {
+        QVERIFY2(QFile::exists(pics_ + "/b.jpg"), row.name);
+        QCOMPARE(form->SLV1->NameAt(1), QString("b.jpg"));
+      } else {
+        QVERIFY(QFile::exists(pics_ + "/B.JPG"));
+        QVERIFY(QFile::rename(pics_ + "/B.JPG", pics_ + "/b.jpg"));
+        form->Update1Click();
+      }
+    }
+    QCOMPARE(texts::ChangeFileTypeQuestion("b.jpg", "b.jpg "), QString("Change the file type of \"b.jpg\" to \"b.jpg \"?"));
+    messages_->answer = true;
+    SelectRows(form->SLV1, {1});
+    dialogs_->answer = "b.jpg ";
+    form->RenameFile1Click();
+    QVERIFY(QFile::exists(pics_ + "/b.jpg "));
+    QVERIFY(messages_->shown.isEmpty());
   }
 
   void attributesShowTheFileAndWriteReadOnlyOnlyWhenChanged() {
@@ -215,6 +252,11 @@ class FileOperationsTest : public QObject {
     dialogs_->answer = "a/b";
     form->AddFolder1Click();
     QCOMPARE(messages_->shown, QStringList{"Cannot create directory " + pics_ + "/a/b"});
+    // The system's refusals end with its reason.
+    dialogs_->answer = "a.jpg";
+    form->AddFolder1Click();
+    QCOMPARE(messages_->shown.last(), "Cannot create directory " + pics_ + "/a.jpg: File exists");
+    QVERIFY(QFileInfo(pics_ + "/a.jpg").isFile());
     dialogs_->answer = "new";
     form->AddFolder1Click();
     QVERIFY(QFileInfo(pics_ + "/new").isDir());
