@@ -192,6 +192,17 @@ std::vector<fileops::TTransferReport> TransferFiles(const TListScope& scope, con
   return reports;
 }
 
+Qt::DropAction DropActionFor(const QString& folder, const QList<QUrl>& urls, Qt::DropActions possible) {
+  if (folder.isEmpty() || !(possible & Qt::CopyAction)) return Qt::IgnoreAction;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    if (fileops::CheckBeforeTransfer(Native(url.toLocalFile()), Native(folder), fileops::TTransferRules{}) ==
+        fileops::TTransferOutcome::Arrived)
+      return Qt::CopyAction;
+  }
+  return Qt::IgnoreAction;
+}
+
 QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
                             const QString& keepName) {
   if (folder.isEmpty()) return keepName;

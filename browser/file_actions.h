@@ -61,6 +61,13 @@ std::vector<fileops::TTransferReport> TransferFiles(const TListScope& scope, con
 // What the user is told about a file that did not arrive; "" when there is nothing to say.
 QString TransferMessage(const fileops::TTransferReport& report);
 
+// The action a drop of `urls` into `folder` reports to its source, in every drag event:
+// Copy when at least one file would be taken (the files are moved or copied here, so a
+// source never deletes an original because of a "Move"), Ignore when every file would be
+// refused (a name that is taken, an empty file, a folder), no folder is listed, or the
+// source allows no copy.
+Qt::DropAction DropActionFor(const QString& folder, const QList<QUrl>& urls, Qt::DropActions possible);
+
 // Files dropped from a file manager into `folder`, moved when `move`, else copied; a
 // name that is taken or an empty file is reported and skipped. Returns the name of the
 // last file that arrived, or `keepName` when none did.

@@ -102,23 +102,28 @@ void TForm1::DropFiles(const QList<QUrl>& urls, bool move) {
   ShowFile(SLV1->PathOf(LastShownName));
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (HasLocalFiles(event->mimeData()) && !SLV1->ListedFolder().isEmpty()) event->acceptProposedAction();
+namespace {
+// Tells the source what the drop does: Copy or Ignore, never Move (see DropActionFor).
+void AnswerDrag(QDropEvent* event, const QString& folder) {
+  const Qt::DropAction action =
+      HasLocalFiles(event->mimeData()) ? DropActionFor(folder, event->mimeData()->urls(), event->possibleActions())
+                                       : Qt::IgnoreAction;
+  event->setDropAction(action);
+  if (action == Qt::IgnoreAction) event->ignore();
+  else event->accept();
 }
+}  // namespace
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (HasLocalFiles(event->mimeData()) && !SLV1->ListedFolder().isEmpty()) event->acceptProposedAction();
-}
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event, SLV1->ListedFolder()); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event, SLV1->ListedFolder()); }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  if (!HasLocalFiles(event->mimeData())) return;
-  const bool move = event->dropAction() == Qt::MoveAction;
-  const QList<QUrl> urls = event->mimeData()->urls();
-  // We move or copy the files ourselves; the source is told "copy", so it never deletes
-  // its original after a move we refused.
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  DropFiles(urls, move);
+  AnswerDrag(event, SLV1->ListedFolder());
+  if (!HasLocalFiles(event->mimeData()) || SLV1->ListedFolder().isEmpty()) return;
+  // The user's choice (Shift, or a source that proposes a move) moves; we move or copy
+  // the files ourselves, and files that are refused are still reported.
+  DropFiles(event->mimeData()->urls(), event->proposedAction() == Qt::MoveAction);
 }
 
 }  // namespace lumora::browser

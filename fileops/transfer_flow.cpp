@@ -31,27 +31,32 @@ TTransferOutcome OutcomeOf(const TFileOpResult& result) {
 
 }  // namespace
 
+TTransferOutcome CheckBeforeTransfer(const std::string& source, const std::string& folder, const TTransferRules& rules) {
+  if (!rules.autoRename && NameTaken(JoinPath(folder, FileNameOf(source)))) return TTransferOutcome::NameTaken;
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) return rules.missingIsEmpty ? TTransferOutcome::Empty : TTransferOutcome::Missing;
+  // A folder counts as empty: it is not carried over as a whole tree.
+  if (S_ISDIR(info.st_mode) || info.st_size == 0) return TTransferOutcome::Empty;
+  return TTransferOutcome::Arrived;
+}
+
 TTransferReport TransferFile(const std::string& source, const std::string& folder, const TTransferRules& rules,
                              const TCopyControl* control) {
   TTransferReport report;
   report.source = source;
   report.target = JoinPath(folder, FileNameOf(source));
-  auto skip = [&](TTransferOutcome outcome, TFileOpError error, int number) {
-    report.outcome = outcome;
-    report.result = {error, number};
+  if (control && control->stop && *control->stop) {
+    report.outcome = TTransferOutcome::Stopped;
+    report.result = {TFileOpError::Stopped, ECANCELED};
     return report;
-  };
-  if (control && control->stop && *control->stop) return skip(TTransferOutcome::Stopped, TFileOpError::Stopped, ECANCELED);
-  if (!rules.autoRename && NameTaken(report.target))
-    return skip(TTransferOutcome::NameTaken, TFileOpError::TargetExists, EEXIST);
-  struct stat info {};
-  if (::stat(source.c_str(), &info) != 0) {
-    const int error = errno;
-    return skip(rules.missingIsEmpty ? TTransferOutcome::Empty : TTransferOutcome::Missing, TFileOpError::SourceMissing,
-                error);
   }
-  // A folder counts as empty: it is not carried over as a whole tree.
-  if (S_ISDIR(info.st_mode) || info.st_size == 0) return skip(TTransferOutcome::Empty, TFileOpError::NotRegularFile, 0);
+  report.outcome = CheckBeforeTransfer(source, folder, rules);
+  switch (report.outcome) {
+    case TTransferOutcome::NameTaken: report.result = {TFileOpError::TargetExists, EEXIST}; return report;
+    case TTransferOutcome::Empty: report.result = {TFileOpError::NotRegularFile, 0}; return report;
+    case TTransferOutcome::Missing: report.result = {TFileOpError::SourceMissing, ENOENT}; return report;
+    default: break;
+  }
   const TTransferResult transfer = TransferInto(source, folder, rules.kind, rules.autoRename, control);
   report.target = transfer.target;
   report.result = transfer.result;

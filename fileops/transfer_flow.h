@@ -53,6 +53,11 @@ struct TTransferMonitor {
   std::atomic<std::int64_t> bytesTotal{0};
 };
 
+// The checks a file goes through before it is touched: NameTaken, Empty or Missing when it
+// would be skipped, Arrived when it would be moved or copied (which may still fail). Drop
+// targets use it to tell the drag source whether anything would be taken.
+TTransferOutcome CheckBeforeTransfer(const std::string& source, const std::string& folder, const TTransferRules& rules);
+
 // Moves or copies one file into `folder` by the rules.
 TTransferReport TransferFile(const std::string& source, const std::string& folder, const TTransferRules& rules,
                              const TCopyControl* control = nullptr);

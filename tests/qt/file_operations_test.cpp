@@ -1,6 +1,7 @@
 // The main window's file operations on real folders: delete to an isolated Trash or for
 // good with the neighbour selected after, rename, attributes, folders and drops, with the
 // message and dialog seams answering.
+#include <QDir>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QFile>
@@ -269,6 +270,63 @@ class FileOperationsTest : public QObject {
     form->DeleteFolder1Click();
     QVERIFY(!QFileInfo::exists(pics_ + "/new"));
     QCOMPARE(form->STV1->CurrentPath(), pics_);
+  }
+
+  void refusedDropsNeverSayMove() {
+    auto form = Start();
+    const QString outside = root_->path() + "/outside";
+    QVERIFY(test::MakeFile(outside + "/b.jpg", 50));  // b.jpg is in the folder already
+    QVERIFY(test::MakeFile(outside + "/empty.jpg", 0));
+    QVERIFY(QDir().mkpath(outside + "/folder"));
+    QVERIFY(test::MakeFile(outside + "/new.jpg", 50));
+    QVERIFY(test::MakeFile(outside + "/probe.jpg", 50));
+    struct Row {
+      const char* name;
+      Qt::DropAction reported;
+    };
+    // Shift proposes a move; the answer is Copy or Ignore in every event, never Move.
+    const Row rows[] = {{"b.jpg", Qt::IgnoreAction}, {"empty.jpg", Qt::IgnoreAction}, {"folder", Qt::IgnoreAction},
+                        {"new.jpg", Qt::CopyAction}};
+    for (const Row& row : rows) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(outside + "/" + row.name)});
+      const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+      QDragEnterEvent enter(QPoint(200, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+      QApplication::sendEvent(form.get(), &enter);
+      QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+      QCOMPARE(enter.dropAction(), row.reported);
+      QCOMPARE(enter.isAccepted(), row.reported != Qt::IgnoreAction);
+      // Qt sends moves and the drop only to a window that took the enter: a drag that was
+      // taken on entering can still be refused later (the name got taken meanwhile).
+      QMimeData probeData;
+      probeData.setUrls({QUrl::fromLocalFile(outside + "/probe.jpg")});
+      QDragEnterEvent probe(QPoint(200, 200), possible, &probeData, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(form.get(), &probe);
+      QVERIFY(probe.isAccepted());
+      QDragMoveEvent move(QPoint(210, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+      QApplication::sendEvent(form.get(), &move);
+      QCOMPARE(move.dropAction(), row.reported);
+      QCOMPARE(move.isAccepted(), row.reported != Qt::IgnoreAction);
+      QDropEvent drop(QPointF(210, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+      QApplication::sendEvent(form.get(), &drop);
+      QCOMPARE(drop.dropAction(), row.reported);
+      QCOMPARE(drop.isAccepted(), row.reported != Qt::IgnoreAction);
+    }
+    // The refused files are where they were and were reported; the taken one was moved.
+    QCOMPARE(messages_->shown, (QStringList{"file " + pics_ + "/b.jpg already exists. Select another directory before moving",
+                                            outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
+                                            outside + "/folder has a size of zero. This may be because it is not yet closed."}));
+    QCOMPARE(QFileInfo(pics_ + "/b.jpg").size(), 100);
+    QVERIFY(QFile::exists(outside + "/b.jpg") && QFile::exists(outside + "/empty.jpg"));
+    QVERIFY(!QFile::exists(outside + "/new.jpg"));
+    QVERIFY(QFile::exists(pics_ + "/new.jpg"));
+    // A source that offers only a move is refused: we could not tell it "copy".
+    QMimeData only;
+    QVERIFY(test::MakeFile(outside + "/other.jpg", 50));
+    only.setUrls({QUrl::fromLocalFile(outside + "/other.jpg")});
+    QDragEnterEvent moveOnly(QPoint(200, 200), Qt::MoveAction, &only, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
   }
 
   void dropsAreCopiedOrMovedWithTheirChecks() {
