@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "browser/file_dialogs.h"
-#include "browser/file_manager_rules.h"
 #include "browser/file_texts.h"
+#include "browser/transfer_job.h"
 #include "fileops/file_attributes.h"
 #include "fileops/file_ops.h"
 #include "fileops/selection_rules.h"
@@ -173,25 +173,6 @@ QString TransferMessage(const fileops::TTransferReport& report) {
   return {};
 }
 
-std::vector<fileops::TTransferReport> TransferFiles(const TListScope& scope, const QStringList& sources,
-                                                    const QString& folder, const fileops::TTransferRules& rules,
-                                                    const std::function<void(const QString&)>& afterFile) {
-  std::vector<std::string> paths;
-  for (const QString& source : sources) paths.push_back(Native(source));
-  const platform::WaitCursor hourglass;
-  fileops::TTransferMonitor monitor;
-  int k = 0;
-  Progress(scope, TransferProgressText(1, int(sources.size())));
-  auto reports = fileops::RunTransfers(paths, Native(folder), rules, &monitor, [&](const fileops::TTransferReport& report) {
-    const QString message = TransferMessage(report);
-    if (!message.isEmpty()) scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, message);
-    if (afterFile) afterFile(sources[k]);
-    if (++k < sources.size()) Progress(scope, TransferProgressText(k + 1, int(sources.size())));
-  });
-  Progress(scope, QString());
-  return reports;
-}
-
 Qt::DropAction DropActionFor(const QString& folder, const QList<QUrl>& urls, Qt::DropActions possible) {
   if (folder.isEmpty() || !(possible & Qt::CopyAction)) return Qt::IgnoreAction;
   for (const QUrl& url : urls) {
@@ -203,9 +184,9 @@ Qt::DropAction DropActionFor(const QString& folder, const QList<QUrl>& urls, Qt:
   return Qt::IgnoreAction;
 }
 
-QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
-                            const QString& keepName) {
-  if (folder.isEmpty()) return keepName;
+bool ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
+                         const QString& keepName, const std::function<void(const QString&)>& done) {
+  if (folder.isEmpty() || TTransferJob::Running(scope.Parent)) return false;
   QStringList sources;
   for (const QUrl& url : urls) {
     if (url.isLocalFile()) sources << url.toLocalFile();
@@ -213,8 +194,13 @@ QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, cons
   }
   fileops::TTransferRules rules;
   rules.kind = move ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
-  const fileops::TTransferSelection selection = fileops::SelectionAfter(TransferFiles(scope, sources, folder, rules));
-  return selection.arrived.empty() ? keepName : Decoded(selection.arrived);
+  auto* job = new TTransferJob(scope, sources, folder, rules);
+  QObject::connect(job, &TTransferJob::Finished, scope.Parent,
+                   [done, keepName](const std::vector<fileops::TTransferReport>& reports) {
+                     const fileops::TTransferSelection selection = fileops::SelectionAfter(reports);
+                     done(selection.arrived.empty() ? keepName : Decoded(selection.arrived));
+                   });
+  return true;
 }
 
 }  // namespace lumora::browser

@@ -18,6 +18,7 @@
 #include "browser/file_texts.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
+#include "browser/transfer_job.h"
 #include "fileops/transfer_flow.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
@@ -288,27 +289,36 @@ TListScope TfSelectFiles::Scope() { return {SLV4, StatusBar1, 3, this, inputs_.M
 
 void TfSelectFiles::Transfer(int tag) {
   const QString destFolder = inputs_.Browser ? inputs_.Browser->ShownFolder() : QString();
-  if (SLV4->SelectedCount() == 0) return;
+  if (SLV4->SelectedCount() == 0 || TTransferJob::Running(this)) return;
   if (destFolder.isEmpty()) {
     Scope().Messages->Show(this, platform::TMessageKind::Information, texts::kNoDestinationFolder);
     return;
   }
-  QString mainSelect = inputs_.SelectedFiles.size() == 1 ? QFileInfo(inputs_.SelectedFiles.front()).fileName() : QString();
+  const QString mainSelect = inputs_.SelectedFiles.size() == 1 ? QFileInfo(inputs_.SelectedFiles.front()).fileName() : QString();
   const int neighbour = NeighbourOfSelection(*SLV4);
-  QString thisSelect = neighbour >= 0 ? SLV4->NameAt(neighbour) : QString();
+  const QString thisSelect = neighbour >= 0 ? SLV4->NameAt(neighbour) : QString();
   QStringList sources;
   for (const QString& name : SLV4->SelectedNames()) sources << SLV4->PathOf(name);
   fileops::TTransferRules rules;
   rules.kind = tag == kMove ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
   rules.autoRename = cbAutoRename->isChecked();
   rules.missingIsEmpty = false;
-  const auto reports = TransferFiles(Scope(), sources, destFolder, rules, [this](const QString& source) {
+  auto* job = new TTransferJob(Scope(), sources, destFolder, rules);
+  connect(job, &TTransferJob::FileDone, this, [this](const QString& source) {
     const int row = SLV4->FindName(QFileInfo(source).fileName());
     if (row >= 0) SLV4->Deselect(row);
   });
-  const fileops::TTransferSelection selection = fileops::SelectionAfter(reports);
-  if (!selection.arrived.empty()) mainSelect = QFile::decodeName(QByteArray::fromStdString(selection.arrived));
-  if (!selection.clashed.empty()) thisSelect = QFile::decodeName(QByteArray::fromStdString(selection.clashed));
+  connect(job, &TTransferJob::Finished, this,
+          [=, this](const std::vector<fileops::TTransferReport>& reports) {
+            const fileops::TTransferSelection selection = fileops::SelectionAfter(reports);
+            const QString arrived = QFile::decodeName(QByteArray::fromStdString(selection.arrived));
+            const QString clashed = QFile::decodeName(QByteArray::fromStdString(selection.clashed));
+            AfterTransfer(tag, destFolder, arrived.isEmpty() ? mainSelect : arrived, clashed.isEmpty() ? thisSelect : clashed);
+          });
+}
+
+void TfSelectFiles::AfterTransfer(int tag, const QString& destFolder, const QString& mainSelect,
+                                  const QString& thisSelect) {
   ListAndSort();
   if (inputs_.Browser) {
     inputs_.Browser->RelistFolder();
@@ -319,6 +329,7 @@ void TfSelectFiles::Transfer(int tag) {
     RefreshKnownNames();
     if (AutoPreview->isChecked() && !thisSelect.isEmpty()) SelectName(thisSelect);
   }
+  emit TransferEnded();
 }
 
 void TfSelectFiles::SelectName(const QString& name) {

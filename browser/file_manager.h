@@ -36,6 +36,8 @@ class TfSelectFiles : public QWidget {
   void Present(const ui::TToolInputs& inputs);
 
   enum TTransferTag { kMove = 1, kCopy = 2 };
+  // Moves or copies the selected files into the browser's folder on a worker; the lists
+  // follow when all are done (TransferEnded).
   void Transfer(int tag);
   void Move1Click() { Transfer(kMove); }
   void Copy1Click() { Transfer(kCopy); }
@@ -77,6 +79,8 @@ class TfSelectFiles : public QWidget {
  signals:
   // A file arrived in the watched folder and was selected (tests wait for it).
   void NewFileSelected(const QString& name);
+  // A move or copy has ended and both lists show its result.
+  void TransferEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -92,6 +96,7 @@ class TfSelectFiles : public QWidget {
   void RefreshKnownNames();
   void ChangeNotify1Change();
   void SelectName(const QString& name);
+  void AfterTransfer(int tag, const QString& destFolder, const QString& mainSelect, const QString& thisSelect);
   TListScope Scope();
   QString FileMasks() const;
 

@@ -84,22 +84,23 @@ void TForm1::DeleteFolder1Click() {
 void TForm1::DropFiles(const QList<QUrl>& urls, bool move) {
   const QString folder = SLV1->ListedFolder();
   const QString keep = SLV1->SelectedCount() > 0 ? SLV1->SelectedNames().front() : QString();
-  const QString select = ReceiveDroppedFiles(ListScope(), folder, urls, move, keep);
-  SortColumn = 0;
-  SortAscending = true;
-  RelistFolder();
-  const int row = SLV1->FindName(select);
-  if (select.isEmpty() || row < 0) {
-    SLV1->clearSelection();
-    return;
-  }
-  {
-    const QSignalBlocker blocker(SLV1);
-    SLV1->SelectOnly(row);
-  }
-  SLV1->viewport()->update();
-  LastShownName = SLV1->NameAt(row);
-  ShowFile(SLV1->PathOf(LastShownName));
+  ReceiveDroppedFiles(ListScope(), folder, urls, move, keep, [this](const QString& select) {
+    SortColumn = 0;
+    SortAscending = true;
+    RelistFolder();
+    const int row = SLV1->FindName(select);
+    if (select.isEmpty() || row < 0) {
+      SLV1->clearSelection();
+      return;
+    }
+    {
+      const QSignalBlocker blocker(SLV1);
+      SLV1->SelectOnly(row);
+    }
+    SLV1->viewport()->update();
+    LastShownName = SLV1->NameAt(row);
+    ShowFile(SLV1->PathOf(LastShownName));
+  });
 }
 
 namespace {

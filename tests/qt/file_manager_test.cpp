@@ -17,6 +17,7 @@
 #include "browser/file_dialogs.h"
 #include "browser/file_manager.h"
 #include "browser/file_manager_rules.h"
+#include "browser/transfer_job.h"
 #include "fileops/fault_seam.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -111,6 +112,7 @@ class FileManagerTest : public QObject {
     window.Present(Inputs());
     SelectNames(window, {"a.b.jpg", "empty.jpg", "photo.jpg"});
     window.Transfer(TfSelectFiles::kMove);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     // The number goes before the last extension; no part of the name is lost.
     QCOMPARE(Names(main_), (QStringList{"a.b.jpg", "a.b1.jpg", "photo.jpg", "photo1.jpg", "photo11.jpg"}));
     QCOMPARE(Names(source_), (QStringList{"empty.jpg", "keep.jpg"}));
@@ -124,6 +126,7 @@ class FileManagerTest : public QObject {
     QVERIFY(test::MakeFile(main_ + "/keep.jpg", 7));
     SelectNames(window, {"keep.jpg"});
     window.Transfer(TfSelectFiles::kCopy);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QCOMPARE(messages_.shown.last(), "file " + main_ + "/keep.jpg already exists. Select another directory before moving");
     QVERIFY(QFile::exists(source_ + "/keep.jpg"));
     QCOMPARE(QFileInfo(main_ + "/keep.jpg").size(), 7);
@@ -138,6 +141,7 @@ class FileManagerTest : public QObject {
     window.Present(Inputs());
     SelectNames(window, {"big.jpg"});
     window.Transfer(TfSelectFiles::kCopy);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     fileops::SetFaultPlanForTests(nullptr);
     QCOMPARE(messages_.shown, QStringList{"error moving file " + source_ + "/big.jpg: No space left on device"});
     QCOMPARE(Names(main_), QStringList{});
@@ -157,10 +161,12 @@ class FileManagerTest : public QObject {
     window.Present(Inputs());
     SelectNames(window, {"one.jpg"});
     window.Transfer(TfSelectFiles::kCopy);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QVERIFY(QFile::exists(shm.path() + "/one.jpg"));
     QCOMPARE(QFileInfo(main_ + "/one.jpg").size(), 5000);
     SelectNames(window, {"two.jpg"});
     window.Transfer(TfSelectFiles::kMove);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QVERIFY(!QFile::exists(shm.path() + "/two.jpg"));
     QCOMPARE(QFileInfo(main_ + "/two.jpg").size(), 5000);
     QCOMPARE(QFileInfo(main_ + "/two.jpg").lastModified().toSecsSinceEpoch(), 1'600'000'000);  // a move keeps the time
@@ -183,6 +189,7 @@ class FileManagerTest : public QObject {
     QVERIFY(!window.Command("ImageProperties1")->isEnabled());
     browser_.folder.clear();
     window.Transfer(TfSelectFiles::kMove);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QCOMPARE(messages_.shown.last(), QString("Select a destination folder in the main window first"));
     QVERIFY(QFile::exists(source_ + "/a.jpg"));
   }

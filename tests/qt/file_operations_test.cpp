@@ -17,6 +17,7 @@
 #include "browser/file_texts.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
+#include "browser/transfer_job.h"
 #include "fileops/file_attributes.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
@@ -309,6 +310,7 @@ class FileOperationsTest : public QObject {
       QCOMPARE(move.isAccepted(), row.reported != Qt::IgnoreAction);
       QDropEvent drop(QPointF(210, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
       QApplication::sendEvent(form.get(), &drop);
+      QTRY_VERIFY(!TTransferJob::Running(form.get()));
       QCOMPARE(drop.dropAction(), row.reported);
       QCOMPARE(drop.isAccepted(), row.reported != Qt::IgnoreAction);
     }
@@ -345,6 +347,7 @@ class FileOperationsTest : public QObject {
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     drop.setDropAction(Qt::CopyAction);
     QApplication::sendEvent(form.get(), &drop);
+    QTRY_VERIFY(!TTransferJob::Running(form.get()));
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QCOMPARE(messages_->shown, (QStringList{outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
                                             "file " + pics_ + "/b.jpg already exists. Select another directory before moving"}));
@@ -354,6 +357,8 @@ class FileOperationsTest : public QObject {
     QCOMPARE(form->ShowFileRequests.last(), pics_ + "/new.jpg");
 
     form->DropFiles({QUrl::fromLocalFile(outside + "/moved.jpg")}, true);
+
+    QTRY_VERIFY(!TTransferJob::Running(form.get()));
     QVERIFY(!QFile::exists(outside + "/moved.jpg"));
     QVERIFY(QFile::exists(pics_ + "/moved.jpg"));
     QCOMPARE(form->SLV1->SelectedNames(), QStringList{"moved.jpg"});
