@@ -25,6 +25,8 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
+#include "tools/file_prop_window.h"
+#include "tools/large_view_window.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/folder_watcher.h"
@@ -46,8 +48,7 @@ struct TManagerCommand {
   QStyle::StandardPixmap icon = QStyle::SP_CustomBase;  // tool bar items
 };
 
-// Tool bar and popup items. "Image Info", "View", "Image Properties..." and "Large View..."
-// need the image-properties and large-view windows, which are not part of the program yet.
+// Tool bar and popup items.
 const TManagerCommand kCommands[] = {
     {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always, QStyle::SP_BrowserReload},
     {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, TSelectionRule::Always, QStyle::SP_TrashIcon},
@@ -56,8 +57,8 @@ const TManagerCommand kCommands[] = {
     {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, TSelectionRule::Always, QStyle::SP_DialogSaveButton},
     {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, TSelectionRule::Always, QStyle::SP_FileDialogContentsView},
     {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::Always, QStyle::SP_FileDialogInfoView},
-    {"Tool", "tbImageInfo", "Image Info", nullptr, TSelectionRule::Always, QStyle::SP_MessageBoxInformation},
-    {"Tool", "tbView", "View", nullptr, TSelectionRule::Always, QStyle::SP_TitleBarMaxButton},
+    {"Tool", "tbImageInfo", "Image Info", &TfSelectFiles::ImageProperties1Click, TSelectionRule::Always, QStyle::SP_MessageBoxInformation},
+    {"Tool", "tbView", "View", &TfSelectFiles::FullView1Click, TSelectionRule::Always, QStyle::SP_TitleBarMaxButton},
     {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always, QStyle::SP_DialogYesButton},
     {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always, QStyle::SP_DialogNoButton},
     {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always},
@@ -67,8 +68,8 @@ const TManagerCommand kCommands[] = {
     {"Popup", "Copy1", "Copy Files", &TfSelectFiles::Copy1Click, TSelectionRule::AtLeastOne},
     {"Popup", "Preview1", "Force Preview", &TfSelectFiles::Preview1Click, TSelectionRule::ExactlyOne},
     {"Popup", "FileAttributes1", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "ImageProperties1", "Image Properties...", nullptr, TSelectionRule::ExactlyOne},
-    {"Popup", "FullView1", "Large View...", nullptr, TSelectionRule::ExactlyOne},
+    {"Popup", "ImageProperties1", "Image Properties...", &TfSelectFiles::ImageProperties1Click, TSelectionRule::ExactlyOne},
+    {"Popup", "FullView1", "Large View...", &TfSelectFiles::FullView1Click, TSelectionRule::ExactlyOne},
     {"Popup", "SelectAll1", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always},
     {"Popup", "SelectNone1", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always},
     {"TreePopup", "AddFolder1", "Add Folder...", &TfSelectFiles::AddFolder1Click, TSelectionRule::Always},
@@ -169,6 +170,7 @@ void TfSelectFiles::BuildLayout() {
     SLV4->SortBy(sortColumn_, sortAscending_);
   });
   connect(AutoUpdate, &QCheckBox::clicked, this, &TfSelectFiles::AutoUpdateClick);
+  connect(SLV4, &QTreeWidget::itemDoubleClicked, this, &TfSelectFiles::FullView1Click);
 }
 
 void TfSelectFiles::BuildCommands() {
@@ -375,6 +377,28 @@ void TfSelectFiles::Rename1Click() {
   ListAndSort();
   SelectName(renamed);
   if (AutoUpdate->isChecked()) RefreshKnownNames();
+}
+
+ui::TToolInputs TfSelectFiles::SelectedFileInputs() const {
+  ui::TToolInputs inputs = inputs_;
+  inputs.Folder = Folder();
+  inputs.SelectedFiles = QStringList{SLV4->PathOf(SLV4->SelectedNames().front())};
+  inputs.CurrentFile = inputs.SelectedFiles.front();
+  inputs.Owner = const_cast<TfSelectFiles*>(this);
+  if (!inputs.Messages) inputs.Messages = &platform::MessageBoxes();
+  return inputs;
+}
+
+void TfSelectFiles::ImageProperties1Click() {
+  if (SLV4->SelectedCount() != 1) return;
+  tools::TfrmFileProp properties(SelectedFileInputs());
+  properties.Present(SelectedFileInputs());
+}
+
+void TfSelectFiles::FullView1Click() {
+  if (SLV4->SelectedCount() != 1) return;
+  tools::TfrmThumbLumo view(SelectedFileInputs());
+  view.Present(SelectedFileInputs());
 }
 
 void TfSelectFiles::FileAttributes1Click() {

@@ -47,6 +47,10 @@ class TfSelectFiles : public QWidget {
   void Rename1Click();
   void Preview1Click();
   void FileAttributes1Click();
+  // "Image Info" and "Image Properties...": the properties window for the selected file;
+  // "View", "Large View..." and a double click: the file in a large view. Both modal.
+  void ImageProperties1Click();
+  void FullView1Click();
   void AddFolder1Click();
   void DeleteFolder1Click();
   void SaveDefaultPath1Click();
@@ -98,6 +102,8 @@ class TfSelectFiles : public QWidget {
   void SelectName(const QString& name);
   void AfterTransfer(int tag, const QString& destFolder, const QString& mainSelect, const QString& thisSelect);
   TListScope Scope();
+  // The inputs of a tool window for the one selected file.
+  ui::TToolInputs SelectedFileInputs() const;
   QString FileMasks() const;
 
   ui::TToolInputs inputs_;

@@ -1,7 +1,10 @@
 // "File Manager": its rules without a display, and the window on real folders: moves and
 // copies into the browser's folder with automatic renaming, on one and on two file
 // systems, the messages, the start folder, and Auto Update with a slow writer.
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,12 +15,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "browser/file_dialogs.h"
 #include "browser/file_manager.h"
 #include "browser/file_manager_rules.h"
 #include "browser/transfer_job.h"
+#include "tools/file_prop_window.h"
+#include "tools/large_view_window.h"
 #include "fileops/fault_seam.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -171,6 +177,60 @@ class FileManagerTest : public QObject {
     QCOMPARE(QFileInfo(main_ + "/two.jpg").size(), 5000);
     QCOMPARE(QFileInfo(main_ + "/two.jpg").lastModified().toSecsSinceEpoch(), 1'600'000'000);  // a move keeps the time
     QVERIFY(messages_.shown.isEmpty());
+  }
+
+  void imageInfoViewAndDoubleClickOpenTheirWindows() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(source_ + "/pic.png"));
+    QVERIFY(test::MakeFile(source_ + "/other.png"));
+    TfSelectFiles window(Inputs());
+    window.Present(Inputs());
+    SelectNames(window, {"pic.png"});
+    // What each command opens: the modal window's class, title and inside size.
+    struct TSeen {
+      QString type, title, path;
+      QSize size;
+    };
+    auto opened = [&](const std::function<void()>& command) {
+      TSeen seen;
+      QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        seen = {modal->metaObject()->className(), modal->windowTitle(), QString(), modal->size()};
+        if (auto* properties = qobject_cast<tools::TfrmFileProp*>(modal)) seen.path = properties->ValueOf("FileName");
+        modal->close();
+      });
+      command();
+      return seen;
+    };
+    for (const char* name : {"tbImageInfo", "ImageProperties1"}) {
+      const TSeen seen = opened([&] { window.Command(name)->trigger(); });
+      QCOMPARE(seen.type, QString("lumora::tools::TfrmFileProp"));
+      QVERIFY2(seen.path.contains("pic.png"), qPrintable(seen.path));
+    }
+    for (const char* name : {"tbView", "FullView1"}) {
+      const TSeen seen = opened([&] { window.Command(name)->trigger(); });
+      QCOMPARE(seen.type, QString("lumora::tools::TfrmThumbLumo"));
+      QCOMPARE(seen.title, QString("pic.png"));
+      QCOMPARE(seen.size, QSize(44, 34));  // the picture at its own size with its margin
+    }
+    const QRect row = window.SLV4->visualItemRect(window.SLV4->topLevelItem(window.SLV4->FindName("pic.png")));
+    QTest::mouseClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center());  // a user's first click
+    const TSeen clicked = opened([&] { QTest::mouseDClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center()); });
+    QCOMPARE(clicked.type, QString("lumora::tools::TfrmThumbLumo"));
+    QCOMPARE(clicked.title, QString("pic.png"));
+    // A file the library cannot read says why and opens nothing.
+    SelectNames(window, {"other.png"});
+    QCOMPARE(opened([&] { window.FullView1Click(); }).type, QString());
+    QCOMPARE(messages_.shown.size(), 1);
+  }
+
+  void largeViewFitsTheScreen() {
+    const QRect screen(0, 0, 1280, 800);
+    QCOMPARE(tools::LargeViewClientSize({640, 480}, screen), QSize(644, 484));
+    QCOMPARE(tools::LargeViewClientSize({4000, 3000}, screen), QSize(980, 736));  // 976 x 732 inside: 4:3 kept
+    QCOMPARE(tools::LargeViewClientSize({100, 5000}, screen), QSize(18, 736));  // 14 x 732 inside
   }
 
   void commandsNeedTheirSelectionAndADestination() {
