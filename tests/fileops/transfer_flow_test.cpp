@@ -151,8 +151,10 @@ TEST(TransferFlow, LeftoversOfEndedRunsGoWhenTheFolderIsWrittenAgain) {
   const std::string ours = std::to_string(::getpid());
   const std::string stale = ".photo.jpg.lumora-" + ended + "-3.part";
   const std::string live = ".photo.jpg.lumora-" + ours + "-7.part";
-  const std::string lookalikes[] = {".photo.jpg.lumora-" + ended + "-x.part", "photo.jpg.lumora-" + ended + "-3.part",
-                                    ".photo.jpg.lumora-" + ended + "-3.partial", ".lumora-" + ended + "-3.part"};
+  const std::string lookalikes[] = {".photo.jpg.lumora-" + ended + "-x.part",  "photo.jpg.lumora-" + ended + "-3.part",
+                                    ".photo.jpg.lumora-" + ended + "-3.partial", ".lumora-" + ended + "-3.part",
+                                    ".photo.jpg.lumora-99999999999999999999-3.part", ".photo.jpg.lumora-0-3.part",
+                                    ".photo.jpg.lumora--3.part",                  ".photo.jpg.lumora-" + ended + "-.part"};
   for (const std::string& name : {stale, live}) test::WriteText(to / name, "half");
   for (const std::string& name : lookalikes) test::WriteText(to / name, "user's");
   std::filesystem::create_directory(to / (".dir.lumora-" + ended + "-1.part"));
