@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
+#include <utility>
 #include <random>
 
 #include "browser/search_results.h"
@@ -96,23 +99,28 @@ int main(int argc, char** argv) {
                 Ms(clearNs), Ms(escape.nsecsElapsed()));
   }
 
-  // The peer: a sorted QListWidget fed the same results in batches of the same size as
-  // the worker handed over per 100 ms poll (the results found per second / 10).
+  // The peer: a sorted QListWidget fed the same results in batches as large as the worker
+  // handed over per 100 ms (the results found per second / 10).
   QListWidget peer;
   peer.setSortingEnabled(true);
   peer.setUniformItemSizes(true);
   peer.show();
   std::shuffle(seen.begin(), seen.end(), std::mt19937(7));  // folders arrive in walk order, not sorted
   const qsizetype batch = std::max<qsizetype>(1, seen.size() / (seconds * 10));
-  qint64 longestBatch = 0, total = 0;
-  for (qsizetype at = 0; at < seen.size() && total < 60'000'000'000; at += batch) {
-    QElapsedTimer add;
-    add.start();
-    peer.addItems(seen.mid(at, batch));
-    QApplication::processEvents();
-    longestBatch = std::max(longestBatch, add.nsecsElapsed());
-    total += add.nsecsElapsed();
-  }
+  // Feeds `seen` to `add` batch by batch (at most a minute in all): the longest and all.
+  auto feed = [&](const std::function<void(QStringList)>& add) {
+    qint64 longest = 0, total = 0;
+    for (qsizetype at = 0; at < seen.size() && total < 60'000'000'000; at += batch) {
+      QElapsedTimer clock;
+      clock.start();
+      add(seen.mid(at, batch));
+      QApplication::processEvents();
+      longest = std::max(longest, clock.nsecsElapsed());
+      total += clock.nsecsElapsed();
+    }
+    return std::pair(longest, total);
+  };
+  auto [longestBatch, total] = feed([&](QStringList paths) { peer.addItems(paths); });
   QElapsedTimer peerClear;
   peerClear.start();
   peer.clear();
@@ -125,16 +133,7 @@ int main(int argc, char** argv) {
   view.setUniformItemSizes(true);
   view.setModel(&model);
   view.show();
-  longestBatch = 0;
-  total = 0;
-  for (qsizetype at = 0; at < seen.size(); at += batch) {
-    QElapsedTimer add;
-    add.start();
-    model.Add(seen.mid(at, batch));
-    QApplication::processEvents();
-    longestBatch = std::max(longestBatch, add.nsecsElapsed());
-    total += add.nsecsElapsed();
-  }
+  std::tie(longestBatch, total) = feed([&](QStringList paths) { model.Add(std::move(paths)); });
   std::printf("window's list model: same batches: longest batch %.1f ms, all %.1f ms\n", Ms(longestBatch), Ms(total));
   return 0;
 }
