@@ -10,6 +10,7 @@
 #include "browser/file_manager.h"
 #include "browser/main_window.h"
 #include "browser/search_window.h"
+#include "browser/transfer_job.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "ui/file_list_view.h"
@@ -105,23 +106,24 @@ void TForm1::DropFiles(const QList<QUrl>& urls, bool move) {
 
 namespace {
 // Tells the source what the drop does: Copy or Ignore, never Move (see DropActionFor).
-void AnswerDrag(QDropEvent* event, const QString& folder) {
-  const Qt::DropAction action =
-      HasLocalFiles(event->mimeData()) ? DropActionFor(folder, event->mimeData()->urls(), event->possibleActions())
-                                       : Qt::IgnoreAction;
+void AnswerDrag(QWidget* window, QDropEvent* event, const QString& folder) {
+  // While a transfer of this window runs, a drop waits for nothing: it is refused.
+  const Qt::DropAction action = HasLocalFiles(event->mimeData()) && !TTransferJob::Running(window)
+                                    ? DropActionFor(folder, event->mimeData()->urls(), event->possibleActions())
+                                    : Qt::IgnoreAction;
   event->setDropAction(action);
   if (action == Qt::IgnoreAction) event->ignore();
   else event->accept();
 }
 }  // namespace
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(event, SLV1->ListedFolder()); }
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(this, event, SLV1->ListedFolder()); }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(event, SLV1->ListedFolder()); }
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(this, event, SLV1->ListedFolder()); }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  AnswerDrag(event, SLV1->ListedFolder());
-  if (!HasLocalFiles(event->mimeData()) || SLV1->ListedFolder().isEmpty()) return;
+  AnswerDrag(this, event, SLV1->ListedFolder());
+  if (!HasLocalFiles(event->mimeData()) || SLV1->ListedFolder().isEmpty() || TTransferJob::Running(this)) return;
   // The user's choice (Shift, or a source that proposes a move) moves; we move or copy
   // the files ourselves, and files that are refused are still reported.
   DropFiles(event->mimeData()->urls(), event->proposedAction() == Qt::MoveAction);

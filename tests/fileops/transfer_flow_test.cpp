@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -143,6 +144,34 @@ TEST(TransferFlow, StoppedMoveBetweenVolumesKeepsTheSource) {
   EXPECT_EQ(reports[0].outcome, TTransferOutcome::Stopped);
   EXPECT_TRUE(test::Exists(big));
   EXPECT_TRUE(Entries(to.path()).empty());
+}
+
+TEST(TransferFlow, CopyOfAKilledProcessLeavesATemporaryFileThatTheNextRunRemoves) {
+  TTempFolder from, to;
+  const std::string big = from / "big.raw";
+  const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(::ftruncate(fd, 4'000'000'000), 0);
+  ::close(fd);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    CopyFile(big, to / "big.raw");
+    ::_exit(0);
+  }
+  // Wait for the child's temporary copy to appear, then kill it in the middle.
+  bool started = false;
+  for (int i = 0; i < 5000 && !started; ++i) {
+    for (const std::string& name : Entries(to.path())) started |= name.ends_with(".part");
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(started);
+  if (!WIFSIGNALED(status)) GTEST_SKIP() << "the copy ended before it could be killed";
+  ASSERT_EQ(Entries(to.path()).size(), 1u);  // the killed copy's temporary file
+  test::WriteText(from / "next.jpg", "next");
+  RunTransfers({from / "next.jpg"}, to.path(), TTransferRules{});
+  EXPECT_EQ(Entries(to.path()), std::vector<std::string>{"next.jpg"});
 }
 
 TEST(TransferFlow, LeftoversOfEndedRunsGoWhenTheFolderIsWrittenAgain) {
