@@ -142,7 +142,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void EditFileinLumora1Click();
   // Selects the list item named like the file of `path` (see browser/file_actions.h).
   void SelectFileByName(const QString& path);
-  // Files dropped from a file manager: moved or copied into the listed folder.
+  // Files dropped from a file manager: moved or copied into the listed folder on a worker;
+  // the list follows when they are all done.
   void DropFiles(const QList<QUrl>& urls, bool move);
 
   void NextImageButtonClick();
