@@ -1,6 +1,6 @@
 #include "imaging/processing/effect_registry.h"
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/pixel_effects.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "imaging/processing/effect_registry.h"
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/parallel_rows.h"
 #include "imaging/processing/raster.h"

@@ -11,15 +11,15 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/program_random.h"
-#include "imaging/widgets/border_dialog.h"
-#include "imaging/widgets/effect_dialog.h"
-#include "imaging/widgets/gaussian_blur_dialog.h"
-#include "imaging/widgets/picture_pane.h"
-#include "imaging/widgets/radial_dialog.h"
-#include "imaging/widgets/red_eye_dialog.h"
+#include "imaging/dialogs/border_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
+#include "imaging/dialogs/picture_pane.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
 
 using namespace lumora;
 

@@ -22,12 +22,12 @@
 #include "imaging/processing/filter_math.h"
 #include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/negative_filter.h"
-#include "imaging/view/filter_dialog_layout.h"
-#include "imaging/widgets/conv_filter_dialogs.h"
-#include "imaging/widgets/filter_preview.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
+#include "imaging/dialogs/conv_filter_dialogs.h"
+#include "imaging/dialogs/filter_preview.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/point_filter_dialogs.h"
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/point_filter_dialogs.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 
 using namespace lumora;
 

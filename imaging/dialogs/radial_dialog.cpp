@@ -1,4 +1,4 @@
-#include "imaging/widgets/radial_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/retouch.h"
-#include "imaging/widgets/picture_pane.h"
+#include "imaging/dialogs/picture_pane.h"
 #include "platform/wait_cursor.h"
 
 namespace lumora {

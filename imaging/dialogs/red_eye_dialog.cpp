@@ -1,13 +1,13 @@
-#include "imaging/widgets/red_eye_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
 
-#include "imaging/processing/effect_dialog_rules.h"
-#include "imaging/processing/effect_texts.h"
-#include "imaging/widgets/picture_pane.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_texts.h"
+#include "imaging/dialogs/picture_pane.h"
 
 namespace lumora {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
 
 class QSlider;
 

@@ -1,12 +1,12 @@
-#include "imaging/widgets/gaussian_blur_dialog.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
 
-#include "imaging/processing/effect_dialog_rules.h"
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_texts.h"
 
 namespace lumora {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/widgets/filter_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
 
 namespace lumora {
 

@@ -1,11 +1,11 @@
-#include "imaging/widgets/effect_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/widgets/pg_draw.h"
 #include "platform/wait_cursor.h"

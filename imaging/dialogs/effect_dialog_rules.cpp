@@ -1,10 +1,10 @@
-#include "imaging/processing/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/fast_bmp.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/retouch.h"

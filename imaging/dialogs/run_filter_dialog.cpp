@@ -1,7 +1,7 @@
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 
-#include "imaging/widgets/conv_filter_dialogs.h"
-#include "imaging/widgets/point_filter_dialogs.h"
+#include "imaging/dialogs/conv_filter_dialogs.h"
+#include "imaging/dialogs/point_filter_dialogs.h"
 
 namespace lumora {
 

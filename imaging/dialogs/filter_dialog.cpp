@@ -1,4 +1,4 @@
-#include "imaging/widgets/filter_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "imaging/core/messages.h"
-#include "imaging/view/filter_dialog_layout.h"
-#include "imaging/widgets/filter_preview.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
+#include "imaging/dialogs/filter_preview.h"
 #include "imaging/widgets/pg_image.h"
 
 namespace lumora {

@@ -1,4 +1,4 @@
-#include "imaging/widgets/border_dialog.h"
+#include "imaging/dialogs/border_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 
 namespace lumora {
 
