@@ -19,14 +19,13 @@
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/conv_filter.h"
 #include "imaging/processing/crop.h"
 #include "imaging/dialogs/effect_dialog_rules.h"
 #include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
-#include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/pixel_effects.h"
+#include "imaging/processing/stylize.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
 #include "imaging/dialogs/gaussian_blur_dialog.h"
@@ -302,8 +301,6 @@ void TfrmAcquire::Resize1Click() {
   ChangeTo(texts::kUndoResize, [&] {
     const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
     auto resized = SameKindAs(source, *w, *h);
-    if (source.BitCount() != 24) resized->SetPaletteIdent(source.PaletteIdent());
-    if (source.BitCount() != 24) resized->CopyPalette(source);
     resized->StretchFrom(source);
     return resized;
   });
@@ -380,9 +377,9 @@ void TfrmAcquire::Fisheye1Click(int tag) {
   Change(name, [&] {
     TPixelGraphic& image = *viewer_->PixelGraphic();
     if (tag == 1)
-      ApplyFisheye(image, TFisheyeParams{1.0f});
+      ApplyFisheye(image, TFisheyeParams{});
     else if (tag == 2)
-      ApplySwirl(image, TSwirlParams{100});
+      ApplySwirl(image, TSwirlParams{});
     else
       ApplyEmboss(image);
     return true;
@@ -400,39 +397,22 @@ void TfrmAcquire::SprayPaint1Click(int tag) {
 }
 
 void TfrmAcquire::PencilDraw1Click() {
-  ChangeTo(texts::kUndoPencil, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto drawing = std::make_unique<TPixelGraphic>();
-    drawing->Allocate(source.Width(), source.Height(), 3);
-    TConvFilter contour;
-    contour.SetContour(dsRect, true, 1.16, 792, true);
-    drawing->ApplyFilter(contour, source);
-    TGrayScaleFilter gray;
-    gray.RGBWeighting = true;
-    drawing->ApplyFilter(gray, *drawing);
-    return drawing;
+  Change(texts::kUndoPencil, [&] {
+    ApplyPencilDrawing(*viewer_->PixelGraphic(), TPencilParams{});
+    return true;
   });
 }
 
 void TfrmAcquire::Posterize1Click() {
-  ChangeTo(texts::kUndoPosterize, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto poster = std::make_unique<TPixelGraphic>();
-    poster->Allocate(source.Width(), source.Height(), 1);
-    poster->Dither = false;
-    poster->SetRGBWeighting(false);
-    OptimizePalette(*poster, source, 8, false);
-    poster->StretchFrom(source);
-    return poster;
+  Change(texts::kUndoPosterize, [&] {
+    ApplyPosterize(*viewer_->PixelGraphic(), TPosterizeParams{});
+    return true;
   });
 }
 
 void TfrmAcquire::Antique1Click() {
   Change(texts::kUndoGreyscale, [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
-    TGrayScaleFilter gray;
-    gray.RGBWeighting = false;
-    image.ApplyFilter(gray, image);
+    ApplyAntique(*viewer_->PixelGraphic());
     return true;
   });
 }

@@ -23,6 +23,9 @@ inline constexpr std::string_view kMosaic = "Mosaic";
 inline constexpr std::string_view kFisheye = "Fisheye";
 inline constexpr std::string_view kSwirl = "Swirl";
 inline constexpr std::string_view kEmboss = "Emboss";
+inline constexpr std::string_view kPencilDrawing = "Pencil Drawing";
+inline constexpr std::string_view kPosterize = "Posterize";
+inline constexpr std::string_view kAntique = "Antique";
 
 // Retouching.
 inline constexpr std::string_view kRedEyeCaption = "Red Eye Reduction";

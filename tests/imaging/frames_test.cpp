@@ -158,7 +158,7 @@ TEST(EffectRegistry, NamesAreUniqueAndEveryDefaultIsInRange) {
     EXPECT_EQ(FindEffect(e.name), &e);
     for (const TFilterParam& p : e.params) EXPECT_EQ(ClampParam(p, p.defaultValue), p.defaultValue) << e.name;
   }
-  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(names.size(), 18u);
   EXPECT_EQ(FindEffect("nothing"), nullptr);
 }
 
