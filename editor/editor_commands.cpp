@@ -334,7 +334,7 @@ void TfrmAcquire::FilterCommand(const char* filterName, const QString& undoName)
   if (!dialog || !EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
   repaint();
   Change(undoName, [&] {
-    ApplyDialogFilter(*dialog, *viewer_->PixelGraphic());
+    ApplyFilterEntry(*viewer_->PixelGraphic(), dialog->Entry(), dialog->Values());
     return true;
   });
 }
