@@ -75,6 +75,25 @@ int ValueColumnWidth(const TFilterDialog& dialog, const QFont& font, double scal
   return width;
 }
 
+// The caption column, in unscaled pixels: the table's width, widened where a caption (or
+// the radio group's caption, which sits in the column) needs more at this font and scale.
+int CaptionColumnWidth(const TFilterDialog& dialog, const QFont& font, double scale) {
+  int width = 0;
+  auto fit = [&](const std::string& text) {
+    QLabel probe(Text(text));
+    probe.setFont(font);
+    // One pixel spare: scaled edges are rounded.
+    width = std::max(width, int(std::ceil((probe.sizeHint().width() + 1) / scale)));
+  };
+  for (const TFilterSlider& s : dialog.Sliders) {
+    if (!s.Visible) continue;
+    width = std::max(width, s.LabelWidth);
+    fit(s.Caption);
+  }
+  if (dialog.Radios.Visible && !dialog.Radios.Caption.empty()) fit(dialog.Radios.Caption);
+  return width;
+}
+
 QLabel* AddLabel(QWidget* parent, const std::string& text, const TDialogRect& r, Qt::Alignment align,
                  const char* name) {
   auto* label = new QLabel(Text(text), parent);
@@ -328,10 +347,11 @@ TFilterWindow::TFilterWindow(TFilterDialog& dialog, QWidget* parent) : QDialog(p
 
   scale_ = FontScale(font());
   const int valueWidth = ValueColumnWidth(dialog, font(), scale_);
+  const int captionWidth = CaptionColumnWidth(dialog, font(), scale_);
   TFilterDialogShape shape;
   for (int k = 0; k < 3; ++k) {
     const TFilterSlider& s = dialog.Sliders[k];
-    shape.Rows[k] = {s.Visible, s.LabelWidth, valueWidth};
+    shape.Rows[k] = {s.Visible, s.Visible ? captionWidth : s.LabelWidth, valueWidth};
   }
   shape.CheckBox = dialog.CheckBox.Visible;
   shape.Radios = dialog.Radios.Visible;
