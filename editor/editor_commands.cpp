@@ -363,10 +363,10 @@ void TfrmAcquire::GaussianBlur1Click() {
   TGaussianBlurDialog dialog(this);
   if (!EditorDialogs().Run(dialog)) return;
   repaint();
-  const double sigma = dialog.Sigma();
+  const TGaussianParams params = dialog.Params();
   Change(Text(effect_texts::kGaussianUndo), [&] {
     ProgressStart();
-    GaussianBlur(*viewer_->PixelGraphic(), sigma, [this](int percent) { sb_->ShowGauge(1, percent); });
+    GaussianBlur(*viewer_->PixelGraphic(), params.Sigma, [this](int percent) { sb_->ShowGauge(1, percent); });
     ProgressEnd();
     return true;
   });
@@ -390,10 +390,11 @@ void TfrmAcquire::SprayPaint1Click(int tag) {
   if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
   const auto effect = TDialogEffect(tag);
   TEffectDialog dialog(*viewer_->PeekPixelGraphic(), effect, this);
-  dialog.setWindowTitle(Text(DialogEffectCaption(effect)));
-  dialog.Slider()->setValue(0);
   if (!EditorDialogs().Run(dialog)) return;
-  ChangeTo(Text(DialogEffectCaption(effect)), [&] { return dialog.Result(); });
+  Change(Text(DialogEffectCaption(effect)), [&] {
+    dialog.Entry().apply(*viewer_->PixelGraphic(), dialog.Values());
+    return true;
+  });
 }
 
 void TfrmAcquire::PencilDraw1Click() {

@@ -12,7 +12,6 @@ namespace lumora::effect_texts {
 inline constexpr std::string_view kEffectDialog = "EFX";
 
 // Retouching.
-inline constexpr std::string_view kRedEyeAmount = "Red Eye Reduction Amount";
 inline constexpr std::string_view kRedEyeUndo = "Red Eye Reduction";
 inline constexpr std::string_view kSelectEyeArea = "Select an eye area first";
 inline constexpr std::string_view kRadialUndo = "Radial Adjust";
@@ -20,6 +19,8 @@ inline constexpr std::string_view kRadialNotApplied =
     "You did not Apply a radial adjustment. Reopen and click \"Apply\" before clicking \"OK\"";
 inline constexpr std::string_view kInvalidValues = "Invalid values entered!";
 inline constexpr std::string_view kGaussianUndo = "Gaussian Blur";
+// The Gaussian dialog's value label until its slider first moves.
+inline constexpr std::string_view kGaussianFirstValue = "3.0";
 
 // Frames and decorations.
 inline constexpr std::string_view kBorderCaption = "Border Options";

@@ -5,37 +5,44 @@
 #include <QLabel>
 #include <QSlider>
 
-#include "imaging/dialogs/effect_dialog_rules.h"
 #include "imaging/dialogs/effect_texts.h"
+#include "imaging/dialogs/param_slider.h"
 
 namespace lumora {
 
 TGaussianBlurDialog::TGaussianBlurDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("frmGaussianBlur");
   setWindowTitle(QString::fromUtf8(effect_texts::kGaussianCaption.data()));
+  strength_ = new TParamSlider(kGaussianParams[0], this);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("Relative Strength", this), 0, 0, 1, 2);
-  value_ = new QLabel("3.0", this);
-  value_->setObjectName("lblValue");
-  grid->addWidget(value_, 0, 2, Qt::AlignRight);
-  slider_ = new QSlider(Qt::Horizontal, this);
-  slider_->setObjectName("tbStrength");
-  slider_->setRange(1, 100);
-  slider_->setTickInterval(10);
-  slider_->setTickPosition(QSlider::TicksBelow);
-  slider_->setValue(30);
-  slider_->setMinimumWidth(240);
-  grid->addWidget(slider_, 1, 0, 1, 3);
-  grid->addWidget(new QLabel("0.1", this), 2, 0);
-  grid->addWidget(new QLabel("10", this), 2, 2, Qt::AlignRight);
+  grid->addWidget(strength_->Caption(), 0, 0, 1, 2);
+  QLabel* value = strength_->ValueText();
+  value->setObjectName("lblValue");
+  value->setText(QString::fromUtf8(effect_texts::kGaussianFirstValue.data()));
+  grid->addWidget(value, 0, 2, Qt::AlignRight);
+  QSlider* slider = strength_->Slider();
+  slider->setObjectName("tbStrength");
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setMinimumWidth(240);
+  grid->addWidget(slider, 1, 0, 1, 3);
+  grid->addWidget(strength_->MinText(), 2, 0);
+  grid->addWidget(strength_->MaxText(), 2, 2, Qt::AlignRight);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   grid->addWidget(buttons, 3, 0, 1, 3);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(slider_, &QSlider::valueChanged, this,
-          [this](int position) { value_->setText(QString::fromStdString(GaussianStrengthText(position))); });
+  accepted_ = slider->value();
 }
 
-double TGaussianBlurDialog::Sigma() const { return slider_->value() * 0.1; }
+QSlider* TGaussianBlurDialog::Slider() const { return strength_->Slider(); }
+QLabel* TGaussianBlurDialog::ValueLabel() const { return strength_->ValueText(); }
+
+TGaussianParams TGaussianBlurDialog::Params() const { return {strength_->Value()}; }
+
+void TGaussianBlurDialog::done(int result) {
+  if (result == Accepted) accepted_ = Slider()->value();
+  else Slider()->setValue(accepted_);
+  QDialog::done(result);
+}
 
 }  // namespace lumora
