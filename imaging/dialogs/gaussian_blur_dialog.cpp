@@ -22,11 +22,8 @@ TGaussianBlurDialog::TGaussianBlurDialog(QWidget* parent) : QDialog(parent) {
   grid->addWidget(value, 0, 2, Qt::AlignRight);
   QSlider* slider = strength_->Slider();
   slider->setObjectName("tbStrength");
-  slider->setTickPosition(QSlider::TicksBelow);
   slider->setMinimumWidth(240);
-  grid->addWidget(slider, 1, 0, 1, 3);
-  grid->addWidget(strength_->MinText(), 2, 0);
-  grid->addWidget(strength_->MaxText(), 2, 2, Qt::AlignRight);
+  strength_->PlaceSlider(grid, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   grid->addWidget(buttons, 3, 0, 1, 3);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

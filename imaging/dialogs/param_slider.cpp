@@ -1,5 +1,6 @@
 #include "imaging/dialogs/param_slider.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
 
@@ -23,6 +24,13 @@ TParamSlider::TParamSlider(const TFilterParam& param, QWidget* parent) : QObject
   value_ = new QLabel(QString::fromStdString(SliderText(param, slider_->value())), parent);
   connect(slider_, &QSlider::valueChanged, value_,
           [this](int position) { value_->setText(QString::fromStdString(SliderText(param_, position))); });
+}
+
+void TParamSlider::PlaceSlider(QGridLayout* grid, int row) {
+  slider_->setTickPosition(QSlider::TicksBelow);
+  grid->addWidget(slider_, row, 0, 1, 3);
+  grid->addWidget(minText_, row + 1, 0);
+  grid->addWidget(maxText_, row + 1, 2, Qt::AlignRight);
 }
 
 double TParamSlider::Value() const { return SliderValue(param_, slider_->value()); }

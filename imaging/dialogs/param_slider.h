@@ -6,6 +6,7 @@
 
 #include "imaging/processing/filter_params.h"
 
+class QGridLayout;
 class QLabel;
 class QSlider;
 class QWidget;
@@ -22,6 +23,10 @@ class TParamSlider : public QObject {
   QLabel* MinText() const { return minText_; }
   QLabel* MaxText() const { return maxText_; }
   QLabel* ValueText() const { return value_; }
+
+  // Puts the slider (ticks below) across three columns of `row` and the end texts under
+  // its ends on the next row.
+  void PlaceSlider(QGridLayout* grid, int row);
 
   // The value of the slider's position, and the position of a value (clamped).
   double Value() const;

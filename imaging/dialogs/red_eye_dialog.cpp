@@ -26,10 +26,7 @@ TRedEyeDialog::TRedEyeDialog(const TPixelGraphic& area, QWidget* parent) : QDial
   grid->addWidget(amount_->Caption(), 1, 0, 1, 3);
   QSlider* slider = amount_->Slider();
   slider->setObjectName("tbReductionAmount");
-  slider->setTickPosition(QSlider::TicksBelow);
-  grid->addWidget(slider, 2, 0, 1, 3);
-  grid->addWidget(amount_->MinText(), 3, 0);
-  grid->addWidget(amount_->MaxText(), 3, 2, Qt::AlignRight);
+  amount_->PlaceSlider(grid, 2);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   grid->addWidget(buttons, 4, 0, 1, 3);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

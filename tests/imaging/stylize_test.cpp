@@ -17,6 +17,14 @@
 namespace lumora {
 namespace {
 
+// An indexed picture of `count` random colours, pixel (x, y) = (x * dx + y * dy) mod count.
+void Indexed(TPixelGraphic& p, int w, int h, int bitCountNum, int count, int dx, int dy) {
+  p.Allocate(w, h, bitCountNum);
+  test::SetRandomPalette(p, count, std::uint32_t(count + w));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.SetPixel(x, y, std::uint32_t((x * dx + y * dy) % count));
+}
+
 // The pictures every recipe runs on: true colour, an 8-bit palette, a picture of one
 // row and one column (the kernel's edges), and a 4-bit one.
 struct TPictureCase {
@@ -25,22 +33,10 @@ struct TPictureCase {
 };
 const TPictureCase kPictures[] = {
     {"24-bit 37x23", [](TPixelGraphic& p) { test::RandomPicture(p, 37, 23, 11); }},
-    {"8-bit 29x17",
-     [](TPixelGraphic& p) {
-       p.Allocate(29, 17, 2);
-       test::SetRandomPalette(p, 256, 5);
-       for (int y = 0; y < 17; ++y)
-         for (int x = 0; x < 29; ++x) p.SetPixel(x, y, std::uint32_t((x * 7 + y * 13) % 256));
-     }},
+    {"8-bit 29x17", [](TPixelGraphic& p) { Indexed(p, 29, 17, 2, 256, 7, 13); }},
     {"24-bit 1x9", [](TPixelGraphic& p) { test::RandomPicture(p, 1, 9, 3); }},
     {"24-bit 9x1", [](TPixelGraphic& p) { test::RandomPicture(p, 9, 1, 4); }},
-    {"4-bit 13x11",
-     [](TPixelGraphic& p) {
-       p.Allocate(13, 11, 1);
-       test::SetRandomPalette(p, 16, 8);
-       for (int y = 0; y < 11; ++y)
-         for (int x = 0; x < 13; ++x) p.SetPixel(x, y, std::uint32_t((x + 3 * y) % 16));
-     }},
+    {"4-bit 13x11", [](TPixelGraphic& p) { Indexed(p, 13, 11, 1, 16, 1, 3); }},
 };
 
 void ExpectSamePalette(const TPixelGraphic& a, const TPixelGraphic& b, const char* name) {
