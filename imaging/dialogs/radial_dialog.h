@@ -58,8 +58,7 @@ class TRadialDialog : public QDialog {
   QProgressBar* gauge_;
 };
 
-// The setting names and default texts of the four coefficients.
+// The setting names of the four coefficients (their defaults are the table's).
 inline constexpr const char* kRadialSettingNames[4] = {"RAOuter", "RAMiddle", "RAInner", "RAScaling"};
-inline constexpr const char* kRadialSettingDefaults[4] = {"-0.02", "0", "0", "1"};
 
 }  // namespace lumora

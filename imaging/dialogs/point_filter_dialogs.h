@@ -4,7 +4,7 @@
 // negative. Each is TPreviewFilterDialog over its filter's table; the properties read
 // and write the dialog's rows. Setters clamp to the row's range (hue rows wrap by whole
 // turns into -180..180) and refresh the dialog's own filter.
-#include "imaging/widgets/filter_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
 
 namespace lumora {
 

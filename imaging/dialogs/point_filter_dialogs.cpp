@@ -1,4 +1,4 @@
-#include "imaging/widgets/point_filter_dialogs.h"
+#include "imaging/dialogs/point_filter_dialogs.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -72,6 +72,7 @@ class TFilterDialog : public QObject {
 
   // The dialog's own filter, set to the parameters of the last execution.
   TPGFilter& Filter() { return *filter_; }
+  const TFilterEntry& Entry() const { return entry_; }
   const TFilterInfo& Info() const { return *entry_.info; }
   bool HasPreview() const { return Info().preview; }
 

@@ -1,4 +1,4 @@
-#include "imaging/widgets/radial_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/retouch.h"
-#include "imaging/widgets/picture_pane.h"
+#include "imaging/dialogs/picture_pane.h"
 #include "platform/wait_cursor.h"
 
 namespace lumora {
@@ -23,14 +23,15 @@ TRadialDialog::TRadialDialog(const TPixelGraphic& picture, TServices services, Q
   setWindowTitle(QString::fromUtf8(effect_texts::kRadialCaption.data()));
   original.Assign(&picture);
   auto* grid = new QGridLayout(this);
-  const char* captions[4] = {"Outer", "Middle", "Inner", "Scaling"};
   const char* names[4] = {"eA", "eB", "eC", "eD"};
   for (int i = 0; i < 4; ++i) {
+    // Captions and first texts from the coefficients' table: "-0.02", "0", "0", "1".
+    const TFilterParam& param = kRadialParams[i];
     std::optional<QString> text;
     if (services_.readSetting) text = services_.readSetting(kRadialSettingNames[i]);
-    edits_[i] = new QLineEdit(text.value_or(kRadialSettingDefaults[i]), this);
+    edits_[i] = new QLineEdit(text.value_or(QString::number(param.defaultValue)), this);
     edits_[i]->setObjectName(names[i]);
-    grid->addWidget(new QLabel(captions[i], this), 0, i);
+    grid->addWidget(new QLabel(QString::fromUtf8(param.label.data(), qsizetype(param.label.size())), this), 0, i);
     grid->addWidget(edits_[i], 1, i);
   }
   grid->addWidget(new QLabel("Original", this), 2, 0, 1, 2);

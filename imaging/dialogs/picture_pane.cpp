@@ -1,4 +1,4 @@
-#include "imaging/widgets/picture_pane.h"
+#include "imaging/dialogs/picture_pane.h"
 
 #include <QPainter>
 

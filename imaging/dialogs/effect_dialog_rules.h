@@ -1,16 +1,19 @@
 #pragma once
 // What the effect and retouching dialogs decide, as plain functions: the effect dialog's
-// preview size and its per-position run, the red-eye dialog's recompute, the Gaussian
-// dialog's value text, the border dialog's width filter.
+// effects, preview size and per-position run, and the red-eye dialog's recompute.
 #include <string>
 #include <string_view>
 
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/effect_registry.h"
 
 namespace lumora {
 
 // The effect dialog's effects in the order of their menu tags 1..4.
 enum class TDialogEffect { Spray = 1, MonoNoise = 2, ColorNoise = 3, Mosaic = 4 };
+// The effect's entry in the effect registry ("spray", "mono-noise", "color-noise",
+// "mosaic"): its table gives the dialog's slider, its title the caption.
+const TEffectEntry& DialogEffectEntry(TDialogEffect effect);
 // "Spray Paint", "Monochrome Noise", "Color Noise", "Mosaic".
 std::string_view DialogEffectCaption(TDialogEffect effect);
 
@@ -29,9 +32,5 @@ void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixe
 // The red-eye dialog's recompute: `shown` becomes a copy of the area, reduced for the
 // slider position.
 void RecomputeRedEye(const TPixelGraphic& area, TPixelGraphic& shown, int position);
-
-// The Gaussian dialog's value label for a slider position: position * 0.1 with up to 15
-// significant digits ("3", "0.7", "10").
-std::string GaussianStrengthText(int position);
 
 }  // namespace lumora

@@ -4,7 +4,7 @@
 // strength in percent; contour adds white or black background. The distribution's
 // shape and the distance weighting are set by the program that owns the dialog.
 #include "imaging/processing/conv_filter.h"
-#include "imaging/widgets/filter_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
 
 namespace lumora {
 

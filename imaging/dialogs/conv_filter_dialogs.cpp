@@ -1,4 +1,4 @@
-#include "imaging/widgets/conv_filter_dialogs.h"
+#include "imaging/dialogs/conv_filter_dialogs.h"
 
 #include <stdexcept>
 

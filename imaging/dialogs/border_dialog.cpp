@@ -1,4 +1,4 @@
-#include "imaging/widgets/border_dialog.h"
+#include "imaging/dialogs/border_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -9,20 +9,30 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 
 namespace lumora {
 
+namespace {
+
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+double Default(std::string_view name) { return ParamNamed(kGradientFrameParams, name).defaultValue; }
+
+}  // namespace
+
+// The width, colour and shape start at the frame table's defaults.
 TBorderDialog::TBorderDialog(TColorChooser chooseColor, QWidget* parent)
     : QDialog(parent), chooseColor_(std::move(chooseColor)) {
   setObjectName("frmBorder");
   setWindowTitle(QString::fromUtf8(effect_texts::kBorderCaption.data()));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
-  width_ = new QLineEdit("20", this);
+  const TFilterParam& width = ParamNamed(kGradientFrameParams, "width");
+  width_ = new QLineEdit(QString::number(width.defaultValue), this);
   width_->setObjectName("eWidth");
   width_->installEventFilter(this);
-  form->addRow("Width (pixels)", width_);
+  form->addRow(Text(width.label), width_);
   color_ = new QPushButton(this);
   color_->setObjectName("pColor");
   color_->setFlat(true);
@@ -30,12 +40,12 @@ TBorderDialog::TBorderDialog(TColorChooser chooseColor, QWidget* parent)
   color_->setMinimumSize(60, 22);
   form->addRow("Color", color_);
   layout->addLayout(form);
-  auto* shape = new QGroupBox(" Shape ", this);
+  auto* shape = new QGroupBox(Text(ParamNamed(kGradientFrameParams, "shape").label), this);
   shape->setObjectName("rgShape");
   auto* shapeLayout = new QVBoxLayout(shape);
   rectangle_ = new QRadioButton("Rectangle", shape);
   ellipse_ = new QRadioButton("Ellipse", shape);
-  rectangle_->setChecked(true);
+  (int(Default("shape")) == fsEllipse ? ellipse_ : rectangle_)->setChecked(true);
   shapeLayout->addWidget(rectangle_);
   shapeLayout->addWidget(ellipse_);
   layout->addWidget(shape);
@@ -47,7 +57,21 @@ TBorderDialog::TBorderDialog(TColorChooser chooseColor, QWidget* parent)
     if (!chooseColor_) return;
     if (const std::optional<TColor> chosen = chooseColor_(colorValue_, this)) SetColor(*chosen);
   });
-  SetColor(colorValue_);
+  SetColor(RGBColor(int(Default("red")), int(Default("green")), int(Default("blue"))));
+  accepted_ = Capture();
+}
+
+TBorderDialog::TState TBorderDialog::Capture() const { return {width_->text(), colorValue_, ellipse_->isChecked()}; }
+
+void TBorderDialog::done(int result) {
+  if (result == Accepted) {
+    accepted_ = Capture();
+  } else {
+    width_->setText(accepted_.width);
+    SetColor(accepted_.color);
+    (accepted_.ellipse ? ellipse_ : rectangle_)->setChecked(true);
+  }
+  QDialog::done(result);
 }
 
 void TBorderDialog::SetColor(TColor color) {

@@ -1,4 +1,4 @@
-#include "imaging/widgets/filter_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -15,8 +15,8 @@
 #include <cmath>
 
 #include "imaging/core/messages.h"
-#include "imaging/view/filter_dialog_layout.h"
-#include "imaging/widgets/filter_preview.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
+#include "imaging/dialogs/filter_preview.h"
 #include "imaging/widgets/pg_image.h"
 
 namespace lumora {
@@ -72,6 +72,25 @@ int ValueColumnWidth(const TFilterDialog& dialog, const QFont& font, double scal
       width = std::max(width, int(std::ceil(text / scale)));
     }
   }
+  return width;
+}
+
+// The caption column, in unscaled pixels: the table's width, widened where a caption (or
+// the radio group's caption, which sits in the column) needs more at this font and scale.
+int CaptionColumnWidth(const TFilterDialog& dialog, const QFont& font, double scale) {
+  int width = 0;
+  auto fit = [&](const std::string& text) {
+    QLabel probe(Text(text));
+    probe.setFont(font);
+    // One pixel spare: scaled edges are rounded.
+    width = std::max(width, int(std::ceil((probe.sizeHint().width() + 1) / scale)));
+  };
+  for (const TFilterSlider& s : dialog.Sliders) {
+    if (!s.Visible) continue;
+    width = std::max(width, s.LabelWidth);
+    fit(s.Caption);
+  }
+  if (dialog.Radios.Visible && !dialog.Radios.Caption.empty()) fit(dialog.Radios.Caption);
   return width;
 }
 
@@ -328,10 +347,11 @@ TFilterWindow::TFilterWindow(TFilterDialog& dialog, QWidget* parent) : QDialog(p
 
   scale_ = FontScale(font());
   const int valueWidth = ValueColumnWidth(dialog, font(), scale_);
+  const int captionWidth = CaptionColumnWidth(dialog, font(), scale_);
   TFilterDialogShape shape;
   for (int k = 0; k < 3; ++k) {
     const TFilterSlider& s = dialog.Sliders[k];
-    shape.Rows[k] = {s.Visible, s.LabelWidth, valueWidth};
+    shape.Rows[k] = {s.Visible, s.Visible ? captionWidth : s.LabelWidth, valueWidth};
   }
   shape.CheckBox = dialog.CheckBox.Visible;
   shape.Radios = dialog.Radios.Visible;

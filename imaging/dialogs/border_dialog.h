@@ -1,7 +1,9 @@
 #pragma once
 // "Border Options": the gradient frame's width (digits only), colour (a panel that opens
-// the colour dialog) and shape (rectangle or ellipse).
+// the colour dialog) and shape (rectangle or ellipse), starting at the frame table's
+// defaults. The dialog can be shown again: it opens with the values of its last OK.
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -30,6 +32,9 @@ class TBorderDialog : public QDialog {
   TColor Color() const { return colorValue_; }
   TFrameShape Shape() const;
 
+  // Keeps the values of an OK; any other ending brings them back.
+  void done(int result) override;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -42,6 +47,13 @@ class TBorderDialog : public QDialog {
   QRadioButton* rectangle_;
   QRadioButton* ellipse_;
   TColor colorValue_ = RGBColor(255, 255, 255);
+  struct TState {
+    QString width;
+    TColor color;
+    bool ellipse;
+  };
+  TState Capture() const;
+  TState accepted_;
 };
 
 }  // namespace lumora

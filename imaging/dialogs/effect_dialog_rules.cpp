@@ -1,25 +1,26 @@
-#include "imaging/processing/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
-#include "imaging/processing/effect_texts.h"
 #include "imaging/processing/fast_bmp.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/retouch.h"
 
 namespace lumora {
 
-std::string_view DialogEffectCaption(TDialogEffect effect) {
+const TEffectEntry& DialogEffectEntry(TDialogEffect effect) {
+  std::string_view name = "spray";
   switch (effect) {
-    case TDialogEffect::Spray: return effect_texts::kSprayPaint;
-    case TDialogEffect::MonoNoise: return effect_texts::kMonochromeNoise;
-    case TDialogEffect::ColorNoise: return effect_texts::kColorNoise;
-    case TDialogEffect::Mosaic: return effect_texts::kMosaic;
+    case TDialogEffect::Spray: name = "spray"; break;
+    case TDialogEffect::MonoNoise: name = "mono-noise"; break;
+    case TDialogEffect::ColorNoise: name = "color-noise"; break;
+    case TDialogEffect::Mosaic: name = "mosaic"; break;
   }
-  return effect_texts::kEffectDialog;
+  return *FindEffect(name);
 }
+
+std::string_view DialogEffectCaption(TDialogEffect effect) { return DialogEffectEntry(effect).title; }
 
 TPreviewSize EffectPreviewSize(int width, int height) {
   if (width <= 0 || height <= 0) return {1, 1};
@@ -46,12 +47,6 @@ void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixe
 void RecomputeRedEye(const TPixelGraphic& area, TPixelGraphic& shown, int position) {
   shown.Assign(&area);
   ReduceRedEye(shown, RedEyeThresholds(position));
-}
-
-std::string GaussianStrengthText(int position) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", position * 0.1);
-  return text;
 }
 
 }  // namespace lumora

@@ -1,6 +1,6 @@
-#include "imaging/widgets/filter_preview.h"
+#include "imaging/dialogs/filter_preview.h"
 
-#include "imaging/view/filter_dialog_layout.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
 
 namespace lumora {
 
