@@ -126,15 +126,16 @@ class TransferProgressTest : public QObject {
     QVERIFY(ended.wait(10000));
     const qint64 stopToEnd = clock.elapsed() - stoppedAt;
     managerPaints.counting = progressPaints.counting = false;
-    qInfo("Transfer returned after %lld ms; Stop at %lld ms with the bar at %d/1000; ended %lld ms after Stop; "
-          "%d paints of the file manager and %d of the progress window during the copy",
-          returnedAfter, stoppedAt, barAtStop, stopToEnd, managerPaints.paints, progressPaints.paints);
+    qInfo(
+        "Transfer returned after %lld ms; Stop at %lld ms with the bar at %d/1000; ended %lld ms after Stop; "
+        "%d paints of the file manager and %d of the progress window during the copy",
+        returnedAfter, stoppedAt, barAtStop, stopToEnd, managerPaints.paints, progressPaints.paints);
     QVERIFY(managerPaints.paints >= 3);
-    QVERIFY(progressPaints.paints >= 2);  // shown, then the bar moved
+    QVERIFY(progressPaints.paints >= 2);          // shown, then the bar moved
     QCOMPARE(Entries(to.path()), QStringList{});  // no copy, no temporary file
     QCOMPARE(QFileInfo(from.path() + "/big.jpg").size(), kSize);
     QVERIFY(messages.shown.isEmpty());  // a stopped file is no failure
-    QTRY_VERIFY(!job);  // the job is gone with its progress window
+    QTRY_VERIFY(!job);                  // the job is gone with its progress window
   }
 };
 
