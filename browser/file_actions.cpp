@@ -163,9 +163,11 @@ bool DeleteFolderAsked(QWidget* parent, platform::TMessageBoxes& messages, const
 
 QString TransferMessage(const fileops::TTransferReport& report) {
   switch (report.outcome) {
-    case fileops::TTransferOutcome::NameTaken: return texts::kFilePrefix + Decoded(report.target) + texts::kAlreadyExists;
+    case fileops::TTransferOutcome::NameTaken:
+      return texts::kFilePrefix + Decoded(report.target) + texts::kAlreadyExists;
     case fileops::TTransferOutcome::Empty: return Decoded(report.source) + texts::kSizeOfZero;
-    case fileops::TTransferOutcome::Failed: return WithReason(texts::kErrorMovingFile + Decoded(report.source), report.result);
+    case fileops::TTransferOutcome::Failed:
+      return WithReason(texts::kErrorMovingFile + Decoded(report.source), report.result);
     case fileops::TTransferOutcome::Arrived:
     case fileops::TTransferOutcome::Missing:
     case fileops::TTransferOutcome::Stopped: break;
@@ -190,7 +192,8 @@ bool ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const Q
   QStringList sources;
   for (const QUrl& url : urls) {
     if (url.isLocalFile()) sources << url.toLocalFile();
-    else scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, texts::kErrorMovingFile + url.toString());
+    else
+      scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, texts::kErrorMovingFile + url.toString());
   }
   fileops::TTransferRules rules;
   rules.kind = move ? fileops::TTransfer::Move : fileops::TTransfer::Copy;

@@ -31,10 +31,12 @@ TTransferOutcome OutcomeOf(const TFileOpResult& result) {
 
 }  // namespace
 
-TTransferOutcome CheckBeforeTransfer(const std::string& source, const std::string& folder, const TTransferRules& rules) {
+TTransferOutcome CheckBeforeTransfer(const std::string& source, const std::string& folder,
+                                     const TTransferRules& rules) {
   if (!rules.autoRename && NameTaken(JoinPath(folder, FileNameOf(source)))) return TTransferOutcome::NameTaken;
   struct stat info {};
-  if (::stat(source.c_str(), &info) != 0) return rules.missingIsEmpty ? TTransferOutcome::Empty : TTransferOutcome::Missing;
+  if (::stat(source.c_str(), &info) != 0)
+    return rules.missingIsEmpty ? TTransferOutcome::Empty : TTransferOutcome::Missing;
   // A folder counts as empty: it is not carried over as a whole tree.
   if (S_ISDIR(info.st_mode) || info.st_size == 0) return TTransferOutcome::Empty;
   return TTransferOutcome::Arrived;
@@ -86,7 +88,8 @@ std::vector<TTransferReport> RunTransfers(const std::vector<std::string>& source
       before = monitor->bytesDone;
       control = {&monitor->stop, &monitor->bytesDone};
     }
-    TTransferReport& report = reports.emplace_back(TransferFile(sources[i], folder, rules, monitor ? &control : nullptr));
+    TTransferReport& report =
+        reports.emplace_back(TransferFile(sources[i], folder, rules, monitor ? &control : nullptr));
     if (monitor) monitor->bytesDone = before + sizes[i];
     if (onReport) onReport(report);
   }

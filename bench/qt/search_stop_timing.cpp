@@ -7,20 +7,20 @@
 //   search_stop_timing [ROOT [MASK [SECONDS]]]     (defaults: / * 3)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QEventLoop>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <tuple>
 #include <utility>
-#include <random>
 
 #include "browser/search_results.h"
 #include "browser/search_window.h"
@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
   QElapsedTimer peerClear;
   peerClear.start();
   peer.clear();
-  std::printf("peer (sorted QListWidget): %d results in batches of %lld: longest batch %.1f ms, all %.1f ms; clear %.2f ms\n",
-              int(seen.size()), qlonglong(batch), Ms(longestBatch), Ms(total), Ms(peerClear.nsecsElapsed()));
+  std::printf(
+      "peer (sorted QListWidget): %d results in batches of %lld: longest batch %.1f ms, all %.1f ms; clear %.2f ms\n",
+      int(seen.size()), qlonglong(batch), Ms(longestBatch), Ms(total), Ms(peerClear.nsecsElapsed()));
 
   // The same batches through the window's list model, for the same comparison.
   browser::TSearchResults model;

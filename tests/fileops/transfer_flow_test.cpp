@@ -4,9 +4,9 @@
 #include "fileops/transfer_flow.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <fcntl.h>
@@ -58,8 +58,8 @@ TEST(TransferFlow, EachFileIsCheckedByTheRulesOfItsCaller) {
       {"taken.jpg", TTransfer::Move, false, true, TTransferOutcome::NameTaken, "taken.jpg"},
       {"empty.jpg", TTransfer::Copy, false, true, TTransferOutcome::Empty, "empty.jpg"},
       {"folder", TTransfer::Move, false, true, TTransferOutcome::Empty, "folder"},
-      {"gone.jpg", TTransfer::Move, false, true, TTransferOutcome::Empty, "gone.jpg"},      // a drop names it
-      {"gone.jpg", TTransfer::Move, true, false, TTransferOutcome::Missing, "gone.jpg"},    // the manager skips it
+      {"gone.jpg", TTransfer::Move, false, true, TTransferOutcome::Empty, "gone.jpg"},       // a drop names it
+      {"gone.jpg", TTransfer::Move, true, false, TTransferOutcome::Missing, "gone.jpg"},     // the manager skips it
       {"taken.jpg", TTransfer::Copy, true, false, TTransferOutcome::Arrived, "taken1.jpg"},  // renamed
       {"new.jpg", TTransfer::Move, false, true, TTransferOutcome::Arrived, "new.jpg"},
   };
@@ -110,7 +110,8 @@ TEST(TransferFlow, WorkerCountsBytesAndStopLeavesNoPartialFile) {
   }
   test::WriteText(from / "small.jpg", "12345");
   TTransferRun run({from / "small.jpg", big, from / "after.jpg"}, to.path(), TTransferRules{});
-  while (run.Monitor().bytesDone < 100'000'000 && !run.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (run.Monitor().bytesDone < 100'000'000 && !run.Finished())
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_EQ(run.Monitor().bytesTotal, 2'000'000'005);
   EXPECT_EQ(run.Monitor().files, 3);
   run.Stop();
@@ -135,7 +136,8 @@ TEST(TransferFlow, StoppedMoveBetweenVolumesKeepsTheSource) {
   TTransferRules rules;
   rules.kind = TTransfer::Move;
   TTransferRun run({big}, to.path(), rules);
-  while (run.Monitor().bytesDone < 10'000'000 && !run.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (run.Monitor().bytesDone < 10'000'000 && !run.Finished())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   run.Stop();
   run.Wait();
   const auto reports = run.TakeReports();
@@ -180,10 +182,14 @@ TEST(TransferFlow, LeftoversOfEndedRunsGoWhenTheFolderIsWrittenAgain) {
   const std::string ours = std::to_string(::getpid());
   const std::string stale = ".photo.jpg.lumora-" + ended + "-3.part";
   const std::string live = ".photo.jpg.lumora-" + ours + "-7.part";
-  const std::string lookalikes[] = {".photo.jpg.lumora-" + ended + "-x.part",  "photo.jpg.lumora-" + ended + "-3.part",
-                                    ".photo.jpg.lumora-" + ended + "-3.partial", ".lumora-" + ended + "-3.part",
-                                    ".photo.jpg.lumora-99999999999999999999-3.part", ".photo.jpg.lumora-0-3.part",
-                                    ".photo.jpg.lumora--3.part",                  ".photo.jpg.lumora-" + ended + "-.part"};
+  const std::string lookalikes[] = {".photo.jpg.lumora-" + ended + "-x.part",
+                                    "photo.jpg.lumora-" + ended + "-3.part",
+                                    ".photo.jpg.lumora-" + ended + "-3.partial",
+                                    ".lumora-" + ended + "-3.part",
+                                    ".photo.jpg.lumora-99999999999999999999-3.part",
+                                    ".photo.jpg.lumora-0-3.part",
+                                    ".photo.jpg.lumora--3.part",
+                                    ".photo.jpg.lumora-" + ended + "-.part"};
   for (const std::string& name : {stale, live}) test::WriteText(to / name, "half");
   for (const std::string& name : lookalikes) test::WriteText(to / name, "user's");
   std::filesystem::create_directory(to / (".dir.lumora-" + ended + "-1.part"));

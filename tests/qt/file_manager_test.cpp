@@ -3,11 +3,11 @@
 // systems, the messages, the start folder, and Auto Update with a slow writer.
 #include <QApplication>
 #include <QCheckBox>
-#include <QImage>
-#include <QTimer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -22,12 +22,12 @@
 #include "browser/file_manager.h"
 #include "browser/file_manager_rules.h"
 #include "browser/transfer_job.h"
-#include "tools/file_prop_window.h"
-#include "tools/large_view_window.h"
 #include "fileops/fault_seam.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "qt_test_support.h"
+#include "tools/file_prop_window.h"
+#include "tools/large_view_window.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_watcher.h"
 #include "ui/status_bar.h"
@@ -217,7 +217,8 @@ class FileManagerTest : public QObject {
     }
     const QRect row = window.SLV4->visualItemRect(window.SLV4->topLevelItem(window.SLV4->FindName("pic.png")));
     QTest::mouseClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center());  // a user's first click
-    const TSeen clicked = opened([&] { QTest::mouseDClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center()); });
+    const TSeen clicked =
+        opened([&] { QTest::mouseDClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center()); });
     QCOMPARE(clicked.type, QString("lumora::tools::TfrmThumbLumo"));
     QCOMPARE(clicked.title, QString("pic.png"));
     // A file the library cannot read says why and opens nothing.
@@ -230,7 +231,7 @@ class FileManagerTest : public QObject {
     const QRect screen(0, 0, 1280, 800);
     QCOMPARE(tools::LargeViewClientSize({640, 480}, screen), QSize(644, 484));
     QCOMPARE(tools::LargeViewClientSize({4000, 3000}, screen), QSize(980, 736));  // 976 x 732 inside: 4:3 kept
-    QCOMPARE(tools::LargeViewClientSize({100, 5000}, screen), QSize(18, 736));  // 14 x 732 inside
+    QCOMPARE(tools::LargeViewClientSize({100, 5000}, screen), QSize(18, 736));    // 14 x 732 inside
   }
 
   void commandsNeedTheirSelectionAndADestination() {

@@ -3,8 +3,8 @@
 // message and dialog seams answering.
 #include <QDir>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -221,7 +221,8 @@ class FileOperationsTest : public QObject {
         form->Update1Click();
       }
     }
-    QCOMPARE(texts::ChangeFileTypeQuestion("b.jpg", "b.jpg "), QString("Change the file type of \"b.jpg\" to \"b.jpg \"?"));
+    QCOMPARE(texts::ChangeFileTypeQuestion("b.jpg", "b.jpg "),
+             QString("Change the file type of \"b.jpg\" to \"b.jpg \"?"));
     messages_->answer = true;
     SelectRows(form->SLV1, {1});
     dialogs_->answer = "b.jpg ";
@@ -286,7 +287,9 @@ class FileOperationsTest : public QObject {
       Qt::DropAction reported;
     };
     // Shift proposes a move; the answer is Copy or Ignore in every event, never Move.
-    const Row rows[] = {{"b.jpg", Qt::IgnoreAction}, {"empty.jpg", Qt::IgnoreAction}, {"folder", Qt::IgnoreAction},
+    const Row rows[] = {{"b.jpg", Qt::IgnoreAction},
+                        {"empty.jpg", Qt::IgnoreAction},
+                        {"folder", Qt::IgnoreAction},
                         {"new.jpg", Qt::CopyAction}};
     for (const Row& row : rows) {
       QMimeData data;
@@ -315,9 +318,10 @@ class FileOperationsTest : public QObject {
       QCOMPARE(drop.isAccepted(), row.reported != Qt::IgnoreAction);
     }
     // The refused files are where they were and were reported; the taken one was moved.
-    QCOMPARE(messages_->shown, (QStringList{"file " + pics_ + "/b.jpg already exists. Select another directory before moving",
-                                            outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
-                                            outside + "/folder has a size of zero. This may be because it is not yet closed."}));
+    QCOMPARE(messages_->shown,
+             (QStringList{"file " + pics_ + "/b.jpg already exists. Select another directory before moving",
+                          outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
+                          outside + "/folder has a size of zero. This may be because it is not yet closed."}));
     QCOMPARE(QFileInfo(pics_ + "/b.jpg").size(), 100);
     QVERIFY(QFile::exists(outside + "/b.jpg") && QFile::exists(outside + "/empty.jpg"));
     QVERIFY(!QFile::exists(outside + "/new.jpg"));

@@ -114,14 +114,15 @@ class SearchWindowTest : public QObject {
     window.ListBox1DblClick();  // ignored while searching
     QVERIFY(ended.count() == 1 || ended.wait(5000));
     QVERIFY(window.SB1->PanelText(0).endsWith(" files found - Double click filename to view."));
-    QCOMPARE(window.SB1->PanelText(0), QString::number(window.Results->Count()) + " files found - Double click filename to view.");
+    QCOMPARE(window.SB1->PanelText(0),
+             QString::number(window.Results->Count()) + " files found - Double click filename to view.");
   }
 
   void resultsStaySortedAndKeepTheCurrentRowAsBatchesArrive() {
     TSearchResults results;
     results.Add({"/m/b.jpg", "/m/d.jpg"});
     const QPersistentModelIndex current = results.index(1);  // "/m/d.jpg"
-    results.Add({"/m/e.jpg", "/m/a.jpg", "/m/c.jpg"});      // merged, not appended
+    results.Add({"/m/e.jpg", "/m/a.jpg", "/m/c.jpg"});       // merged, not appended
     results.Add({"/n/f.jpg"});
     QStringList listed;
     for (int row = 0; row < results.rowCount(); ++row) listed << results.data(results.index(row)).toString();
@@ -148,7 +149,7 @@ class SearchWindowTest : public QObject {
     QCOMPARE(window.SB1->PanelText(0), FoundText(count));
     QTest::qWait(250);
     QCOMPARE(window.Results->Count(), count);  // nothing arrives after Stop
-    window.btnFindClick();  // a new Find starts from an empty list
+    window.btnFindClick();                     // a new Find starts from an empty list
     QCOMPARE(window.Results->Count(), 0);
     window.btnStopClick();
   }
