@@ -14,6 +14,7 @@
 #include "printing/page_setup_form.h"
 #include "printing/page_setup_store.h"
 #include "printing/preview_printer.h"
+#include "tests/support/test_files.h"
 
 using namespace lumora::printing;
 using lumora::platform::TRecordingMessageBoxes;
@@ -234,7 +235,7 @@ class PageSetupTest : public QObject {
   // A file written by the earlier versions: every value is read, and "Set Default" over
   // the same values at the same place writes the same file, byte for byte.
   void anEarlierFileIsReadAndWrittenAlike() {
-    const QString earlier = QStringLiteral(LUMORA_SOURCE_DIR "/tests/qt/data/page_setup_defaults_written_before.ini");
+    const QString earlier = QString::fromStdString((lumora::test::SourceDir() / "tests/qt/data/page_setup_defaults_written_before.ini").string());
     auto p = Engine();
     QVERIFY(ApplyStoredDefaults(*p, PageSetupStoreAt(earlier).Values.get()));
     const TTextOptions& o = p->TextOptions;
