@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <set>
 
@@ -298,6 +299,20 @@ std::optional<std::string> ExifDateTime(const TExifListing& listing) {
   for (const TExifRow& row : listing.Rows)
     if (row.Tag == kTagDateTime) result = row.Value;
   return result;
+}
+
+std::optional<int> ExifOrientation(const TExifListing& listing, int ifd) {
+  if (listing.Source != TBlockSource::JpegSegment && listing.Source != TBlockSource::TiffFile) return std::nullopt;
+  for (const TExifRow& row : listing.Rows) {
+    if (row.Tag != kTagOrientation || row.Directory != TDirectory::Main || row.Index != ifd) continue;
+    if (row.Type != kShort && row.Type != kByte && row.Type != kLong) return std::nullopt;
+    int value = 0;
+    const char* end = row.Value.data() + row.Value.size();
+    const auto [stop, error] = std::from_chars(row.Value.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > 8) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace lumora::exif

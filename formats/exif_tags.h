@@ -14,6 +14,7 @@ using tiff::kByte, tiff::kAscii, tiff::kShort, tiff::kLong, tiff::kRational, tif
 using tiff::FieldTypeSize;
 
 // Tags the reader acts on.
+inline constexpr std::uint16_t kTagOrientation = 274;
 inline constexpr std::uint16_t kTagDateTime = 306;
 inline constexpr std::uint16_t kTagExifOffset = 34665;
 

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/metafile/metafile_player.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/run_filter_dialog.h"
 
 using namespace lumora;
 
