@@ -208,8 +208,8 @@ TEST(UprightLoadTest, FilesWithoutAnOrientationLoadAsStored) {
   EXPECT_ANY_THROW(LoadPicture(missing, dir.file("missing.jpg")));
 }
 
-// Every pixel format (packed ones take the general quarter turn, whole bytes the tiled
-// one), sizes that end inside a tile, every orientation: each stored pixel lands where
+// Every pixel format (packed rows move bits inside bytes), odd and even sides, a single
+// column, every orientation: each stored pixel lands where
 // the tag's definition puts it, and the palette stays.
 TEST(UprightLoadTest, EveryFormatAndOrientationMovesEachPixelWhereTheTagSays) {
   for (const int bitCountNum : {0, 1, 2, 3}) {
