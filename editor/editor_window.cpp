@@ -28,6 +28,7 @@
 #include "platform/preferences.h"
 #include "platform/wait_cursor.h"
 #include "platform/settings.h"
+#include "platform/window_bounds.h"
 #include "printing/preview_form.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -139,7 +140,7 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
     const auto text = StoreOf(inputs_).Read(QString::fromLatin1(kGeometry[i].Name));
     g[i] = platform::ParseSettingInt(text.value_or(QString()), kGeometry[i].Default);
   }
-  setGeometry(g[0], g[1], std::max(g[2], 100), std::max(g[3], 100));
+  platform::PlaceWindow(*this, QRect(g[0], g[1], std::max(g[2], 100), std::max(g[3], 100)));
   PixelGraphicChange();
 }
 

@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/ifd_reader.h"
+
 namespace lumora {
 class TByteSource;
 }
 
 namespace lumora::exif {
 
-enum class TByteOrder { Intel, Motorola };
+using TByteOrder = tiff::TByteOrder;
 
 // Where the block was found.
 enum class TBlockSource {

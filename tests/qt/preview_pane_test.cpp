@@ -94,6 +94,17 @@ class TKeyCounter : public QObject {
   }
 };
 
+// What the image library says when it reads `path` on its own ("" when it reads it).
+QString LibraryMessage(const QString& path) {
+  try {
+    TPixelGraphic picture;
+    picture.LoadFromFile(QFile::encodeName(path).toStdString());
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QString();
+}
+
 }  // namespace
 
 class PreviewPaneTest : public QObject {
@@ -267,13 +278,16 @@ class PreviewPaneTest : public QObject {
   void unreadableFilesShowNothing_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("corrupt jpeg") << "broken.jpg" << QStringList();
-    QTest::newRow("corrupt gif") << "broken.gif" << QStringList();
-    QTest::newRow("unreadable metafile") << "drawing.wmf" << QStringList{texts::kErrorReadingImageFile};
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("corrupt jpeg") << "broken.jpg" << QStringList() << LibraryMessage(pics_ + "/broken.jpg");
+    QTest::newRow("corrupt gif") << "broken.gif" << QStringList() << texts::kCannotShowFile;
+    QTest::newRow("unreadable metafile") << "drawing.wmf" << QStringList{texts::kErrorReadingImageFile}
+                                         << texts::kCannotShowFile;
   }
   void unreadableFilesShowNothing() {
     QFETCH(QString, name);
     QFETCH(QStringList, messages);
+    QFETCH(QString, reason);
     auto form = Open(pics_);
     Select(*form, "chart.bmp");
     QCOMPARE(Shown(*form), QString("PGImage1"));
@@ -281,8 +295,12 @@ class PreviewPaneTest : public QObject {
     QCOMPARE(Shown(*form), QString());
     QCOMPARE(messages_->shown, messages);
     QVERIFY(!form->ALed1->IsOn());
-    // The old picture's name and size do not stay beside the new file's size.
-    QCOMPARE(form->SB1->PanelText(3), " " + name);
+    // The old picture's name and size do not stay beside the new file's size; the reason
+    // of the failure does, beside the name.
+    const QString status = form->SB1->PanelText(3);
+    QVERIFY2(status.startsWith(" " + name + ": "), qPrintable(status));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(status.mid(name.size() + 3), reason);
   }
 
   void videosWithoutABackEndAreNotShown() {

@@ -140,6 +140,22 @@ class SettingsTest : public QObject {
     QCOMPARE(reread.Read("Seconds").value_or(""), QString("8"));
   }
 
+  // Two sections of one file held by two stores at once (the page setup's [Values] and
+  // [Position]): each write keeps what the other wrote since it first read the file.
+  void twoSectionsOfOneFileKeepEachOthersWrites() {
+    const QString path = root_.path() + "/sections.ini";
+    TIniSettingsStore values(path, "Values"), position(path, "Position");
+    QVERIFY(!values.Read("LeftEdit"));
+    QVERIFY(!position.Read("Left"));
+    QVERIFY(position.WriteValues({{"Left", "10"}, {"Top", "20"}}));
+    QVERIFY(values.Write("LeftEdit", "1.000"));
+    QVERIFY(position.Write("Top", "30"));
+    TIniSettingsStore rereadValues(path, "Values"), rereadPosition(path, "Position");
+    QCOMPARE(rereadValues.Read("LeftEdit").value_or(""), QString("1.000"));
+    QCOMPARE(rereadPosition.Read("Left").value_or(""), QString("10"));
+    QCOMPARE(rereadPosition.Read("Top").value_or(""), QString("30"));
+  }
+
   void numbersThatDoNotParseFallBack_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
