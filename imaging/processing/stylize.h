@@ -11,7 +11,7 @@ inline constexpr TFilterParam kPencilParams[] = {
     {.name = "sigma", .scale = TSliderScale::Hundredths, .min = 0.4, .max = 1.3, .defaultValue = 1.16,
      .note = "standard deviation of the contour's distribution"},
     {.name = "strength", .scale = TSliderScale::Percent, .min = 100, .max = 1000, .defaultValue = 792,
-     .note = "strength of the contour lines in percent"}};
+     .note = "strength of the contour lines"}};
 inline constexpr TFilterParam kPosterizeParams[] = {
     {.name = "colors", .control = TParamControl::Fixed, .min = 2, .max = 16, .defaultValue = 8,
      .note = "number of colours of the 16-colour picture"}};
