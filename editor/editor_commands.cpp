@@ -17,6 +17,7 @@
 #include "editor/rotate_dialog.h"
 #include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
+#include "imaging/core/color_conversion.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/crop.h"
@@ -270,23 +271,17 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   TfrmColorRez dialog(this);
   if (!EditorDialogs().Run(dialog)) return;
   const TColorRezPlan plan = dialog.Plan();
-  const bool dither = dialog.Dithering()->isChecked(), weighting = dialog.RGBWeighting()->isChecked();
+  TColorConversion conversion = FixedPaletteConversion(plan.BitCount, plan.Palette);
+  if (plan.Palette == pNone) {
+    conversion.Palette = TPaletteChoice::kOptimized;
+    conversion.OptimizedCount = plan.OptimizedCount;
+    conversion.WithSystemColors = plan.WithSystemColors;
+  }
+  conversion.Dither = dialog.Dithering()->isChecked();
+  conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
-  ChangeTo(texts::kUndoColorResolution, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto converted = std::make_unique<TPixelGraphic>();
-    converted->Allocate(source.Width(), source.Height(), TPixelGraphic::BitCountToNum(plan.BitCount));
-    if (plan.BitCount != 24) {
-      if (plan.Palette == pNone)
-        OptimizePalette(*converted, source, plan.OptimizedCount, plan.WithSystemColors);
-      else
-        converted->SetPaletteIdent(plan.Palette);
-    }
-    converted->Dither = dither;
-    converted->SetRGBWeighting(weighting);
-    converted->StretchFrom(source);
-    return converted;
-  });
+  ChangeTo(texts::kUndoColorResolution,
+           [&] { return ConvertColorResolution(*viewer_->PeekPixelGraphic(), conversion); });
 }
 
 void TfrmAcquire::Resize1Click() {

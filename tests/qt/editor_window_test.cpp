@@ -31,6 +31,7 @@
 #include "imaging/dialogs/radial_dialog.h"
 #include "imaging/processing/effect_registry.h"
 #include "platform/message_box.h"
+#include "platform/screen_info.h"
 #include "platform/screen_capture.h"
 #include "platform/settings.h"
 #include "tests/support/test_files.h"
@@ -704,6 +705,18 @@ class EditorWindowTest : public QObject {
     settings_.Write(QStringLiteral("AcquireWidth"), QStringLiteral("wide"));
     TfrmAcquire third(Inputs());
     QCOMPARE(third.geometry(), QRect(70, 80, 600, 350));
+  }
+
+  // A place stored on a larger screen, or at another scale, opens inside today's screen.
+  void storedGeometryIsFittedIntoTheScreen() {
+    platform::SetScreenInfo(std::make_shared<platform::TFixedScreenInfo>(24, QList<QRect>{QRect(0, 0, 1280, 800)}));
+    settings_.Write(QStringLiteral("AcquireLeft"), QStringLiteral("2400"));
+    settings_.Write(QStringLiteral("AcquireTop"), QStringLiteral("-300"));
+    settings_.Write(QStringLiteral("AcquireWidth"), QStringLiteral("1900"));
+    settings_.Write(QStringLiteral("AcquireHeight"), QStringLiteral("600"));
+    TfrmAcquire e(Inputs());
+    platform::SetScreenInfo(nullptr);
+    QCOMPARE(e.geometry(), QRect(0, 0, 1280, 600));
   }
 
   void saveAsOverTheOpenFile() {
