@@ -27,8 +27,9 @@ struct TPosterizeParams {
 // `dest` becomes a 24-bit drawing of the source: its rectangular contour on white
 // (distance-weighted), turned grey with the eye's weighting.
 void PencilDrawing(TPixelGraphic& dest, const TPixelGraphic& source, const TPencilParams& params);
-// `dest` becomes a 16-colour picture of the source with `Colors` optimized colours (no
-// system colours), mapped without dithering or weighting; it keeps those settings.
+// `dest` (which may be the source) becomes a 16-colour picture of the source with
+// `Colors` optimized colours (no system colours), mapped without dithering or weighting
+// by the colour-resolution conversion; it keeps those settings.
 void Posterize(TPixelGraphic& dest, const TPixelGraphic& source, const TPosterizeParams& params);
 
 // The same on the picture itself (values clamped to the tables' ranges).
