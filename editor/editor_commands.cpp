@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSlider>
+#include <QTimer>
 
 #include <cstring>
 
@@ -26,6 +27,7 @@
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/grayscale_filter.h"
+#include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/widgets/border_dialog.h"
 #include "imaging/widgets/effect_dialog.h"
@@ -60,14 +62,15 @@ std::unique_ptr<TPixelGraphic> SameKindAs(const TPixelGraphic& source, int width
 // ---- File ----
 
 void TfrmAcquire::New1Click() {
-  if (!ConfirmDiscard()) return;
+  if (Working() || !ConfirmDiscard()) return;
   viewer_->TakePixelGraphic(nullptr);
   pictureFile_.clear();
   modified_ = false;
+  undoIsSaved_ = false;  // the undo copy is not what the file holds
 }
 
 void TfrmAcquire::Open1Click() {
-  if (!ConfirmDiscard()) return;
+  if (Working() || !ConfirmDiscard()) return;
   viewer_->SetSelection(false);
   TPGOpenDialog dialog(this);
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
@@ -104,6 +107,7 @@ void TfrmAcquire::SaveAs1Click() {
   saveName_ = path;
   pictureFile_ = path;
   modified_ = false;
+  undoIsSaved_ = false;  // the undo copy is not what the file holds
   if (inputs_.Browser) inputs_.Browser->RelistFolder();
 }
 
@@ -143,8 +147,27 @@ void TfrmAcquire::Print1Click() {
 void TfrmAcquire::Quit1Click() { hide(); }
 
 void TfrmAcquire::tbScreenCaptureClick() {
+  if (Working()) return;
+  const bool asks = modified_ && !viewer_->IsEmpty();
   if (!ConfirmDiscard()) return;
-  const platform::TScreenGrab grab = platform::GrabScreen();
+  if (!asks) {
+    CaptureScreen();
+    return;
+  }
+  // The question's box has just closed: the windows it covered repaint before the grab,
+  // so the box is not in the picture.
+  capturePending_ = true;
+  UpdateCommands();
+  QTimer::singleShot(kCaptureSettleMs, this, [this] {
+    if (!capturePending_) return;  // another file came meanwhile
+    capturePending_ = false;
+    UpdateCommands();
+    CaptureScreen();
+  });
+}
+
+void TfrmAcquire::CaptureScreen() {
+  const platform::TScreenGrab grab = EditorDialogs().GrabScreen();
   if (grab.Image.isNull()) {
     Messages().Show(this, platform::TMessageKind::Error, grab.Failure);
     return;
@@ -166,9 +189,9 @@ void TfrmAcquire::tbScreenCaptureClick() {
 // ---- Image ----
 
 void TfrmAcquire::Rotate(double angle) {
-  ChangeTo(texts::kUndoRotate, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(texts::kUndoRotate, [angle](const TPixelGraphic& source, TJobControl& control) {
     auto turned = SameKindAs(source, 0, 0);
+    control.Watch(*turned);
     turned->RotateFrom(source, angle, true);
     return turned;
   });
@@ -191,91 +214,80 @@ void TfrmAcquire::Arbitrary1Click() {
 }
 
 void TfrmAcquire::FlipHorizontal1Click() {
-  Change(texts::kUndoFlipHorizontal, [&] {
-    viewer_->PixelGraphic()->MirrorHorizontal();
-    return true;
-  });
+  ChangeCopy(texts::kUndoFlipHorizontal, [](TPixelGraphic& image, const TPixelGraphic&) { image.MirrorHorizontal(); });
 }
 
 void TfrmAcquire::FlipVertical1Click() {
-  Change(texts::kUndoFlipVertical, [&] {
-    viewer_->PixelGraphic()->MirrorVertical();
-    return true;
-  });
+  ChangeCopy(texts::kUndoFlipVertical, [](TPixelGraphic& image, const TPixelGraphic&) { image.MirrorVertical(); });
 }
 
 void TfrmAcquire::Crop1Click() {
   if (viewer_->IsEmpty()) return;
-  if (!viewer_->Selection()) {
+  const auto area =
+      SelectedArea(viewer_->Selection(), viewer_->SelectionBounds(), viewer_->ImageWidth(), viewer_->ImageHeight());
+  if (!area) {
     Show(texts::kSelectAreaFirst);
     return;
   }
-  const int left = viewer_->SelectionLeft(), top = viewer_->SelectionTop();
-  const int w = viewer_->SelectionWidth(), h = viewer_->SelectionHeight();
   // The same crop as lumora-cli --crop: raw values, the palette and the settings kept.
-  Change(texts::kUndoCrop, [&] {
-    ApplyCrop(*viewer_->PixelGraphic(), TCropRect{left, top, w, h});
-    return true;
-  });
+  ChangeCopy(texts::kUndoCrop, [rect = *area](TPixelGraphic& image, const TPixelGraphic&) { ApplyCrop(image, rect); });
   viewer_->SetSelection(false);
 }
 
 void TfrmAcquire::DropShadow1Click() {
-  Change(Text(effect_texts::kDropShadowUndo), [&] {
-    DropShadow(*viewer_->PixelGraphic());
-    return true;
-  });
+  ChangeCopy(Text(effect_texts::kDropShadowUndo), [](TPixelGraphic& image, const TPixelGraphic&) { DropShadow(image); });
 }
 
 void TfrmAcquire::WhiteDS1Click() {
-  Change(Text(effect_texts::kWhiteBorderUndo), [&] {
-    WhiteBorder(*viewer_->PixelGraphic());
-    return true;
-  });
+  ChangeCopy(Text(effect_texts::kWhiteBorderUndo),
+             [](TPixelGraphic& image, const TPixelGraphic&) { WhiteBorder(image); });
 }
 
 void TfrmAcquire::Bevel1Click() {
-  Change(Text(effect_texts::kBevelUndo), [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
+  ChangeCopy(Text(effect_texts::kBevelUndo), [](TPixelGraphic& image, const TPixelGraphic&) {
     MakeTrueColor(image);
     Bevel(image, EditorBevelDepth(image.Width()));
-    return true;
   });
 }
 
 void TfrmAcquire::Gradient1Click() {
   if (viewer_->IsEmpty()) return;
-  TBorderDialog dialog(
-      [](TColor current, QWidget* parent) -> std::optional<TColor> {
-        const auto c = platform::AskColor(QColor(GetRValue(current), GetGValue(current), GetBValue(current)), parent);
-        if (!c) return std::nullopt;
-        return RGBColor(c->red(), c->green(), c->blue());
-      },
-      this);
+  if (!borderDialog_) {
+    borderDialog_ = new TBorderDialog(
+        [](TColor current, QWidget* parent) -> std::optional<TColor> {
+          const auto c = platform::AskColor(QColor(GetRValue(current), GetGValue(current), GetBValue(current)), parent);
+          if (!c) return std::nullopt;
+          return RGBColor(c->red(), c->green(), c->blue());
+        },
+        this);
+  }
+  TBorderDialog& dialog = *borderDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   const auto width = dialog.FrameWidth();
   if (!width) {
     Show(texts::kNotAnInteger.arg(dialog.WidthEdit()->text()));
     return;
   }
-  ChangeTo(Text(effect_texts::kGradientUndo), [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(Text(effect_texts::kGradientUndo), [shape = dialog.Shape(), width = *width, color = dialog.Color()](
+                                                const TPixelGraphic& source, TJobControl& control) {
     auto framed = SameKindAs(source, source.Width(), source.Height());
-    GradientFrame(*framed, dialog.Shape(), *width, source, dialog.Color());
+    control.Watch(*framed);
+    GradientFrame(*framed, shape, width, source, color);
     return framed;
   });
 }
 
 void TfrmAcquire::ChangeColorResolution1Click() {
   if (viewer_->IsEmpty()) return;
-  TfrmColorRez dialog(this);
+  if (!colorRezDialog_) colorRezDialog_ = new TfrmColorRez(this);
+  TfrmColorRez& dialog = *colorRezDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   const TColorRezPlan plan = dialog.Plan();
   const bool dither = dialog.Dithering()->isChecked(), weighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
-  ChangeTo(texts::kUndoColorResolution, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(texts::kUndoColorResolution, [plan, dither, weighting](const TPixelGraphic& source, TJobControl& control) {
     auto converted = std::make_unique<TPixelGraphic>();
+    control.Watch(*converted);
     converted->Allocate(source.Width(), source.Height(), TPixelGraphic::BitCountToNum(plan.BitCount));
     if (plan.BitCount != 24) {
       if (plan.Palette == pNone)
@@ -299,9 +311,9 @@ void TfrmAcquire::Resize1Click() {
     Show(texts::kNotAnInteger.arg(!w ? dialog.WidthEdit()->text() : dialog.HeightEdit()->text()));
     return;
   }
-  ChangeTo(texts::kUndoResize, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto resized = SameKindAs(source, *w, *h);
+  Change(texts::kUndoResize, [w = *w, h = *h](const TPixelGraphic& source, TJobControl& control) {
+    auto resized = SameKindAs(source, w, h);
+    control.Watch(*resized);
     if (source.BitCount() != 24) resized->SetPaletteIdent(source.PaletteIdent());
     if (source.BitCount() != 24) resized->CopyPalette(source);
     resized->StretchFrom(source);
@@ -319,73 +331,76 @@ void TfrmAcquire::RadialAdjustment1Click() {
       [settings](const QString& name, const QString& text) {
         settings ? settings->Write(name, text) : platform::SettingsStore().Write(name, text);
       },
-      [this](const QString& text) { Show(text); }};
+      [this](const QString& text) { Show(text); }, [this](int topic) { ShowHelp(topic); }};
   TRadialDialog dialog(*viewer_->PeekPixelGraphic(), services, this);
   if (!EditorDialogs().Run(dialog)) return;
-  ChangeTo(Text(effect_texts::kRadialUndo), [&]() -> std::unique_ptr<TPixelGraphic> {
-    auto adjusted = std::make_unique<TPixelGraphic>();
-    if (!dialog.TakeAdjusted(*adjusted)) return nullptr;
-    return adjusted;
-  });
+  // The dialog has made the adjusted picture already.
+  auto adjusted = std::make_unique<TPixelGraphic>();
+  if (dialog.TakeAdjusted(*adjusted)) ChangeTo(Text(effect_texts::kRadialUndo), std::move(adjusted));
 }
 
 // ---- Filters ----
 
 void TfrmAcquire::FilterCommand(const char* filterName, const QString& undoName) {
   if (viewer_->IsEmpty()) return;
-  std::unique_ptr<TFilterDialog> dialog = MakeFilterDialog(filterName);
-  if (!dialog || !EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
+  // One dialog of each filter for the editor's life: it shows the values of its last OK.
+  TFilterDialog*& dialog = filterDialogs_[filterName];
+  if (!dialog) {
+    dialog = MakeFilterDialog(filterName).release();
+    if (!dialog) return;
+    dialog->setParent(this);
+  }
+  if (!EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
   repaint();
-  Change(undoName, [&] {
-    ApplyDialogFilter(*dialog, *viewer_->PixelGraphic());
-    return true;
+  // A point filter changes the copy in place; a kernel reads the shown picture and writes
+  // the copy, which keeps the picture's colour resolution. The dialog's filter stays
+  // untouched until the work is taken in: the Filters menu is off meanwhile.
+  TPGFilter* filter = &dialog->Filter();
+  ChangeCopy(undoName, [filter](TPixelGraphic& image, const TPixelGraphic& shown) {
+    image.ApplyFilter(*filter, filter->IsPointFilter() ? image : shown);
   });
 }
 
 void TfrmAcquire::RedEyeReduction1Click() {
   if (viewer_->IsEmpty()) return;
-  if (!viewer_->Selection()) {
+  const auto eye =
+      SelectedArea(viewer_->Selection(), viewer_->SelectionBounds(), viewer_->ImageWidth(), viewer_->ImageHeight());
+  if (!eye) {
     Show(Text(effect_texts::kSelectEyeArea));
     return;
   }
-  const int left = viewer_->SelectionLeft(), top = viewer_->SelectionTop();
-  const int w = viewer_->SelectionWidth(), h = viewer_->SelectionHeight();
+  const int left = eye->Left, top = eye->Top, w = eye->Width, h = eye->Height;
   TPixelGraphic area;
   area.Allocate(w, h, 3);
   area.CopyRectFrom(0, 0, *viewer_->PeekPixelGraphic(), left, top, w, h);
   TRedEyeDialog dialog(area, this);
   if (!EditorDialogs().Run(dialog)) return;
-  Change(Text(effect_texts::kRedEyeUndo), [&] {
-    viewer_->PixelGraphic()->CopyRectFrom(left, top, dialog.Corrected(), 0, 0, w, h);
-    return true;
+  auto corrected = std::make_shared<TPixelGraphic>();
+  corrected->Assign(&dialog.Corrected());
+  ChangeCopy(Text(effect_texts::kRedEyeUndo), [corrected, left, top, w, h](TPixelGraphic& image, const TPixelGraphic&) {
+    image.CopyRectFrom(left, top, *corrected, 0, 0, w, h);
   });
 }
 
 void TfrmAcquire::GaussianBlur1Click() {
   if (viewer_->IsEmpty()) return;
-  TGaussianBlurDialog dialog(this);
+  if (!gaussianDialog_) gaussianDialog_ = new TGaussianBlurDialog(this);
+  TGaussianBlurDialog& dialog = *gaussianDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   repaint();
-  const double sigma = dialog.Sigma();
-  Change(Text(effect_texts::kGaussianUndo), [&] {
-    ProgressStart();
-    GaussianBlur(*viewer_->PixelGraphic(), sigma, [this](int percent) { sb_->ShowGauge(1, percent); });
-    ProgressEnd();
-    return true;
-  });
+  ChangeCopy(Text(effect_texts::kGaussianUndo),
+             [sigma = dialog.Sigma()](TPixelGraphic& image, const TPixelGraphic&) { GaussianBlur(image, sigma); });
 }
 
 void TfrmAcquire::Fisheye1Click(int tag) {
   const QString name = Text(tag == 1 ? effect_texts::kFisheye : tag == 2 ? effect_texts::kSwirl : effect_texts::kEmboss);
-  Change(name, [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
+  ChangeCopy(name, [tag](TPixelGraphic& image, const TPixelGraphic&) {
     if (tag == 1)
       ApplyFisheye(image, TFisheyeParams{1.0f});
     else if (tag == 2)
       ApplySwirl(image, TSwirlParams{100});
     else
       ApplyEmboss(image);
-    return true;
   });
 }
 
@@ -396,13 +411,16 @@ void TfrmAcquire::SprayPaint1Click(int tag) {
   dialog.setWindowTitle(Text(DialogEffectCaption(effect)));
   dialog.Slider()->setValue(0);
   if (!EditorDialogs().Run(dialog)) return;
-  ChangeTo(Text(DialogEffectCaption(effect)), [&] { return dialog.Result(); });
+  Change(Text(DialogEffectCaption(effect)),
+         [effect, position = dialog.Position()](const TPixelGraphic& source, TJobControl&) {
+           return DialogEffectResult(effect, source, position);
+         });
 }
 
 void TfrmAcquire::PencilDraw1Click() {
-  ChangeTo(texts::kUndoPencil, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(texts::kUndoPencil, [](const TPixelGraphic& source, TJobControl& control) {
     auto drawing = std::make_unique<TPixelGraphic>();
+    control.Watch(*drawing);
     drawing->Allocate(source.Width(), source.Height(), 3);
     TConvFilter contour;
     contour.SetContour(dsRect, true, 1.16, 792, true);
@@ -415,9 +433,9 @@ void TfrmAcquire::PencilDraw1Click() {
 }
 
 void TfrmAcquire::Posterize1Click() {
-  ChangeTo(texts::kUndoPosterize, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(texts::kUndoPosterize, [](const TPixelGraphic& source, TJobControl& control) {
     auto poster = std::make_unique<TPixelGraphic>();
+    control.Watch(*poster);
     poster->Allocate(source.Width(), source.Height(), 1);
     poster->Dither = false;
     poster->SetRGBWeighting(false);
@@ -428,12 +446,10 @@ void TfrmAcquire::Posterize1Click() {
 }
 
 void TfrmAcquire::Antique1Click() {
-  Change(texts::kUndoGreyscale, [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
+  ChangeCopy(texts::kUndoGreyscale, [](TPixelGraphic& image, const TPixelGraphic&) {
     TGrayScaleFilter gray;
     gray.RGBWeighting = false;
     image.ApplyFilter(gray, image);
-    return true;
   });
 }
 

@@ -43,6 +43,21 @@ void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixe
   working.Changed();
 }
 
+std::unique_ptr<TPixelGraphic> DialogEffectResult(TDialogEffect effect, const TPixelGraphic& picture, int position) {
+  TPixelGraphic source;
+  source.Allocate(picture.Width(), picture.Height(), 3);
+  if (!picture.GetEmpty()) source.StretchFrom(picture);
+  auto result = std::make_unique<TPixelGraphic>();
+  result->Assign(&source);
+  RunDialogEffect(effect, source, *result, position);
+  return result;
+}
+
+bool DigitFieldAccepts(std::u16string_view typed) {
+  if (typed.size() == 1 && (typed[0] < 0x20 || typed[0] == 0x7F)) return true;  // an editing key
+  return std::all_of(typed.begin(), typed.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 void RecomputeRedEye(const TPixelGraphic& area, TPixelGraphic& shown, int position) {
   shown.Assign(&area);
   ReduceRedEye(shown, RedEyeThresholds(position));

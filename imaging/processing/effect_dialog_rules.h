@@ -2,6 +2,7 @@
 // What the effect and retouching dialogs decide, as plain functions: the effect dialog's
 // preview size and its per-position run, the red-eye dialog's recompute, the Gaussian
 // dialog's value text, the border dialog's width filter.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ TPreviewSize EffectPreviewSize(int width, int height);
 // the working picture; the others copy the reference into the working picture first and
 // run on it (mosaic with P x P blocks). Both are 24-bit pictures of one size.
 void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position);
+
+// What OK makes of the picture: the effect at position P on a full-size 24-bit copy (fresh
+// random numbers). Runs on any one thread.
+std::unique_ptr<TPixelGraphic> DialogEffectResult(TDialogEffect effect, const TPixelGraphic& picture, int position);
+
+// A digits-only field's key filter: what a key would type (the key event's text) may
+// reach the field when it types no character (arrows, Home), is an editing key
+// (Backspace, Delete, Tab, Return, Escape) or consists of the digits 0 to 9. Every other
+// character is dropped.
+bool DigitFieldAccepts(std::u16string_view typed);
 
 // The red-eye dialog's recompute: `shown` becomes a copy of the area, reduced for the
 // slider position.

@@ -51,13 +51,7 @@ std::unique_ptr<TPixelGraphic> TEffectDialog::Result() {
   platform::WaitCursor wait;
   reference_.Allocate(0, 0, 3);
   working_.Allocate(0, 0, 3);
-  auto source = std::make_unique<TPixelGraphic>();
-  source->Allocate(picture_.Width(), picture_.Height(), 3);
-  if (!picture_.GetEmpty()) source->StretchFrom(picture_);
-  auto result = std::make_unique<TPixelGraphic>();
-  result->Assign(source.get());
-  RunDialogEffect(effect_, *source, *result, Position());
-  return result;
+  return DialogEffectResult(effect_, picture_, Position());
 }
 
 void TEffectDialog::paintEvent(QPaintEvent*) {
