@@ -358,17 +358,17 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
 }
 
 bool TfrmAcquire::EditFile(const QString& path) {
+  if (!ConfirmDiscard()) {
+    show();
+    raise();
+    return true;
+  }
   if (job_) {  // the new file replaces whatever the work would have made
     job_->Stop();
     job_->Wait();
     FinishWork();
   }
   capturePending_ = false;
-  if (!ConfirmDiscard()) {
-    show();
-    raise();
-    return true;
-  }
   zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
   if (!LoadFile(path)) return false;
@@ -386,7 +386,8 @@ QString TfrmAcquire::PictureName() const {
 }
 
 bool TfrmAcquire::ConfirmDiscard() {
-  if (!modified_ || viewer_->IsEmpty()) return true;
+  // A command still at work is a change too.
+  if ((!modified_ && !job_) || viewer_->IsEmpty()) return true;
   return Messages().AskYesNo(this, texts::kDiscardChanges.arg(PictureName()));
 }
 

@@ -58,8 +58,8 @@ class TfrmAcquire : public QMainWindow {
   // with its picture and returns true (nothing to report).
   bool EditFile(const QString& path);
   // Asks "Discard the changes to NAME?" when the picture changed since it was loaded or
-  // saved; true when nothing is unsaved or the user agreed (the main window calls it
-  // before quitting).
+  // saved, or a command is still at work on it; true when nothing is unsaved or the user
+  // agreed (the main window calls it before quitting).
   bool ConfirmDiscard();
   TPGImage& Viewer();
 

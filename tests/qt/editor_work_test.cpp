@@ -187,14 +187,21 @@ class EditorWorkTest : public QObject {
     p.SaveToFile(small.toStdString());
     Command(*e, "GaussianBlur1")->trigger();
     QVERIFY(e->Working());
-    // A drop while working is refused; "Edit with Lumora..." from the main window stops
-    // the work and loads the file.
+    // A drop while working is refused; "Edit with Lumora..." from the main window asks,
+    // then stops the work and loads the file.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(small)});
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(e->Viewer().viewport(), &enter);
     QVERIFY(!enter.isAccepted());
+    // The running blur is a change: the question comes first.
+    messages_->answer = false;
     QVERIFY(e->EditFile(small));
+    QVERIFY(e->Working());
+    messages_->answer = true;
+    QVERIFY(e->EditFile(small));
+    QCOMPARE(messages_->asked.size(), 2);
+    QCOMPARE(messages_->asked.first(), QStringLiteral("Discard the changes to photo.bmp?"));
     QVERIFY(!e->Working());
     QCOMPARE(e->Viewer().ImageWidth(), 12);
     QVERIFY(!e->Command("Undo1")->isEnabled());
