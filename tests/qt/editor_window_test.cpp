@@ -39,6 +39,7 @@
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
 #include "platform/settings.h"
+#include "tests/qt/paint_counter.h"
 #include "tests/support/test_files.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -120,18 +121,6 @@ class TMessages : public platform::TRecordingMessageBoxes {
     return platform::TRecordingMessageBoxes::AskYesNo(parent, text);
   }
   std::function<void()> onAsk;
-};
-
-// Counts the paint events a widget gets.
-class TPaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
 };
 
 // A browser that records the help topics asked of it.
@@ -761,7 +750,7 @@ class EditorWindowTest : public QObject {
     e->show();
     QVERIFY(QTest::qWaitForWindowExposed(e.get()));
     Trigger(*e, "Negative1");
-    TPaintCounter paints;
+    test::TPaintCounter paints;
     e->Viewer().viewport()->installEventFilter(&paints);
     QElapsedTimer sinceAnswer;
     int paintsAtGrab = -1;

@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "tests/support/cli_run.h"
+#include "tests/qt/paint_counter.h"
 #include "tests/support/test_files.h"
 #include "ui/status_bar.h"
 
@@ -32,18 +33,6 @@ namespace {
 class TOkDialogs : public TEditorDialogs {
  public:
   bool Run(QDialog&) override { return true; }
-};
-
-// Counts the paint events a widget gets.
-class TPaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
 };
 
 // 6000 x 4000 pixels of a busy pattern (no flat runs for the blur to take shortcuts on).
@@ -118,7 +107,7 @@ class EditorWorkTest : public QObject {
 
   void blurKeepsTheWindowPaintingAndEqualsTheCommandLine() {
     auto e = ShownEditor();
-    TPaintCounter counter;
+    test::TPaintCounter counter;
     e->Viewer().viewport()->installEventFilter(&counter);
     Command(*e, "GaussianBlur1")->trigger();
     QVERIFY(e->Working());
