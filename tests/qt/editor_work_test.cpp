@@ -16,6 +16,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/filter_dialog.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -33,6 +34,7 @@ namespace {
 class TOkDialogs : public TEditorDialogs {
  public:
   bool Run(QDialog&) override { return true; }
+  bool RunFilter(TFilterDialog&, TPixelGraphic&, QWidget*) override { return true; }
 };
 
 // 6000 x 4000 pixels of a busy pattern (no flat runs for the blur to take shortcuts on).
@@ -144,14 +146,18 @@ class EditorWorkTest : public QObject {
   }
 
   void stopLeavesThePictureAsItWas_data() {
+    QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("how");
-    QTest::newRow("Stop button") << "btnStop";
-    QTest::newRow("Escape") << "EndSelection";
+    QTest::newRow("blur, Stop button") << "GaussianBlur1" << "btnStop";
+    QTest::newRow("blur, Escape") << "GaussianBlur1" << "EndSelection";
+    QTest::newRow("sharpen") << "Sharpen1" << "EndSelection";
+    QTest::newRow("swirl") << "Swirl1" << "btnStop";
   }
   void stopLeavesThePictureAsItWas() {
+    QFETCH(QString, command);
     QFETCH(QString, how);
     auto e = ShownEditor();
-    Command(*e, "GaussianBlur1")->trigger();
+    Command(*e, command.toLatin1().constData())->trigger();
     QVERIFY(e->Working());
     QTest::qWait(150);  // let the worker get under way
     if (how == QLatin1String("btnStop"))
@@ -165,7 +171,7 @@ class EditorWorkTest : public QObject {
     QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo"));
     QVERIFY(!e->Modified());
     QVERIFY(!e->findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
-    QVERIFY(Command(*e, "GaussianBlur1")->isEnabled());
+    QVERIFY(Command(*e, command.toLatin1().constData())->isEnabled());
   }
 
   void aFileToEditStopsTheWork() {
