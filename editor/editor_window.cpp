@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -25,6 +23,7 @@
 #include "editor/editor_rules.h"
 #include "editor/editor_texts.h"
 #include "editor/save_options_rules.h"
+#include "editor/tool_pictures.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/picture_job.h"
 #include "imaging/widgets/pg_image.h"
@@ -47,56 +46,6 @@ constexpr TGeometrySetting kGeometry[4] = {
 
 platform::TSettingsStore& StoreOf(const ui::TToolInputs& inputs) {
   return inputs.Settings ? *inputs.Settings : platform::SettingsStore();
-}
-
-// The tool bar's own pictures where the style has none that fits.
-enum class TToolPicture { Pointer, Selector, RotateLeft, RotateRight, RedEye, Capture };
-
-QIcon PaintedIcon(TToolPicture which) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(40, 40, 40);
-  switch (which) {
-    case TToolPicture::Pointer: {
-      QPolygonF arrow({{7, 3}, {7, 19}, {11, 15}, {14, 21}, {16, 20}, {13, 14}, {18, 14}});
-      p.setPen(QPen(ink, 1.2));
-      p.setBrush(Qt::white);
-      p.drawPolygon(arrow);
-      break;
-    }
-    case TToolPicture::Selector:
-      p.setPen(QPen(ink, 1.5, Qt::DashLine));
-      p.drawRect(QRectF(3.5, 5.5, 17, 13));
-      break;
-    case TToolPicture::RotateLeft:
-    case TToolPicture::RotateRight: {
-      const bool left = which == TToolPicture::RotateLeft;
-      p.setPen(QPen(QColor(30, 90, 170), 2.2, Qt::SolidLine, Qt::RoundCap));
-      p.drawArc(QRectF(4, 5, 16, 16), left ? 30 * 16 : -30 * 16, left ? 250 * 16 : -250 * 16);
-      QPolygonF head = left ? QPolygonF({{3, 3}, {10, 6}, {4, 11}}) : QPolygonF({{21, 3}, {14, 6}, {20, 11}});
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(30, 90, 170));
-      p.drawPolygon(head);
-      break;
-    }
-    case TToolPicture::RedEye:
-      p.setPen(QPen(ink, 1.5));
-      p.setBrush(Qt::white);
-      p.drawEllipse(QRectF(2, 7, 20, 10));
-      p.setBrush(QColor(210, 20, 20));
-      p.drawEllipse(QRectF(8, 8, 8, 8));
-      break;
-    case TToolPicture::Capture:
-      p.setPen(QPen(ink, 1.5));
-      p.setBrush(QColor(120, 170, 230));
-      p.drawRect(QRectF(3, 4, 18, 12));
-      p.drawLine(QPointF(12, 16), QPointF(12, 19));
-      p.drawLine(QPointF(7, 20), QPointF(17, 20));
-      break;
-  }
-  return QIcon(pixmap);
 }
 
 // The one local file a drop carries, or "" when it carries none or several.
@@ -304,20 +253,20 @@ void TfrmAcquire::BuildToolBar() {
   autoSize_ = tool("tbAutoSize", texts::kHintAutoSize, s->standardIcon(QStyle::SP_TitleBarMaxButton), [this] { tbAutoSizeClick(); }, true);
   tile_ = tool("tbTile", texts::kHintTile, s->standardIcon(QStyle::SP_FileDialogListView), [this] { tbTileClick(); }, true);
   toolBar_->addSeparator();
-  pointer_ = tool("tbPointer", texts::kHintPointer, PaintedIcon(TToolPicture::Pointer), [this] { tbPointerClick(); }, true);
+  pointer_ = tool("tbPointer", texts::kHintPointer, ToolPicture(QStringLiteral("tbPointer")), [this] { tbPointerClick(); }, true);
   zoom_ = tool("tbZoom", texts::kHintZoom, s->standardIcon(QStyle::SP_FileDialogContentsView), [this] { tbZoomClick(); }, true);
-  selector_ = tool("tbSelector", texts::kHintSelector, PaintedIcon(TToolPicture::Selector), [this] { tbSelectorClick(); },
+  selector_ = tool("tbSelector", texts::kHintSelector, ToolPicture(QStringLiteral("tbSelector")), [this] { tbSelectorClick(); },
                    true);
   auto* modes = new QActionGroup(this);
   for (QAction* a : {pointer_, zoom_, selector_}) modes->addAction(a);
   pointer_->setChecked(true);
   toolBar_->addSeparator();
-  tool("tbRotateLeft", texts::kHintRotateLeft, PaintedIcon(TToolPicture::RotateLeft), [this] { N90DegreesCCW1Click(); }, false);
-  tool("tbRotateRight", texts::kHintRotateRight, PaintedIcon(TToolPicture::RotateRight), [this] { N90DegreesCW1Click(); }, false);
+  tool("tbRotateLeft", texts::kHintRotateLeft, ToolPicture(QStringLiteral("tbRotateLeft")), [this] { N90DegreesCCW1Click(); }, false);
+  tool("tbRotateRight", texts::kHintRotateRight, ToolPicture(QStringLiteral("tbRotateRight")), [this] { N90DegreesCW1Click(); }, false);
   toolBar_->addSeparator();
-  tool("tbRedEye", texts::kHintRedEye, PaintedIcon(TToolPicture::RedEye), [this] { RedEyeReduction1Click(); }, false);
+  tool("tbRedEye", texts::kHintRedEye, ToolPicture(QStringLiteral("tbRedEye")), [this] { RedEyeReduction1Click(); }, false);
   toolBar_->addSeparator();
-  tool("tbScreenCapture", texts::kHintScreenCapture, PaintedIcon(TToolPicture::Capture), [this] { tbScreenCaptureClick(); },
+  tool("tbScreenCapture", texts::kHintScreenCapture, ToolPicture(QStringLiteral("tbScreenCapture")), [this] { tbScreenCaptureClick(); },
        false);
 }
 
