@@ -18,25 +18,25 @@
 #include "editor/rotate_dialog.h"
 #include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
+#include "imaging/core/color_conversion.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/conv_filter.h"
 #include "imaging/processing/crop.h"
-#include "imaging/processing/effect_dialog_rules.h"
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
-#include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
-#include "imaging/widgets/border_dialog.h"
-#include "imaging/widgets/effect_dialog.h"
-#include "imaging/widgets/gaussian_blur_dialog.h"
+#include "imaging/processing/stylize.h"
+#include "imaging/dialogs/border_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/radial_dialog.h"
-#include "imaging/widgets/red_eye_dialog.h"
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "platform/color_dialog.h"
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
@@ -283,22 +283,17 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   TfrmColorRez& dialog = *colorRezDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   const TColorRezPlan plan = dialog.Plan();
-  const bool dither = dialog.Dithering()->isChecked(), weighting = dialog.RGBWeighting()->isChecked();
+  TColorConversion conversion = FixedPaletteConversion(plan.BitCount, plan.Palette);
+  if (plan.Palette == pNone) {
+    conversion.Palette = TPaletteChoice::kOptimized;
+    conversion.OptimizedCount = plan.OptimizedCount;
+    conversion.WithSystemColors = plan.WithSystemColors;
+  }
+  conversion.Dither = dialog.Dithering()->isChecked();
+  conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
-  Change(texts::kUndoColorResolution, [plan, dither, weighting](const TPixelGraphic& source, TJobControl& control) {
-    auto converted = std::make_unique<TPixelGraphic>();
-    control.Watch(*converted);
-    converted->Allocate(source.Width(), source.Height(), TPixelGraphic::BitCountToNum(plan.BitCount));
-    if (plan.BitCount != 24) {
-      if (plan.Palette == pNone)
-        OptimizePalette(*converted, source, plan.OptimizedCount, plan.WithSystemColors);
-      else
-        converted->SetPaletteIdent(plan.Palette);
-    }
-    converted->Dither = dither;
-    converted->SetRGBWeighting(weighting);
-    converted->StretchFrom(source);
-    return converted;
+  Change(texts::kUndoColorResolution, [conversion](const TPixelGraphic& source, TJobControl& control) {
+    return ConvertColorResolution(source, conversion, {control.ProgressHandler()});
   });
 }
 
@@ -314,8 +309,6 @@ void TfrmAcquire::Resize1Click() {
   Change(texts::kUndoResize, [w = *w, h = *h](const TPixelGraphic& source, TJobControl& control) {
     auto resized = SameKindAs(source, w, h);
     control.Watch(*resized);
-    if (source.BitCount() != 24) resized->SetPaletteIdent(source.PaletteIdent());
-    if (source.BitCount() != 24) resized->CopyPalette(source);
     resized->StretchFrom(source);
     return resized;
   });
@@ -353,9 +346,8 @@ void TfrmAcquire::FilterCommand(const char* filterName, const QString& undoName)
   if (!EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
   repaint();
   // A point filter changes the copy in place; a kernel reads the shown picture and writes
-  // the copy, which keeps the picture's colour resolution. The dialog's filter stays
-  // untouched until the work is taken in: the Filters menu is off meanwhile.
-  TPGFilter* filter = &dialog->Filter();
+  // the copy, which keeps the picture's colour resolution.
+  std::shared_ptr<TPGFilter> filter = CreateFilter(dialog->Entry(), dialog->Values());
   ChangeCopy(undoName, [filter](TPixelGraphic& image, const TPixelGraphic& shown) {
     image.ApplyFilter(*filter, filter->IsPointFilter() ? image : shown);
   });
@@ -396,9 +388,9 @@ void TfrmAcquire::Fisheye1Click(int tag) {
   const QString name = Text(tag == 1 ? effect_texts::kFisheye : tag == 2 ? effect_texts::kSwirl : effect_texts::kEmboss);
   ChangeCopy(name, [tag](TPixelGraphic& image, const TPixelGraphic&) {
     if (tag == 1)
-      ApplyFisheye(image, TFisheyeParams{1.0f});
+      ApplyFisheye(image, TFisheyeParams{});
     else if (tag == 2)
-      ApplySwirl(image, TSwirlParams{100});
+      ApplySwirl(image, TSwirlParams{});
     else
       ApplyEmboss(image);
   });
@@ -407,27 +399,25 @@ void TfrmAcquire::Fisheye1Click(int tag) {
 void TfrmAcquire::SprayPaint1Click(int tag) {
   if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
   const auto effect = TDialogEffect(tag);
-  TEffectDialog dialog(*viewer_->PeekPixelGraphic(), effect, this);
-  dialog.setWindowTitle(Text(DialogEffectCaption(effect)));
-  dialog.Slider()->setValue(0);
+  TEffectDialog*& kept = effectDialogs_[tag];
+  if (kept)
+    kept->SetPicture(*viewer_->PeekPixelGraphic());
+  else
+    kept = new TEffectDialog(*viewer_->PeekPixelGraphic(), effect, this);
+  TEffectDialog& dialog = *kept;
   if (!EditorDialogs().Run(dialog)) return;
-  Change(Text(DialogEffectCaption(effect)),
-         [effect, position = dialog.Position()](const TPixelGraphic& source, TJobControl&) {
-           return DialogEffectResult(effect, source, position);
-         });
+  // The effect's entry and values go to the worker; the dialog stays with the window.
+  ChangeCopy(Text(DialogEffectCaption(effect)), [entry = &dialog.Entry(), values = dialog.Values()](
+                                                    TPixelGraphic& image, const TPixelGraphic&) {
+    entry->apply(image, values);
+  });
 }
 
 void TfrmAcquire::PencilDraw1Click() {
   Change(texts::kUndoPencil, [](const TPixelGraphic& source, TJobControl& control) {
     auto drawing = std::make_unique<TPixelGraphic>();
     control.Watch(*drawing);
-    drawing->Allocate(source.Width(), source.Height(), 3);
-    TConvFilter contour;
-    contour.SetContour(dsRect, true, 1.16, 792, true);
-    drawing->ApplyFilter(contour, source);
-    TGrayScaleFilter gray;
-    gray.RGBWeighting = true;
-    drawing->ApplyFilter(gray, *drawing);
+    PencilDrawing(*drawing, source, TPencilParams{});
     return drawing;
   });
 }
@@ -436,21 +426,13 @@ void TfrmAcquire::Posterize1Click() {
   Change(texts::kUndoPosterize, [](const TPixelGraphic& source, TJobControl& control) {
     auto poster = std::make_unique<TPixelGraphic>();
     control.Watch(*poster);
-    poster->Allocate(source.Width(), source.Height(), 1);
-    poster->Dither = false;
-    poster->SetRGBWeighting(false);
-    OptimizePalette(*poster, source, 8, false);
-    poster->StretchFrom(source);
+    Posterize(*poster, source, TPosterizeParams{});
     return poster;
   });
 }
 
 void TfrmAcquire::Antique1Click() {
-  ChangeCopy(texts::kUndoGreyscale, [](TPixelGraphic& image, const TPixelGraphic&) {
-    TGrayScaleFilter gray;
-    gray.RGBWeighting = false;
-    image.ApplyFilter(gray, image);
-  });
+  ChangeCopy(texts::kUndoGreyscale, [](TPixelGraphic& image, const TPixelGraphic&) { ApplyAntique(image); });
 }
 
 }  // namespace lumora::editor

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "imaging/processing/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
 
 namespace lumora::editor {
 

@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace lumora {
 class TBorderDialog;
+class TEffectDialog;
 class TFilterDialog;
 class TGaussianBlurDialog;
 class TJobControl;
@@ -185,6 +186,7 @@ class TfrmAcquire : public QMainWindow {
   // One dialog of each kind for the editor's life (children of the window): each shows
   // the values of its last OK again.
   std::map<std::string, TFilterDialog*> filterDialogs_;  // by filter name
+  std::map<int, TEffectDialog*> effectDialogs_;          // by menu tag
   TGaussianBlurDialog* gaussianDialog_ = nullptr;
   TBorderDialog* borderDialog_ = nullptr;
   TfrmColorRez* colorRezDialog_ = nullptr;

@@ -4,8 +4,10 @@
 
 namespace lumora {
 
-void TJobControl::Watch(TPixelGraphic& image) {
-  image.OnProgress = [this](TPixelGraphic&, int step, int max, bool& abort) {
+void TJobControl::Watch(TPixelGraphic& image) { image.OnProgress = ProgressHandler(); }
+
+TPGProgressEvent TJobControl::ProgressHandler() {
+  return [this](TPixelGraphic&, int step, int max, bool& abort) {
     if (max > 0) SetPercent(int(std::int64_t(step) * 100 / max));
     if (StopRequested()) abort = true;
   };

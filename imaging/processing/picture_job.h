@@ -20,6 +20,9 @@ class TJobControl {
   // While the job runs, the picture's progress events set the job's percent (step * 100 /
   // max) and answer a Stop with an abort.
   void Watch(TPixelGraphic& image);
+  // The progress handler Watch installs, for operations that make their picture
+  // themselves and take its handlers as a parameter.
+  TPGProgressEvent ProgressHandler();
   void SetPercent(int percent) { percent_ = percent; }
   int Percent() const { return percent_; }
   bool StopRequested() const { return stop_; }

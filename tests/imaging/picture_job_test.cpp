@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/picture_job.h"
 #include "tests/support/test_support.h"

@@ -23,7 +23,7 @@
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/widgets/border_dialog.h"
+#include "imaging/dialogs/border_dialog.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "tests/qt/qt_screenshots.h"

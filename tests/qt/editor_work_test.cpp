@@ -16,7 +16,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/widgets/filter_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
