@@ -42,6 +42,8 @@ bool TEditorDialogs::Print(const TPixelGraphic& picture, QWidget* owner) {
   return PrintPicture(picture, printer, true, owner);
 }
 
+platform::TScreenGrab TEditorDialogs::GrabScreen() { return platform::GrabScreen(); }
+
 bool PrintPicture(const TPixelGraphic& picture, QPrinter& printer, bool askFirst, QWidget* owner) {
   const bool landscape = picture.Width() > picture.Height();
   printing::SystemPrintDevice()->Configure(

@@ -69,6 +69,9 @@ TRadialDialog::TRadialDialog(const TPixelGraphic& picture, TServices services, Q
   grid->addWidget(status, 6, 0, 1, 4);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    if (services_.showHelp) services_.showHelp(kRadialHelpTopic);
+  });
   connect(apply_, &QPushButton::clicked, this, &TRadialDialog::Apply);
   connect(view_, &QComboBox::currentIndexChanged, this, [this](int index) {
     original_->SetFit(index == 1);

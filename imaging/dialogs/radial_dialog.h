@@ -27,6 +27,7 @@ class TRadialDialog : public QDialog {
     std::function<std::optional<QString>(const QString& name)> readSetting;
     std::function<void(const QString& name, const QString& text)> writeSetting;
     std::function<void(const QString& text)> showMessage;
+    std::function<void(int topic)> showHelp;  // the Help button, with kRadialHelpTopic
   };
   TRadialDialog(const TPixelGraphic& picture, TServices services, QWidget* parent = nullptr);
   // Writes the four texts back to the settings store.
@@ -57,6 +58,8 @@ class TRadialDialog : public QDialog {
   TPicturePane* adjustedPane_;
   QProgressBar* gauge_;
 };
+
+inline constexpr int kRadialHelpTopic = 590;
 
 // The setting names of the four coefficients (their defaults are the table's).
 inline constexpr const char* kRadialSettingNames[4] = {"RAOuter", "RAMiddle", "RAInner", "RAScaling"};

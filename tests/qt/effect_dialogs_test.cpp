@@ -221,8 +221,9 @@ class EffectDialogsTest : public QObject {
     dialog.WidthEdit()->setFocus();
     dialog.WidthEdit()->end(false);
     QTest::keyClicks(dialog.WidthEdit(), "5x-");
-    QTest::keyClick(dialog.WidthEdit(), Qt::Key_Backspace);  // dropped like every non-digit
     QCOMPARE(dialog.WidthEdit()->text(), QString("205"));
+    QTest::keyClick(dialog.WidthEdit(), Qt::Key_Backspace);  // an editing key: it corrects
+    QCOMPARE(dialog.WidthEdit()->text(), QString("20"));
     dialog.WidthEdit()->setText("");
     QVERIFY(!dialog.FrameWidth());
     QTest::mouseClick(dialog.ColorPanel(), Qt::LeftButton);
