@@ -11,8 +11,8 @@
 #include <QStatusBar>
 
 #include "imaging/dialogs/effect_texts.h"
-#include "imaging/processing/retouch.h"
 #include "imaging/dialogs/picture_pane.h"
+#include "imaging/processing/retouch.h"
 #include "platform/wait_cursor.h"
 
 namespace lumora {

@@ -11,15 +11,15 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "imaging/dialogs/effect_texts.h"
-#include "imaging/processing/pixel_effects.h"
-#include "imaging/processing/program_random.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/dialogs/gaussian_blur_dialog.h"
 #include "imaging/dialogs/picture_pane.h"
 #include "imaging/dialogs/radial_dialog.h"
 #include "imaging/dialogs/red_eye_dialog.h"
+#include "imaging/processing/pixel_effects.h"
+#include "imaging/processing/program_random.h"
 
 using namespace lumora;
 
