@@ -81,6 +81,13 @@ TRadialDialog::~TRadialDialog() {
   for (int i = 0; i < 4; ++i) services_.writeSetting(kRadialSettingNames[i], edits_[i]->text());
 }
 
+void TRadialDialog::SetPicture(const TPixelGraphic& picture) {
+  original.Assign(&picture);
+  original_->SetPicture(&original);
+  adjusted_.reset();
+  adjustedPane_->SetPicture(nullptr);
+}
+
 void TRadialDialog::Apply() {
   TRadialParams params;
   double* values[4] = {&params.Outer, &params.Middle, &params.Inner, &params.Scaling};
