@@ -1,9 +1,9 @@
 // The editor's commands: what each menu item and tool button does to the picture.
 #include <QCheckBox>
 #include <QColor>
-#include <QLineEdit>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
 
@@ -20,22 +20,22 @@
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/color_conversion.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/crop.h"
+#include "imaging/dialogs/border_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
 #include "imaging/dialogs/effect_dialog_rules.h"
 #include "imaging/dialogs/effect_texts.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
+#include "imaging/processing/crop.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/stylize.h"
-#include "imaging/dialogs/border_dialog.h"
-#include "imaging/dialogs/effect_dialog.h"
-#include "imaging/dialogs/gaussian_blur_dialog.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/dialogs/radial_dialog.h"
-#include "imaging/dialogs/red_eye_dialog.h"
-#include "imaging/dialogs/run_filter_dialog.h"
 #include "platform/color_dialog.h"
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
