@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -114,8 +115,12 @@ int main(int argc, char** argv) {
   try {
     viewer.LoadFromFile(args[1].toStdString());
   } catch (const std::exception& e) {
+    // A screenshot run has nobody to close a message box: it reports and stops.
+    if (shotIndex > 0) {
+      std::fprintf(stderr, "lumora-view: %s\n", e.what());
+      return 1;
+    }
     QMessageBox::warning(nullptr, "lumora-view", QString::fromUtf8(e.what()));
-    if (shotIndex > 0) return 1;
   }
   const int filterIndex = args.indexOf("--filter");
   if (filterIndex > 0 && filterIndex + 1 < args.size()) {
@@ -124,7 +129,7 @@ int main(int argc, char** argv) {
   }
   if (shotIndex > 0 && shotIndex + 1 < args.size()) {
     const QString out = args[shotIndex + 1];
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&app, &viewer, out] {
       // Paint until no display copy is being built: the first paints may come before
       // the window has its final size.
       QImage shot;
@@ -133,8 +138,11 @@ int main(int argc, char** argv) {
         if (!viewer.PaintWorkerRunning()) break;
         viewer.WaitForPaintCopy();
       }
-      shot.save(out);
-      app.quit();
+      // Written beside the target and renamed over it once complete.
+      QSaveFile file(out);
+      const bool saved = file.open(QIODevice::WriteOnly) && shot.save(&file, "PNG") && file.commit();
+      if (!saved) std::fprintf(stderr, "lumora-view: cannot write %s\n", qPrintable(out));
+      app.exit(saved ? 0 : 1);
     });
   }
   return app.exec();

@@ -1,7 +1,8 @@
 // Metafiles wherever pictures go: `lumora-cli convert drawing.wmf out.png`, which has no
 // display and makes its own offscreen application for the player, writes the picture
 // the main window draws of the same file, pixel for pixel, for every WMF and EMF of the
-// conformance corpus that the program shows.
+// conformance corpus that the program shows; lumora-view on the offscreen platform shows
+// that same picture.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
 #include "platform/settings.h"
+#include "tests/support/metafile_test_builder.h"
 #include "tests/support/test_files.h"
 
 using namespace lumora;
@@ -47,8 +49,9 @@ class MetafileConvertTest : public QObject {
   Q_OBJECT
   QTemporaryDir root_;
 
-  // lumora-cli with its own HOME and configuration, and no display to go to.
-  int RunCli(const QString& program, const QStringList& args, QString* err) {
+  // A program of the project with its own HOME and configuration, and no display to go
+  // to; `platform` names the Qt platform it is started on, if any.
+  int RunCli(const QString& program, const QStringList& args, QString* err, const QString& platform = {}) {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", root_.path() + "/cli-home");
@@ -56,6 +59,7 @@ class MetafileConvertTest : public QObject {
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
     cli.setProcessEnvironment(env);
     cli.start(program, args);
     if (!cli.waitForFinished(120000)) return -1;
@@ -122,6 +126,58 @@ class MetafileConvertTest : public QObject {
       ++compared;
     }
     qInfo("%d metafiles converted and compared", compared);
+  }
+
+  // lumora-view draws a metafile with the player too: its window, grabbed on the
+  // offscreen platform, holds what lumora-cli writes of the file, pixel for pixel.
+  void viewShowsWhatConvertWrites() {
+    const QString cli = qEnvironmentVariable("LUMORA_CLI");
+    const QString view = qEnvironmentVariable("LUMORA_VIEW");
+    if (cli.isEmpty() || view.isEmpty())
+      QSKIP("LUMORA_CLI or LUMORA_VIEW (the programs, set by ctest) is not set: nothing to run");
+    using namespace test::metafile;
+    // 1440 x 720 units at 1440 per inch (96 x 48 pixels): white over the whole window
+    // with no pen, which fixes the bounds, then green over its left third.
+    const TPlaceable box;
+    const Bytes file = Wmf(&box,
+                           {WmfRecord(0x020C, {720, 1440}),             // SetWindowExt
+                            WmfRecord(0x02FC, {0, 0xFFFF, 0x00FF, 0}),  // white brush (slot 0)
+                            WmfRecord(0x012D, {0}),                     // SelectObject(0)
+                            WmfRecord(0x02FA, {5, 0, 0, 0, 0}),         // null pen (slot 1)
+                            WmfRecord(0x012D, {1}),                     // SelectObject(1)
+                            WmfRecord(0x041B, {720, 1440, 0, 0}),       // Rectangle: bottom, right, top, left
+                            WmfRecord(0x02FC, {0, 0xFF00, 0, 0}),       // green brush (slot 2)
+                            WmfRecord(0x012D, {2}),                     // SelectObject(2)
+                            WmfRecord(0x041B, {720, 480, 0, 0})},
+                           3);
+    const QString wmf = root_.path() + "/thirds.wmf";
+    test::WriteFileBytes(QFile::encodeName(wmf).toStdString(), file);
+
+    const QString png = root_.path() + "/thirds.png";
+    QString err;
+    QVERIFY2(RunCli(cli, {"convert", wmf, png}, &err) == 0, qPrintable(err));
+    const QImage written = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(written.size(), QSize(96, 48));
+    QCOMPARE(written.pixel(10, 24), qRgb(0, 255, 0));
+    QCOMPARE(written.pixel(80, 24), qRgb(255, 255, 255));
+
+    const QString shotFile = root_.path() + "/thirds-view.png";
+    QVERIFY2(RunCli(view, {wmf, "--screenshot", shotFile}, &err, "offscreen") == 0, qPrintable(err));
+    const QImage shot = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!shot.isNull());
+    // The picture is shown at its own size in the middle of the window. Pixels are
+    // compared, not images: the grab carries a colour space the written file does not.
+    const auto holdsAt = [&](QPoint at) {
+      for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x)
+          if (shot.pixel(at.x() + x, at.y() + y) != written.pixel(x, y)) return false;
+      return true;
+    };
+    const QPoint middle((shot.width() - written.width()) / 2, (shot.height() - written.height()) / 2);
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+      for (int dx = -2; dx <= 2 && !found; ++dx) found = holdsAt(middle + QPoint(dx, dy));
+    QVERIFY2(found, "lumora-view's window does not hold the picture lumora-cli writes");
   }
 };
 
