@@ -153,6 +153,83 @@ enum TEMFRecord : std::uint32_t {
   kEMRExtCreatePen = 95,
 };
 
+// The values of the device context's settings as the records of both formats carry them.
+enum TMapMode : int {   // logical units to device pixels
+  kMapText = 1,         // one unit a pixel
+  kMapLoMetric = 2,     // 0.1 mm, y up
+  kMapHiMetric = 3,     // 0.01 mm, y up
+  kMapLoEnglish = 4,    // 0.01 inch, y up
+  kMapHiEnglish = 5,    // 0.001 inch, y up
+  kMapTwips = 6,        // 1/1440 inch, y up
+  kMapIsotropic = 7,    // window onto viewport, the same scale on both axes
+  kMapAnisotropic = 8,  // window onto viewport
+};
+enum TMix : int {  // how pens and brushes mix with the picture
+  kMixBlack = 1,
+  kMixNotCopyPen = 4,
+  kMixNot = 6,
+  kMixXorPen = 7,
+  kMixMaskPen = 9,
+  kMixNotXorPen = 10,
+  kMixNop = 11,
+  kMixCopyPen = 13,
+  kMixMergePen = 15,
+  kMixWhite = 16,
+};
+enum TBackgroundMode : int { kBackgroundTransparent = 1, kBackgroundOpaque = 2 };
+enum TPolyFillMode : int { kFillAlternate = 1, kFillWinding = 2 };
+enum TBrushStyle : int {
+  kBrushSolid = 0,
+  kBrushNull = 1,
+  kBrushHatched = 2,
+  kBrushPattern = 3,
+  kBrushDibPattern = 5,
+  kBrushDibPatternPt = 6,
+};
+enum TPenStyle : int {  // the low four bits of a pen's style
+  kPenSolid = 0,
+  kPenDash = 1,
+  kPenDot = 2,
+  kPenDashDot = 3,
+  kPenDashDotDot = 4,
+  kPenNull = 5,
+  kPenStyleMask = 0xF,
+};
+enum TTextAlign : int {  // bits of the text alignment
+  kAlignUpdatePosition = 1,
+  kAlignRight = 2,
+  kAlignCenter = 6,
+  kAlignHorizontalMask = 6,
+  kAlignTop = 0,
+  kAlignBottom = 8,
+  kAlignBaseline = 24,
+  kAlignVerticalMask = 24,
+};
+enum TClipMode : int {  // how a region combines with the clip
+  kClipAnd = 1,
+  kClipOr = 2,
+  kClipXor = 3,
+  kClipDiff = 4,
+  kClipCopy = 5,
+};
+enum TWorldTransformMode : std::uint32_t {
+  kWorldIdentity = 1,
+  kWorldLeftMultiply = 2,
+  kWorldRightMultiply = 3,
+  kWorldSet = 4,
+};
+enum TStockObject : std::uint32_t {  // an EMF object index with its top bit set names one
+  kStockWhiteBrush = 0,              // to kStockBlackBrush = 4: white, light gray, gray, dark gray, black
+  kStockBlackBrush = 4,
+  kStockNullBrush = 5,
+  kStockWhitePen = 6,
+  kStockBlackPen = 7,
+  kStockNullPen = 8,
+  kStockFirstFont = 10,
+  kStockLastFont = 17,
+  kStockObjectFlag = 0x80000000u,
+};
+
 // Bounds that hostile files cannot push a reader or player past.
 struct TMetafileLimits {
   static constexpr int MaxRecords = 1 << 20;
@@ -197,8 +274,8 @@ struct TMetafile {
   // EMF: the bounds in device units and the reference device's size in pixels and mm.
   TMetafileBox bounds;
   int devicePixelsX = 0, devicePixelsY = 0, deviceMmX = 0, deviceMmY = 0;
-  int objectCount = 0;     // WMF object table slots; EMF handles
-  int paletteEntries = 0;  // EMF header; WMF first CreatePalette
+  int objectCount = 0;                 // WMF object table slots; EMF handles
+  int paletteEntries = 0;              // EMF header; WMF first CreatePalette
   std::vector<std::uint32_t> palette;  // WMF CreatePalette entries as 0x00BBGGRR
   // The size on the screen in pixels.
   int widthPx = 0, heightPx = 0;

@@ -18,7 +18,8 @@ QPolygonF EPoints(const TParamReader& in, size_t o, std::uint32_t count, bool sm
   QPolygonF poly;
   poly.reserve(qsizetype(n));
   for (size_t i = 0; i < n; ++i)
-    poly << (small ? QPointF(in.S16(o + 4 * i), in.S16(o + 4 * i + 2)) : QPointF(in.S32(o + 8 * i), in.S32(o + 8 * i + 4)));
+    poly << (small ? QPointF(in.S16(o + 4 * i), in.S16(o + 4 * i + 2))
+                   : QPointF(in.S32(o + 8 * i), in.S32(o + 8 * i + 4)));
   return poly;
 }
 
@@ -64,7 +65,8 @@ void TEMFRecordPlayer::ContinueFigure(const QPolygonF& poly, bool bezier) {
   if (!figureOpen_) path_.moveTo(t.map(dc_.state.position));
   figureOpen_ = true;
   if (bezier) {
-    for (qsizetype i = 0; i + 2 < poly.size(); i += 3) path_.cubicTo(t.map(poly[i]), t.map(poly[i + 1]), t.map(poly[i + 2]));
+    for (qsizetype i = 0; i + 2 < poly.size(); i += 3)
+      path_.cubicTo(t.map(poly[i]), t.map(poly[i + 1]), t.map(poly[i + 2]));
   } else {
     for (const QPointF& q : poly) path_.lineTo(t.map(q));
   }
@@ -101,13 +103,14 @@ void TEMFRecordPlayer::PolyPoly(const TParamReader& in, std::uint32_t type) {
 void TEMFRecordPlayer::PathOp(int op) {  // 0 fill, 1 stroke, 2 both
   inPath_ = false;
   QPainterPath device = path_;
-  device.setFillRule(dc_.state.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+  device.setFillRule(dc_.state.polyFill == kFillWinding ? Qt::WindingFill : Qt::OddEvenFill);
   dc_.ApplyClip();
   if (dc_.Mixes()) {
     QPainter& p = dc_.Painter();
     p.save();
     dc_.SetMix();
-    if (op != 1 && dc_.Brush().style() != Qt::NoBrush) p.fillPath(device, dc_.Mixed(dc_.Brush())), dc_.Touch(device.boundingRect());
+    if (op != 1 && dc_.Brush().style() != Qt::NoBrush)
+      p.fillPath(device, dc_.Mixed(dc_.Brush())), dc_.Touch(device.boundingRect());
     if (op != 0) p.strokePath(device, dc_.Mixed(dc_.Pen(dc_.Transform()))), dc_.Touch(device.boundingRect());
     p.restore();
   }
@@ -119,7 +122,9 @@ void TEMFRecordPlayer::Play(const TMetafileRecord& record) {
   TDCState& s = dc_.state;
   const std::uint32_t type = record.type;
   switch (type) {
-    case kEMRHeader: case kEMREOF: case kEMRGdiComment: break;
+    case kEMRHeader:
+    case kEMREOF:
+    case kEMRGdiComment: break;
     case kEMRSetMapMode: s.mapMode = int(in.U32(0)); break;
     case kEMRSetWindowExtEx: s.windowExt = QPointF(in.S32(0), in.S32(4)); break;
     case kEMRSetWindowOrgEx: s.windowOrg = QPointF(in.S32(0), in.S32(4)); break;
@@ -147,26 +152,33 @@ void TEMFRecordPlayer::Play(const TMetafileRecord& record) {
     case kEMRRestoreDC: dc_.RestoreDC(in.S32(0)); break;
     case kEMRSetWorldTransform:
     case kEMRModifyWorldTransform: {
-      auto f = [&](size_t o) { float v; std::uint32_t u = in.U32(o); std::memcpy(&v, &u, 4); return std::isfinite(v) ? double(v) : 0.0; };
+      auto f = [&](size_t o) {
+        float v;
+        std::uint32_t u = in.U32(o);
+        std::memcpy(&v, &u, 4);
+        return std::isfinite(v) ? double(v) : 0.0;
+      };
       const QTransform x(f(0), f(4), f(8), f(12), f(16), f(20));
-      const std::uint32_t mode = type == kEMRSetWorldTransform ? 4 : in.U32(24);
-      if (mode == 1) s.world = QTransform();         // MWT_IDENTITY
-      else if (mode == 2) s.world = x * s.world;     // MWT_LEFTMULTIPLY
-      else if (mode == 3) s.world = s.world * x;     // MWT_RIGHTMULTIPLY
-      else if (mode == 4) s.world = x;               // MWT_SET
+      const std::uint32_t mode = type == kEMRSetWorldTransform ? kWorldSet : in.U32(24);
+      if (mode == kWorldIdentity) s.world = QTransform();
+      else if (mode == kWorldLeftMultiply) s.world = x * s.world;
+      else if (mode == kWorldRightMultiply) s.world = s.world * x;
+      else if (mode == kWorldSet) s.world = x;
       break;
     }
     case kEMRSelectObject: dc_.Select(in.U32(0)); break;
     case kEMRDeleteObject: dc_.Delete(in.U32(0)); break;
-    case kEMRCreatePen: dc_.SetObject(in.U32(0), TPenObj{int(in.U32(4)), double(in.S32(8)), ColorRef(in.U32(16))}); break;
+    case kEMRCreatePen:
+      dc_.SetObject(in.U32(0), TPenObj{int(in.U32(4)), double(in.S32(8)), ColorRef(in.U32(16))});
+      break;
     case kEMRExtCreatePen:  // ihPen, offBmi, cbBmi, offBits, cbBits, style, width, brushStyle, color
-      dc_.SetObject(in.U32(0), TPenObj{int(in.U32(20) & 0xF), double(in.U32(24)), ColorRef(in.U32(32))});
+      dc_.SetObject(in.U32(0), TPenObj{int(in.U32(20) & kPenStyleMask), double(in.U32(24)), ColorRef(in.U32(32))});
       break;
     case kEMRCreateBrushIndirect:
       dc_.SetObject(in.U32(0), TBrushObj{int(in.U32(4)), ColorRef(in.U32(8)), int(in.U32(12)), {}});
       break;
     case kEMRCreateDIBPatternBrushPt: {  // ihBrush, usage, offBmi, cbBmi, offBits, cbBits
-      TBrushObj b{5, Qt::black, 0, {}};
+      TBrushObj b{kBrushDibPattern, Qt::black, 0, {}};
       b.pattern = DibImage(in, in.U32(8), in.U32(12), in.U32(16), in.U32(20));
       dc_.SetObject(in.U32(0), b);
       break;
@@ -183,31 +195,44 @@ void TEMFRecordPlayer::Play(const TMetafileRecord& record) {
       Emit(local, true, true);
       break;
     }
-    case kEMRArc: case kEMRChord: case kEMRPie: {
+    case kEMRArc:
+    case kEMRChord:
+    case kEMRPie: {
       const int kind = type == kEMRArc ? 0 : type == kEMRChord ? 1 : 2;
       Emit(dc_.ArcPath(ERect(in, 0), QPointF(in.S32(16), in.S32(20)), QPointF(in.S32(24), in.S32(28)), kind), kind != 0,
            true);
       break;
     }
-    case kEMRPolyBezier: case kEMRPolygon: case kEMRPolyline: case kEMRPolyBezierTo: case kEMRPolylineTo:
+    case kEMRPolyBezier:
+    case kEMRPolygon:
+    case kEMRPolyline:
+    case kEMRPolyBezierTo:
+    case kEMRPolylineTo:
       Poly(EPoints(in, 20, in.U32(16), false), type, type == kEMRPolyBezierTo || type == kEMRPolylineTo);
       break;
-    case kEMRPolyBezier16: case kEMRPolygon16: case kEMRPolyline16: case kEMRPolyBezierTo16: case kEMRPolylineTo16:
+    case kEMRPolyBezier16:
+    case kEMRPolygon16:
+    case kEMRPolyline16:
+    case kEMRPolyBezierTo16:
+    case kEMRPolylineTo16:
       Poly(EPoints(in, 20, in.U32(16), true), type, type == kEMRPolyBezierTo16 || type == kEMRPolylineTo16);
       break;
-    case kEMRPolyPolyline: case kEMRPolyPolygon: case kEMRPolyPolyline16: case kEMRPolyPolygon16:
-      PolyPoly(in, type);
-      break;
+    case kEMRPolyPolyline:
+    case kEMRPolyPolygon:
+    case kEMRPolyPolyline16:
+    case kEMRPolyPolygon16: PolyPoly(in, type); break;
     case kEMRBeginPath: inPath_ = true, figureOpen_ = false, path_ = QPainterPath(); break;
     case kEMREndPath: inPath_ = false; break;
-    case kEMRCloseFigure: if (inPath_) path_.closeSubpath(), figureOpen_ = false; break;
+    case kEMRCloseFigure:
+      if (inPath_) path_.closeSubpath(), figureOpen_ = false;
+      break;
     case kEMRFillPath: PathOp(0); break;
     case kEMRStrokeAndFillPath: PathOp(2); break;
     case kEMRStrokePath: PathOp(1); break;
     case kEMRSelectClipPath:  // mode
       if (!path_.isEmpty()) {
         QPainterPath region = path_;
-        region.setFillRule(s.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+        region.setFillRule(s.polyFill == kFillWinding ? Qt::WindingFill : Qt::OddEvenFill);
         dc_.CombineClip(dc_.PathRegion(region), int(in.U32(0)));
       }
       inPath_ = false, path_ = QPainterPath();
@@ -216,7 +241,7 @@ void TEMFRecordPlayer::Play(const TMetafileRecord& record) {
       bool empty = false;
       const std::optional<TMetafileRegion> region = EMFRecordRegion(record, &empty);
       const int mode = int(in.U32(4));
-      if (empty && mode == 5) s.clip.reset();
+      if (empty && mode == kClipCopy) s.clip.reset();
       else if (region) dc_.CombineClip(dc_.RegionOf(region->rects, dc_.Device()), mode);
       break;
     }
@@ -254,13 +279,15 @@ void TEMFRecordPlayer::Play(const TMetafileRecord& record) {
         text += wide ? QChar(in.U16(o)) : QChar(char16_t(in.p[o]));
       }
       std::vector<double> dx;
-      for (std::uint32_t i = 0; i < std::uint32_t(text.size()) && offDx >= 8 && in.Has(size_t(offDx) - 8 + 4 * i, 4); ++i)
+      for (std::uint32_t i = 0; i < std::uint32_t(text.size()) && offDx >= 8 && in.Has(size_t(offDx) - 8 + 4 * i, 4);
+           ++i)
         dx.push_back(in.S32(size_t(offDx) - 8 + 4 * i));
       if (int(dx.size()) != text.size()) dx.clear();
       dc_.Text(at, text, dx, (options & 2) ? std::optional<QRectF>(rect) : std::nullopt, options & 4);
       break;
     }
-    case kEMRStretchDIBits: {  // bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits, usage, rop, cxDest, cyDest
+    case kEMRStretchDIBits: {  // bounds, xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits, usage,
+                               // rop, cxDest, cyDest
       const QRectF dest(in.S32(16), in.S32(20), in.S32(64), in.S32(68));
       const QRectF src(in.S32(24), in.S32(28), in.S32(32), in.S32(36));
       dc_.DrawDIBImage(DibImage(in, in.U32(40), in.U32(44), in.U32(48), in.U32(52)), dest, src, in.U32(60), true);
@@ -273,7 +300,8 @@ void TEMFRecordPlayer::Play(const TMetafileRecord& record) {
       break;
     }
     case kEMRBitBlt:
-    case kEMRStretchBlt: {  // bounds, xDest, yDest, cxDest, cyDest, rop, xSrc, ySrc, xform(24), bk, usage, offBmi, cbBmi, offBits, cbBits [cxSrc, cySrc]
+    case kEMRStretchBlt: {  // bounds, xDest, yDest, cxDest, cyDest, rop, xSrc, ySrc, xform(24), bk, usage, offBmi,
+                            // cbBmi, offBits, cbBits [cxSrc, cySrc]
       const QRectF dest(in.S32(16), in.S32(20), in.S32(24), in.S32(28));
       const std::uint32_t rop = in.U32(32);
       const bool stretch = type == kEMRStretchBlt;

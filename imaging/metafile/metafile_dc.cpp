@@ -67,8 +67,10 @@ TMetafileDC::TMetafileDC(const TMetafile& mf, QPainter& painter, QSize size, con
 
 void TMetafileDC::SetUpEMFDevice() {
   // The frame (0.01 mm) in reference-device pixels is what the picture shows.
-  const double pxPerMmX = mf_.deviceMmX > 0 && mf_.devicePixelsX > 0 ? double(mf_.devicePixelsX) / mf_.deviceMmX : 96 / 25.4;
-  const double pxPerMmY = mf_.deviceMmY > 0 && mf_.devicePixelsY > 0 ? double(mf_.devicePixelsY) / mf_.deviceMmY : 96 / 25.4;
+  const double pxPerMmX =
+      mf_.deviceMmX > 0 && mf_.devicePixelsX > 0 ? double(mf_.devicePixelsX) / mf_.deviceMmX : 96 / 25.4;
+  const double pxPerMmY =
+      mf_.deviceMmY > 0 && mf_.devicePixelsY > 0 ? double(mf_.devicePixelsY) / mf_.deviceMmY : 96 / 25.4;
   QRectF frame(mf_.box.left * pxPerMmX / 100, mf_.box.top * pxPerMmY / 100, mf_.box.Width() * pxPerMmX / 100,
                mf_.box.Height() * pxPerMmY / 100);
   if (frame.width() <= 0 || frame.height() <= 0)
@@ -86,10 +88,10 @@ QTransform TMetafileDC::Transform() const {
     // picture in the others; the viewport's origin moves the picture in all of them.
     QRectF window(s.windowOrg, QSizeF(s.windowExt.x(), s.windowExt.y()));
     if (window.width() == 0 || window.height() == 0) window = QRectF(0, 0, screen_.width(), screen_.height());
-    const bool scaled = s.mapMode == 7 || s.mapMode == 8;
+    const bool scaled = s.mapMode == kMapIsotropic || s.mapMode == kMapAnisotropic;
     double sx = (scaled ? s.viewportExt.x() : screen_.width()) / window.width();
     double sy = (scaled ? s.viewportExt.y() : screen_.height()) / window.height();
-    if (s.mapMode == 7) {  // isotropic: the smaller scale on both axes
+    if (s.mapMode == kMapIsotropic) {  // the smaller scale on both axes
       const double m = std::min(std::abs(sx), std::abs(sy));
       sx = std::copysign(m, sx), sy = std::copysign(m, sy);
     }
@@ -103,16 +105,16 @@ QTransform TMetafileDC::Transform() const {
            QTransform::fromTranslate(s.viewportOrg.x(), s.viewportOrg.y());
   };
   switch (s.mapMode) {
-    case 2: page = fixed(10, true); break;          // MM_LOMETRIC
-    case 3: page = fixed(100, true); break;         // MM_HIMETRIC
-    case 4: page = fixed(1 / 0.254, true); break;   // MM_LOENGLISH
-    case 5: page = fixed(1 / 0.0254, true); break;  // MM_HIENGLISH
-    case 6: page = fixed(1 / 0.01764, true); break; // MM_TWIPS
-    case 7:
-    case 8: {
+    case kMapLoMetric: page = fixed(10, true); break;
+    case kMapHiMetric: page = fixed(100, true); break;
+    case kMapLoEnglish: page = fixed(1 / 0.254, true); break;
+    case kMapHiEnglish: page = fixed(1 / 0.0254, true); break;
+    case kMapTwips: page = fixed(1 / 0.01764, true); break;
+    case kMapIsotropic:
+    case kMapAnisotropic: {
       const double wx = s.windowExt.x() ? s.windowExt.x() : 1, wy = s.windowExt.y() ? s.windowExt.y() : 1;
       double sx = s.viewportExt.x() / wx, sy = s.viewportExt.y() / wy;
-      if (s.mapMode == 7) {  // isotropic: the smaller scale on both axes
+      if (s.mapMode == kMapIsotropic) {  // the smaller scale on both axes
         const double m = std::min(std::abs(sx), std::abs(sy));
         sx = std::copysign(m, sx), sy = std::copysign(m, sy);
       }
@@ -120,8 +122,7 @@ QTransform TMetafileDC::Transform() const {
              QTransform::fromTranslate(s.viewportOrg.x(), s.viewportOrg.y());
       break;
     }
-    default:
-      page = QTransform::fromTranslate(s.viewportOrg.x() - s.windowOrg.x(), s.viewportOrg.y() - s.windowOrg.y());
+    default: page = QTransform::fromTranslate(s.viewportOrg.x() - s.windowOrg.x(), s.viewportOrg.y() - s.windowOrg.y());
   }
   return s.world * page * device_;
 }
@@ -130,11 +131,12 @@ QTransform TMetafileDC::Transform() const {
 
 QPen TMetafileDC::Pen(const QTransform& t) const {
   const TPenObj& pen = state.pen;
-  if ((pen.style & 0xF) == 5) return Qt::NoPen;
+  const int style = pen.style & kPenStyleMask;
+  if (style == kPenNull) return Qt::NoPen;
   const double w = std::max(1.0, pen.width * ScaleOf(t));
   QPen q(pen.color, w);
   static const Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-  if ((pen.style & 0xF) < 5) q.setStyle(kStyles[pen.style & 0xF]);
+  if (style < kPenNull) q.setStyle(kStyles[style]);  // kPenSolid to kPenDashDotDot
   q.setCapStyle(Qt::FlatCap);
   q.setJoinStyle(Qt::MiterJoin);
   return q;
@@ -142,35 +144,35 @@ QPen TMetafileDC::Pen(const QTransform& t) const {
 
 QBrush TMetafileDC::BrushOf(const TBrushObj& b) const {
   switch (b.style) {
-    case 1: return Qt::NoBrush;
-    case 2: {
-      static const Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern, Qt::BDiagPattern,
-                                              Qt::CrossPattern, Qt::DiagCrossPattern};
+    case kBrushNull: return Qt::NoBrush;
+    case kBrushHatched: {
+      static const Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                              Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
       return QBrush(b.color, kHatch[std::clamp(b.hatch, 0, 5)]);
     }
-    case 3:
-    case 5:
-    case 6: return b.pattern.isNull() ? QBrush(b.color) : QBrush(b.pattern);
+    case kBrushPattern:
+    case kBrushDibPattern:
+    case kBrushDibPatternPt: return b.pattern.isNull() ? QBrush(b.color) : QBrush(b.pattern);
     default: return QBrush(b.color);
   }
 }
 
 void TMetafileDC::SetMix() {
   switch (state.rop2) {
-    case 6: p_.setCompositionMode(QPainter::RasterOp_NotDestination); break;              // R2_NOT
-    case 7: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;        // R2_XORPEN
-    case 9: p_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;        // R2_MASKPEN
-    case 10: p_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;    // R2_NOTXORPEN
-    case 15: p_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;        // R2_MERGEPEN
+    case kMixNot: p_.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    case kMixXorPen: p_.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case kMixMaskPen: p_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case kMixNotXorPen: p_.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+    case kMixMergePen: p_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     default: p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
 }
 
 QBrush TMetafileDC::Mixed(const QBrush& brush) const {
   if (brush.style() == Qt::NoBrush) return brush;
-  if (state.rop2 == 1) return QBrush(Qt::black);  // R2_BLACK
-  if (state.rop2 == 16) return QBrush(Qt::white);  // R2_WHITE
-  if (state.rop2 == 4 && brush.style() != Qt::TexturePattern) {  // R2_NOTCOPYPEN
+  if (state.rop2 == kMixBlack) return QBrush(Qt::black);
+  if (state.rop2 == kMixWhite) return QBrush(Qt::white);
+  if (state.rop2 == kMixNotCopyPen && brush.style() != Qt::TexturePattern) {
     QBrush inverse = brush;
     const QColor c = brush.color();
     inverse.setColor(QColor(255 - c.red(), 255 - c.green(), 255 - c.blue()));
@@ -195,12 +197,12 @@ void TMetafileDC::DrawPath(const QPainterPath& path, bool fill, bool stroke) {
 void TMetafileDC::DrawPathMixed(const QPainterPath& path, bool fill, bool stroke) {
   const QTransform t = Transform();
   QPainterPath device = t.map(path);
-  device.setFillRule(state.polyFill == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+  device.setFillRule(state.polyFill == kFillWinding ? Qt::WindingFill : Qt::OddEvenFill);
   ApplyClip();
   if (fill) {
     const QBrush brush = Brush();
     if (brush.style() != Qt::NoBrush) {
-      if (brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern && state.bkMode == 2)
+      if (brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern && state.bkMode == kBackgroundOpaque)
         p_.fillPath(device, Mixed(QBrush(state.bkColor)));
       p_.fillPath(device, Mixed(brush));
       Touch(device.boundingRect());
@@ -217,15 +219,15 @@ void TMetafileDC::DrawPathMixed(const QPainterPath& path, bool fill, bool stroke
 }
 
 void TMetafileDC::ApplyClip() {
-  if (state.clip)
-    p_.setClipRegion(*state.clip);
-  else
-    p_.setClipping(false);
+  if (state.clip) p_.setClipRegion(*state.clip);
+  else p_.setClipping(false);
 }
 
 QPainterPath TMetafileDC::ArcPath(QRectF box, QPointF start, QPointF end, int kind) const {
   const QPointF c = box.center();
-  const auto angle = [&](QPointF p) { return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180 / M_PI; };
+  const auto angle = [&](QPointF p) {
+    return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180 / M_PI;
+  };
   const double a0 = angle(start);
   double sweep = angle(end) - a0;
   if (sweep <= 0) sweep += 360;
@@ -277,17 +279,17 @@ QRegion TMetafileDC::RegionOf(const std::vector<TMetafileBox>& rects, const QTra
 }
 
 void TMetafileDC::IntersectClip(const QRectF& logical, bool exclude) {
-  CombineClip(PolygonRegion(Transform().map(QPolygonF(logical))), exclude ? 4 : 1);
+  CombineClip(PolygonRegion(Transform().map(QPolygonF(logical))), exclude ? kClipDiff : kClipAnd);
 }
 
 void TMetafileDC::CombineClip(const QRegion& region, int mode) {
   const QRegion current = state.clip ? *state.clip : Whole();
   switch (mode) {
-    case 1: state.clip = current & region; break;
-    case 2: state.clip = current | region; break;
-    case 3: state.clip = current ^ region; break;
-    case 4: state.clip = current - region; break;
-    case 5: state.clip = region; break;
+    case kClipAnd: state.clip = current & region; break;
+    case kClipOr: state.clip = current | region; break;
+    case kClipXor: state.clip = current ^ region; break;
+    case kClipDiff: state.clip = current - region; break;
+    case kClipCopy: state.clip = region; break;
     default: break;
   }
 }
@@ -316,8 +318,8 @@ void TMetafileDC::FrameRegion(const std::vector<TMetafileBox>& rects, QSizeF str
   const QPointF d = t.map(QPointF(stroke.width(), stroke.height())) - t.map(QPointF(0, 0));
   const int dx = std::clamp(int(std::lround(std::abs(d.x()))), 1, size_.width());
   const int dy = std::clamp(int(std::lround(std::abs(d.y()))), 1, size_.height());
-  const QRegion inner = outer & outer.translated(dx, 0) & outer.translated(-dx, 0) & outer.translated(0, dy) &
-                        outer.translated(0, -dy);
+  const QRegion inner =
+      outer & outer.translated(dx, 0) & outer.translated(-dx, 0) & outer.translated(0, dy) & outer.translated(0, -dy);
   FillRegion(outer - inner, brush);
 }
 
@@ -327,7 +329,7 @@ void TMetafileDC::Text(QPointF at, const QString& text, const std::vector<double
                        bool clipToRect) {
   if (text.isEmpty()) return;
   const QTransform t = Transform();
-  const bool updateCP = state.textAlign & 1;
+  const bool updateCP = state.textAlign & kAlignUpdatePosition;
   if (updateCP) at = state.position;
   const double scaleY = std::sqrt(t.m12() * t.m12() + t.m22() * t.m22());
   const double scaleX = std::sqrt(t.m11() * t.m11() + t.m21() * t.m21());
@@ -354,12 +356,13 @@ void TMetafileDC::Text(QPointF at, const QString& text, const std::vector<double
   p_.translate(origin);
   if (state.font.escapement) p_.rotate(-state.font.escapement / 10.0 * (t.m22() < 0 ? -1 : 1));
   double x = 0, y = 0;
-  const int h = state.textAlign & 6, v = state.textAlign & 24;
-  if (h == 6) x = -width / 2;
-  else if (h == 2) x = -width;
-  if (v == 0) y = fm.ascent();
-  else if (v == 8) y = -fm.descent();
-  if (state.bkMode == 2 && !opaqueRect) p_.fillRect(QRectF(x, y - fm.ascent(), width, fm.height()), state.bkColor);
+  const int h = state.textAlign & kAlignHorizontalMask, v = state.textAlign & kAlignVerticalMask;
+  if (h == kAlignCenter) x = -width / 2;
+  else if (h == kAlignRight) x = -width;
+  if (v == kAlignTop) y = fm.ascent();
+  else if (v == kAlignBottom) y = -fm.descent();
+  if (state.bkMode == kBackgroundOpaque && !opaqueRect)
+    p_.fillRect(QRectF(x, y - fm.ascent(), width, fm.height()), state.bkColor);
   Touch(p_.transform().mapRect(QRectF(x, y - fm.ascent(), width, fm.height())));
   p_.setPen(state.textColor);
   if (dx.empty()) {
@@ -389,7 +392,8 @@ QFont TMetafileDC::Font(double scaleX, double scaleY) const {
   font.setPixelSize(pixels(px));
   if (f.height > 0) {
     const QFontMetricsF cell(font);
-    if (cell.ascent() + cell.descent() > 0) font.setPixelSize(pixels(px * font.pixelSize() / (cell.ascent() + cell.descent())));
+    if (cell.ascent() + cell.descent() > 0)
+      font.setPixelSize(pixels(px * font.pixelSize() / (cell.ascent() + cell.descent())));
   }
   if (f.width != 0) {
     const double average = QFontMetricsF(font).averageCharWidth();
@@ -440,7 +444,7 @@ void TMetafileDC::RopFill(QRectF dest, std::uint32_t rop) {
     case 0x00000042: p_.fillPath(path, Qt::black); break;  // BLACKNESS
     case 0x00FF0062: p_.fillPath(path, Qt::white); break;  // WHITENESS
     case 0x00F00021: p_.fillPath(path, Brush()); break;    // PATCOPY
-    case 0x00550009:  // DSTINVERT
+    case 0x00550009:                                       // DSTINVERT
       p_.setCompositionMode(QPainter::RasterOp_NotDestination);
       p_.fillPath(path, Qt::black);
       break;
@@ -470,7 +474,7 @@ void TMetafileDC::SetObject(std::uint32_t index, TObject obj) {
 }
 
 void TMetafileDC::Select(std::uint32_t index) {
-  if (mf_.kind == TMetafileKind::EMF && (index & 0x80000000u)) return SelectStock(index & 0x7FFFFFFF);
+  if (mf_.kind == TMetafileKind::EMF && (index & kStockObjectFlag)) return SelectStock(index & ~kStockObjectFlag);
   if (index >= objects_.size()) return;
   const TObject& o = objects_[index];
   if (auto* pen = std::get_if<TPenObj>(&o)) state.pen = *pen;
@@ -478,14 +482,23 @@ void TMetafileDC::Select(std::uint32_t index) {
   if (auto* font = std::get_if<TFontObj>(&o)) state.font = *font;
 }
 
-void TMetafileDC::SelectStock(std::uint32_t n) {
+namespace {
+
+// The stock brushes from white to black; the null brush for any other index.
+TBrushObj StockBrush(std::uint32_t n) {
   static const int kGray[] = {255, 192, 128, 64, 0};
-  if (n <= 4) state.brush = TBrushObj{0, QColor(kGray[n], kGray[n], kGray[n]), 0, {}};
-  else if (n == 5) state.brush = TBrushObj{1, Qt::white, 0, {}};
-  else if (n == 6) state.pen = TPenObj{0, 0, Qt::white};
-  else if (n == 7) state.pen = TPenObj{0, 0, Qt::black};
-  else if (n == 8) state.pen = TPenObj{5, 0, Qt::black};
-  else if (n >= 10 && n <= 17) state.font = TFontObj{};
+  if (n <= kStockBlackBrush) return TBrushObj{kBrushSolid, QColor(kGray[n], kGray[n], kGray[n]), 0, {}};
+  return TBrushObj{kBrushNull, Qt::white, 0, {}};
+}
+
+}  // namespace
+
+void TMetafileDC::SelectStock(std::uint32_t n) {
+  if (n <= kStockNullBrush) state.brush = StockBrush(n);
+  else if (n == kStockWhitePen) state.pen = TPenObj{kPenSolid, 0, Qt::white};
+  else if (n == kStockBlackPen) state.pen = TPenObj{kPenSolid, 0, Qt::black};
+  else if (n == kStockNullPen) state.pen = TPenObj{kPenNull, 0, Qt::black};
+  else if (n >= kStockFirstFont && n <= kStockLastFont) state.font = TFontObj{};
 }
 
 void TMetafileDC::Delete(std::uint32_t index) {
@@ -499,14 +512,10 @@ const std::vector<TMetafileBox>* TMetafileDC::RegionAt(std::uint32_t index) cons
 }
 
 TBrushObj TMetafileDC::BrushObjectAt(std::uint32_t index) const {
-  if (mf_.kind == TMetafileKind::EMF && (index & 0x80000000u)) {
-    static const int kGray[] = {255, 192, 128, 64, 0};
-    const std::uint32_t n = index & 0x7FFFFFFF;
-    return n <= 4 ? TBrushObj{0, QColor(kGray[n], kGray[n], kGray[n]), 0, {}} : TBrushObj{1, Qt::white, 0, {}};
-  }
+  if (mf_.kind == TMetafileKind::EMF && (index & kStockObjectFlag)) return StockBrush(index & ~kStockObjectFlag);
   if (index < objects_.size())
     if (const auto* brush = std::get_if<TBrushObj>(&objects_[index])) return *brush;
-  return TBrushObj{1, Qt::white, 0, {}};
+  return StockBrush(kStockNullBrush);
 }
 
 void TMetafileDC::SaveDC() {

@@ -60,17 +60,17 @@ enum class TLogFontLayout { Wmf16, Emf32 };
 TFontObj ReadLogFont(const TParamReader& in, std::size_t offset, TLogFontLayout layout);
 
 struct TDCState {
-  int mapMode = 1;  // MM_TEXT
+  int mapMode = kMapText;
   QPointF windowOrg{0, 0}, windowExt{1, 1}, viewportOrg{0, 0}, viewportExt{1, 1};
   QTransform world;
   TPenObj pen;
   TBrushObj brush;
   TFontObj font;
   QColor textColor = Qt::black, bkColor = Qt::white;
-  int bkMode = 2;  // OPAQUE
+  int bkMode = kBackgroundOpaque;
   int textAlign = 0;
-  int polyFill = 1;  // ALTERNATE
-  int rop2 = 13;     // R2_COPYPEN: how pens and brushes mix with the picture
+  int polyFill = kFillAlternate;
+  int rop2 = kMixCopyPen;
   QPointF position;
   std::optional<QRegion> clip;  // image pixels
 };
@@ -101,8 +101,8 @@ class TMetafileDC {
   QBrush Brush() const { return BrushOf(state.brush); }
   QBrush BrushOf(const TBrushObj& b) const;
   // The mix mode of pens and brushes: the painter's composition for the raster
-  // operations, a fixed or inverted colour for the others. R2_NOP draws nothing.
-  bool Mixes() const { return state.rop2 != 11; }
+  // operations, a fixed or inverted colour for the others. kMixNop draws nothing.
+  bool Mixes() const { return state.rop2 != kMixNop; }
   void SetMix();
   QBrush Mixed(const QBrush& brush) const;
   QPen Mixed(QPen pen) const;
@@ -120,7 +120,7 @@ class TMetafileDC {
   // The union of the region's rectangles (right and bottom edges outside) through `t`.
   QRegion RegionOf(const std::vector<TMetafileBox>& rects, const QTransform& t) const;
   void IntersectClip(const QRectF& logical, bool exclude);
-  // Combines `region` (image pixels) with the clip: 1 and, 2 or, 3 xor, 4 diff, 5 copy.
+  // Combines `region` (image pixels) with the clip as `mode` (a TClipMode) says.
   void CombineClip(const QRegion& region, int mode);
   void OffsetClip(QPointF logical);
   // Fills a region (image pixels) with `brush`, or inverts what lies under it.

@@ -25,7 +25,8 @@ using metafile::TMetafileDC;
 // to a console program's user; errors still go through.
 QtMessageHandler g_handlerBeforeStartUp = nullptr;
 void QuietStartUp(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if ((type == QtCriticalMsg || type == QtFatalMsg) && g_handlerBeforeStartUp) g_handlerBeforeStartUp(type, context, text);
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && g_handlerBeforeStartUp)
+    g_handlerBeforeStartUp(type, context, text);
 }
 
 QGuiApplication* MakeOffscreenApplication() {

@@ -23,7 +23,7 @@ QString Ansi(const TParamReader& in, size_t o, int count) {
   return QString::fromLatin1(reinterpret_cast<const char*>(in.p.data() + o), count);
 }
 
-bool ScaledMode(const TDCState& s) { return s.mapMode == 7 || s.mapMode == 8; }
+bool ScaledMode(const TDCState& s) { return s.mapMode == kMapIsotropic || s.mapMode == kMapAnisotropic; }
 
 // The viewport's extent changes only in the scaled modes, and never to nothing.
 void SetViewportExt(TDCState& s, QPointF ext) {
@@ -71,13 +71,13 @@ void PlayWMFRecord(TMetafileDC& dc, const TMetafileRecord& record) {
     case kMetaCreateBrushIndirect: dc.AddObject(TBrushObj{in.U16(0), ColorRef(in.U32(2)), in.U16(6), {}}); break;
     case kMetaCreateFontIndirect: dc.AddObject(ReadLogFont(in, 0, TLogFontLayout::Wmf16)); break;
     case kMetaDIBCreatePatternBrush: {  // style, usage, packed DIB
-      TBrushObj b{3, Qt::black, 0, {}};
+      TBrushObj b{kBrushPattern, Qt::black, 0, {}};
       if (in.p.size() > 4) b.pattern = TMetafileDC::PackedDIBImage(in.p.subspan(4), false);
       dc.AddObject(b);
       break;
     }
     case kMetaCreatePatternBrush:  // an old bitmap: shown as a grey brush
-      dc.AddObject(TBrushObj{0, Qt::gray, 0, {}});
+      dc.AddObject(TBrushObj{kBrushSolid, Qt::gray, 0, {}});
       break;
     case kMetaCreatePalette: dc.AddObject(TPaletteObj{}); break;
     case kMetaCreateRegion: {  // a malformed region still takes its slot, empty
@@ -86,7 +86,7 @@ void PlayWMFRecord(TMetafileDC& dc, const TMetafileRecord& record) {
       break;
     }
     case kMetaSelectClipRegion:
-      if (const auto* rects = dc.RegionAt(in.U16(0))) dc.CombineClip(dc.RegionOf(*rects, dc.Transform()), 5);
+      if (const auto* rects = dc.RegionAt(in.U16(0))) dc.CombineClip(dc.RegionOf(*rects, dc.Transform()), kClipCopy);
       break;
     case kMetaFillRegion:  // region, brush
       if (const auto* rects = dc.RegionAt(in.U16(0)))
@@ -184,13 +184,15 @@ void PlayWMFRecord(TMetafileDC& dc, const TMetafileRecord& record) {
       break;
     case kMetaDIBStretchBlt:  // rop, srcH, srcW, ySrc, xSrc, destH, destW, yDest, xDest, DIB
       if (in.p.size() == 20) dc.RopFill(QRectF(in.S16(18), in.S16(16), in.S16(14), in.S16(12)), in.U32(0));
-      else DIB(dc, in, 20, QRectF(in.S16(18), in.S16(16), in.S16(14), in.S16(12)),
-               QRectF(in.S16(10), in.S16(8), in.S16(6), in.S16(4)), false);
+      else
+        DIB(dc, in, 20, QRectF(in.S16(18), in.S16(16), in.S16(14), in.S16(12)),
+            QRectF(in.S16(10), in.S16(8), in.S16(6), in.S16(4)), false);
       break;
     case kMetaDIBBitBlt:  // rop, ySrc, xSrc, height, width, yDest, xDest, DIB
       if (in.p.size() == 18) dc.RopFill(QRectF(in.S16(16), in.S16(14), in.S16(12), in.S16(10)), in.U32(0));
-      else DIB(dc, in, 16, QRectF(in.S16(14), in.S16(12), in.S16(10), in.S16(8)),
-               QRectF(in.S16(6), in.S16(4), in.S16(10), in.S16(8)), false);
+      else
+        DIB(dc, in, 16, QRectF(in.S16(14), in.S16(12), in.S16(10), in.S16(8)),
+            QRectF(in.S16(6), in.S16(4), in.S16(10), in.S16(8)), false);
       break;
     case kMetaPatBlt:  // rop, h, w, y, x
       dc.RopFill(QRectF(in.S16(10), in.S16(8), in.S16(6), in.S16(4)), in.U32(0));
