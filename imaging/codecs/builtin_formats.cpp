@@ -16,6 +16,10 @@ TFileFormats BuiltinFileFormats() {
   RegisterMetafileFormats(readers, writers);  // wmf, emf
   RegisterGIFFormats(readers, writers);
   RegisterICOFormats(readers, writers);
+  RegisterWebPFormats(readers, writers);
+  RegisterAVIFFormats(readers, writers);
+  RegisterHEIFFormats(readers, writers);  // heic, heif
+  RegisterJXLFormats(readers, writers);
   formats.bmpReader = MakeStandaloneBMPReader();
   formats.bmpWriter = MakeStandaloneBMPWriter();
   return formats;

@@ -18,6 +18,10 @@ void RegisterTIFFFormats(TReaderList& readers, TWriterList& writers);
 void RegisterMetafileFormats(TReaderList& readers, TWriterList& writers);
 void RegisterGIFFormats(TReaderList& readers, TWriterList& writers);
 void RegisterICOFormats(TReaderList& readers, TWriterList& writers);
+void RegisterWebPFormats(TReaderList& readers, TWriterList& writers);
+void RegisterAVIFFormats(TReaderList& readers, TWriterList& writers);
+void RegisterHEIFFormats(TReaderList& readers, TWriterList& writers);  // heic, heif
+void RegisterJXLFormats(TReaderList& readers, TWriterList& writers);
 
 // The BMP reader and writer outside the lists (SaveToStream, ReadData, WriteData).
 std::unique_ptr<TFileFormatReader> MakeStandaloneBMPReader();
