@@ -122,11 +122,15 @@ int ExpectedComposite(int value, int alpha, int max, int bg) {
   return int(std::floor((v * a + bg / 255.0 * (1.0 - a)) * 255.0 + 0.5));
 }
 
-int LargestDifference(const TPixelGraphic& ours, const TReferenceSamples& ref, TColor background, std::string* where) {
+int LargestDifference(const TPixelGraphic& ours, const TReferenceSamples& ref, TColor background, std::string* where,
+                      bool colourForGray) {
   const bool grayRef = ref.Channels <= 2;
-  const bool alpha = ref.Channels == 2 || ref.Channels == 4;
+  const bool alpha = ref.HasAlpha();
   if (ours.Width() != ref.Width || ours.Height() != ref.Height) return -1;
-  if (ours.BitCountNum() != (grayRef ? 2 : 3)) return -1;
+  // A grey reference against a colour picture: each channel against the grey level, the
+  // background's channels each their own.
+  const bool grayInColour = grayRef && colourForGray;
+  if (ours.BitCountNum() != (grayRef && !grayInColour ? 2 : 3)) return -1;
   const int bgRGB[3] = {GetRValue(background), GetGValue(background), GetBValue(background)};
   const int bgGray = (bgRGB[0] + bgRGB[1] + bgRGB[2]) / 3;
   int largest = 0;
@@ -134,9 +138,11 @@ int LargestDifference(const TPixelGraphic& ours, const TReferenceSamples& ref, T
     const std::uint8_t* row = ours.ScanLine(y);
     for (int x = 0; x < ref.Width; ++x) {
       const int a = alpha ? ref.At(x, y, ref.Channels - 1) : ref.MaxValue;
-      for (int c = 0; c < (grayRef ? 1 : 3); ++c) {
-        const int expected = ExpectedComposite(ref.At(x, y, c), a, ref.MaxValue, grayRef ? bgGray : bgRGB[c]);
-        const int got = grayRef ? row[x] : row[3 * x + 2 - c];
+      for (int c = 0; c < (grayRef && !grayInColour ? 1 : 3); ++c) {
+        const int sample = ref.At(x, y, grayRef ? 0 : c);
+        const int bg = grayInColour ? bgRGB[c] : grayRef ? bgGray : bgRGB[c];
+        const int expected = ExpectedComposite(sample, a, ref.MaxValue, bg);
+        const int got = grayRef && !grayInColour ? row[x] : row[3 * x + 2 - c];
         const int d = std::abs(expected - got);
         if (d > largest) {
           largest = d;

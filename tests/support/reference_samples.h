@@ -16,6 +16,7 @@ struct TReferenceSamples {
   int Channels = 0;                    // 1 grey, 2 grey + alpha, 3 RGB, 4 RGBA
   int MaxValue = 255;                  // of the samples as stored
   std::vector<std::uint16_t> Samples;  // Width x Height x Channels, top row first
+  bool HasAlpha() const { return Channels == 2 || Channels == 4; }
   std::uint16_t At(int x, int y, int c) const {
     return Samples[(std::size_t(y) * std::size_t(Width) + std::size_t(x)) * std::size_t(Channels) + std::size_t(c)];
   }
@@ -34,9 +35,9 @@ int ExpectedComposite(int value, int alpha, int max, int bg);
 
 // Compares our picture with the reference after compositing over `background`;
 // the largest difference of a channel, or -1 when the sizes or kinds differ (an 8-bit
-// grey picture for grey references, 24 bits otherwise). `where` gets the first pixel
-// that differs most.
+// grey picture for grey references, 24 bits otherwise, or 24 bits for both with
+// `colourForGray`). `where` gets the first pixel that differs most.
 int LargestDifference(const TPixelGraphic& ours, const TReferenceSamples& reference, TColor background,
-                      std::string* where = nullptr);
+                      std::string* where = nullptr, bool colourForGray = false);
 
 }  // namespace lumora::test
