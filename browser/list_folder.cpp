@@ -19,10 +19,19 @@ const QString kImageTypeList = QStringLiteral(".JPG.GIF.BMP.ICO.TIF.PNG.PCX.TGA.
 
 namespace {
 
-constexpr const char* kTypeMasks[10] = {"*.jpg;", "*.gif;", "*.bmp;", "*.ico;", "*.wmf;",
-                                        "*.avi;", "*.pcx;", "*.png;", "*.tga;", "*.tif;"};
+constexpr const char* kTypeMasks[kFileTypeCount] = {"*.jpg;", "*.gif;",  "*.bmp;",  "*.ico;",  "*.wmf;",
+                                                    "*.avi;", "*.pcx;",  "*.png;",  "*.tga;",  "*.tif;",
+                                                    "*.webp;", "*.avif;", "*.heic;", "*.heif;", "*.jxl;"};
+static_assert(sizeof(kDefaultFileTypes) == kFileTypeCount + 1);
 
 bool g_viewAllFiles = false;
+
+// Today's picture types are whole words: ".AVI" is no ".AVIF".
+bool IsTodaysImageType(const QString& dottedUpper) {
+  for (const char* type : {".WEBP", ".AVIF", ".HEIC", ".HEIF", ".JXL"})
+    if (dottedUpper == QLatin1String(type)) return true;
+  return false;
+}
 
 // Wildcard match on case-folded text: "*" any run, "?" one character.
 bool GlobMatch(QStringView name, QStringView mask) {
@@ -56,8 +65,11 @@ QString NormalisedMask(const QString& mask) {
 
 QString BuildFileMasks(const QString& fileTypes) {
   QString masks;
-  for (int i = 0; i < 10; ++i)
-    if (i < fileTypes.size() && fileTypes[i] == QLatin1Char('1')) masks += QLatin1String(kTypeMasks[i]);
+  // Types added after a setting was stored take their default (on).
+  for (int i = 0; i < kFileTypeCount; ++i) {
+    const bool on = i < fileTypes.size() ? fileTypes[i] == QLatin1Char('1') : kDefaultFileTypes[i] == '1';
+    if (on) masks += QLatin1String(kTypeMasks[i]);
+  }
   return masks;
 }
 
@@ -78,10 +90,15 @@ bool MatchesMask(const QString& name, const QString& mask) {
 bool IsImageFileName(const QString& name) {
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return false;
-  return kImageTypeList.contains(name.mid(dot).toUpper());
+  const QString type = name.mid(dot).toUpper();
+  return kImageTypeList.contains(type) || IsTodaysImageType(type);
 }
 
-bool IsImageTypeText(const QString& type) { return !type.isEmpty() && kImageTypeList.contains(type.toUpper()); }
+bool IsImageTypeText(const QString& type) {
+  if (type.isEmpty()) return false;
+  const QString upper = type.toUpper();
+  return kImageTypeList.contains(upper) || IsTodaysImageType(QLatin1Char('.') + upper);
+}
 
 bool ViewAllFiles() { return g_viewAllFiles; }
 void SetViewAllFiles(bool on) { g_viewAllFiles = on; }

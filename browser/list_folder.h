@@ -16,10 +16,12 @@ namespace lumora::browser {
 
 // ".JPG.GIF.BMP.ICO.TIF.PNG.PCX.TGA.WMF"
 extern const QString kImageTypeList;
-inline constexpr char kDefaultFileTypes[] = "1111111111";
+inline constexpr int kFileTypeCount = 15;
+inline constexpr char kDefaultFileTypes[] = "111111111111111";
 
-// One mask per enabled type ("1" at its position of the ten), in the fixed order
-// jpg gif bmp ico wmf avi pcx png tga tif, each ending in ";".
+// One mask per enabled type ("1" at its position), in the fixed order jpg gif bmp ico
+// wmf avi pcx png tga tif webp avif heic heif jxl, each ending in ";". Positions beyond
+// the end of `fileTypes` (a setting stored before a type existed) are on.
 QString BuildFileMasks(const QString& fileTypes);
 // The masks of a mask list: every piece that ends in ";" (a last piece without it is
 // not a mask); after each mask at most 100 characters of the rest are kept.
@@ -28,8 +30,9 @@ QStringList SplitFileMasks(const QString& masks);
 // name, with or without a dot.
 bool MatchesMask(const QString& name, const QString& mask);
 
-// The extension with its dot ("" without a dot), upper-cased, found in kImageTypeList.
-// An empty extension is no image type.
+// The extension with its dot ("" without a dot), upper-cased, found in kImageTypeList,
+// or one of today's types ".WEBP", ".AVIF", ".HEIC", ".HEIF", ".JXL" as a whole. An
+// empty extension is no image type.
 bool IsImageFileName(const QString& name);
 // The same test for a type without its dot (as kept for the file shown last).
 bool IsImageTypeText(const QString& type);

@@ -99,12 +99,17 @@ class FileListTest : public QObject {
   void masksFromFileTypes_data() {
     QTest::addColumn<QString>("types");
     QTest::addColumn<QString>("masks");
-    QTest::newRow("all") << "1111111111" << "*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;";
-    QTest::newRow("none") << "0000000000" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("short") << "01" << "*.gif;";
-    QTest::newRow("other characters") << "1x1Y000001" << "*.jpg;*.bmp;*.tif;";
-    QTest::newRow("longer") << "000000000011" << "";
+    // Types after the end of the text are on: today's five for a setting of ten.
+    const QString today = "*.webp;*.avif;*.heic;*.heif;*.jxl;";
+    QTest::newRow("all") << "111111111111111"
+                         << "*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;" + today;
+    QTest::newRow("all of ten") << "1111111111"
+                                << "*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;" + today;
+    QTest::newRow("none") << "000000000000000" << "";
+    QTest::newRow("none of ten") << "0000000000" << today;
+    QTest::newRow("short") << "01000000000000" << "*.gif;*.jxl;";
+    QTest::newRow("other characters") << "1x1Y0000010x1x0" << "*.jpg;*.bmp;*.tif;*.heic;";
+    QTest::newRow("longer") << "00000000000000011" << "";
   }
   void masksFromFileTypes() {
     QFETCH(QString, types);
@@ -158,6 +163,12 @@ class FileListTest : public QObject {
     QTest::newRow("avi not listed") << "clip.avi" << false;
     QTest::newRow("trailing dot") << "a." << true;
     QTest::newRow("wmf") << "x.wmf" << true;
+    QTest::newRow("webp") << "x.WebP" << true;
+    QTest::newRow("avif") << "x.avif" << true;
+    QTest::newRow("heic") << "x.HEIC" << true;
+    QTest::newRow("jxl") << "x.jxl" << true;
+    QTest::newRow("avi is no avif") << "clip.AVI" << false;
+    QTest::newRow("webp prefix") << "x.web" << false;
   }
   void imageTypeTest() {
     QFETCH(QString, name);
@@ -170,6 +181,8 @@ class FileListTest : public QObject {
     QVERIFY(IsImageTypeText("JPG"));
     QVERIFY(IsImageTypeText("png"));
     QVERIFY(!IsImageTypeText("AVI"));
+    QVERIFY(IsImageTypeText("WEBP"));
+    QVERIFY(IsImageTypeText("heic"));
   }
 
   void listingKeepsMaskOrderAndSkipsOddEntries() {
