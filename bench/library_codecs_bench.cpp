@@ -8,10 +8,6 @@
 // encoded files are made once with the formats' own encoders and kept in
 // /tmp/lumora-codec-bench. A peer that is not installed is left out with a line.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,8 +22,7 @@
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
 #include "tests/support/registered_formats.h"
-
-extern char** environ;
+#include "tests/support/run_program.h"
 
 namespace lumora {
 namespace {
@@ -36,26 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-// Runs a program (no shell), its output thrown away; true on exit status 0.
-bool Run(const std::vector<std::string>& argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool Have(const std::string& program) { return Run({"sh", "-c", "command -v " + program}); }
+bool Run(const std::vector<std::string>& argv) { return test::RunProgram(argv).has_value(); }
+bool Have(const std::string& program) { return test::HaveProgram(program); }
 
 fs::path WorkDir() {
   const fs::path dir = "/tmp/lumora-codec-bench";

@@ -175,10 +175,13 @@ class TBandReader {
       bandRows_ = std::min(Field<std::uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, layout.height), layout.height);
       if (bandRows_ == 0) bandRows_ = layout.height;
     }
-    if (!ImageSizeAllowed(rowBytes_, bandRows_, 8)) CheckImageSize(layout.width, bandRows_, 64);
+    // The band and one stored chunk (a strip or a tile) are held at once: both within the
+    // limits before they are allocated.
+    CheckImageSize(std::int64_t(rowBytes_), bandRows_, 8);
     band_.resize(rowBytes_ * bandRows_);
     const tmsize_t chunk = layout.tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (chunk <= 0) file.Raise();
+    CheckImageSize(std::int64_t(chunk), 1, 8);
     chunk_.resize(size_t(chunk));
   }
 
