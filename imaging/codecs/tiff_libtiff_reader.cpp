@@ -9,12 +9,16 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "imaging/codecs/buffered_input.h"
@@ -37,16 +41,17 @@ constexpr std::int64_t kMaxPixelsPerTiffByte = 8192;
 // ---- libtiff over memory, with its messages kept ----
 
 struct TMemoryFile {
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<const std::vector<std::uint8_t>> data;
+  const std::vector<std::uint8_t>& bytes() const { return *data; }
   std::uint64_t position = 0;
   std::string error;  // libtiff's first error text
 };
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
   auto* f = static_cast<TMemoryFile*>(handle);
-  if (size <= 0 || f->position >= f->bytes.size()) return 0;
-  const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(size), f->bytes.size() - f->position);
-  std::memcpy(buffer, f->bytes.data() + f->position, size_t(n));
+  if (size <= 0 || f->position >= f->bytes().size()) return 0;
+  const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(size), f->bytes().size() - f->position);
+  std::memcpy(buffer, f->bytes().data() + f->position, size_t(n));
   f->position += n;
   return tmsize_t(n);
 }
@@ -55,12 +60,12 @@ toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
   auto* f = static_cast<TMemoryFile*>(handle);
   std::uint64_t base = 0;
   if (whence == SEEK_CUR) base = f->position;
-  else if (whence == SEEK_END) base = f->bytes.size();
+  else if (whence == SEEK_END) base = f->bytes().size();
   f->position = base + offset;
   return f->position;
 }
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->bytes.size(); }
+toff_t SizeProc(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->bytes().size(); }
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
@@ -83,8 +88,8 @@ struct TTiffCloser {
 
 class TLibtiffFile {
  public:
-  explicit TLibtiffFile(std::vector<std::uint8_t> bytes) {
-    file_.bytes = std::move(bytes);
+  explicit TLibtiffFile(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+    file_.data = std::move(bytes);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(GetImageLimits().MaxPixelBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(options, &ErrorHandler, &file_);
@@ -94,7 +99,8 @@ class TLibtiffFile {
     TIFFOpenOptionsFree(options);
   }
   TIFF* get() const { return tiff_.get(); }
-  std::int64_t Size() const { return std::int64_t(file_.bytes.size()); }
+  std::int64_t Size() const { return std::int64_t(file_.bytes().size()); }
+  const std::shared_ptr<const std::vector<std::uint8_t>>& Bytes() const { return file_.data; }
   [[noreturn]] void Raise() const { kError.RaiseText(file_.error.empty() ? PGMessage(msgReadError) : file_.error); }
 
  private:
@@ -179,6 +185,9 @@ class TBandReader {
     // limits before they are allocated.
     CheckImageSize(std::int64_t(rowBytes_), bandRows_, 8);
     band_.resize(rowBytes_ * bandRows_);
+    // Strips of one plane decode straight into the band; tiles and planes go through a chunk.
+    direct_ = !layout.tiled && !(layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1);
+    if (direct_) return;
     const tmsize_t chunk = layout.tiled ? TIFFTileSize(tif) : TIFFStripSize(tif);
     if (chunk <= 0) file.Raise();
     CheckImageSize(std::int64_t(chunk), 1, 8);
@@ -200,6 +209,12 @@ class TBandReader {
     const std::uint32_t rows = std::min(bandRows_, layout_.height - top);
     // Samples of one pixel within a chunk, and where the plane's samples go.
     const size_t chunkSamples = separate ? 1 : layout_.samples;
+    if (direct_) {
+      if (TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, 0), band_.data(), tmsize_t(rows * rowBytes_)) < 0)
+        file_.Raise();
+      loaded_ = band;
+      return;
+    }
     for (int plane = 0; plane < planes; ++plane) {
       if (!layout_.tiled) {
         const tstrip_t strip = TIFFComputeStrip(tif, top, tsample_t(plane));
@@ -239,6 +254,7 @@ class TBandReader {
   size_t bytesPerSample_ = 1, rowBytes_ = 0;
   std::uint32_t bandRows_ = 0, tileWidth_ = 0;
   std::uint32_t loaded_ = UINT32_MAX;
+  bool direct_ = false;
   std::vector<std::uint8_t> band_, chunk_;
 };
 
@@ -252,57 +268,137 @@ void CmykRow(const std::uint8_t* cmyk, std::uint8_t* bgr, std::uint32_t width) {
   }
 }
 
-void ReadSampleRows(TLibtiffFile& file, const TLayout& layout, TPixelGraphic& image) {
-  const int color = layout.ColorSamples();
-  const bool alpha = layout.alphaSample >= 0 && color != 4;
-  const int maxValue = layout.bits == 16 ? 65535 : 255;
-  // The flattener's rows: the colour samples (and alpha), without other extra samples.
-  const TSampleFormat format{(color == 4 ? 4 : color) + (alpha ? 1 : 0), maxValue};
-  const TSampleFormat outFormat{color == 1 ? (alpha ? 2 : 1) : 3, maxValue};
-  const TColor background = AllocateFor(image, int(layout.width), int(layout.height), outFormat);
-  const TRowFlattener flattener(format, background);                    // not for CMYK
-  const TRowFlattener reducer(TSampleFormat{1, maxValue}, background);  // CMYK's deep samples
+// Sample rows of one layout into image rows: the samples the flattener takes picked out,
+// white-is-zero grey turned around, CMYK by the own reader's rule. One per thread.
+class TRowConverter {
+ public:
+  TRowConverter(const TLayout& layout, TColor background)
+      : layout_(layout),
+        color_(layout.ColorSamples()),
+        bytes_(layout.bits / 8),
+        format_{(color_ == 4 ? 4 : color_) + (layout.alphaSample >= 0 && color_ != 4 ? 1 : 0),
+                layout.bits == 16 ? 65535 : 255},
+        flattener_(format_, background),
+        reducer_(TSampleFormat{1, format_.MaxValue}, background),
+        asStored_(format_.Channels == layout.samples && layout.photometric != PHOTOMETRIC_MINISWHITE),
+        picked_(size_t(layout.width) * 5 * bytes_),
+        cmyk8_(color_ == 4 ? size_t(layout.width) * 4 : 0) {}
 
-  TBandReader bands(file, layout);
-  const size_t bytes = layout.bits / 8;
-  std::vector<std::uint8_t> picked(size_t(layout.width) * 5 * bytes);
-  std::vector<std::uint8_t> cmyk8(color == 4 ? size_t(layout.width) * 4 : 0);
-  TProgressScope progress(image);
-  for (std::uint32_t y = 0; y < layout.height; ++y) {
-    const std::uint8_t* row = bands.Row(y);
-    // Pick the samples the flattener takes, and turn white-is-zero grey around.
-    const int channels = format.Channels;
-    for (std::uint32_t x = 0; x < layout.width; ++x) {
+  // The picture's format: grey (with alpha) or colour, at the samples' depth.
+  static TSampleFormat OutputFormat(const TLayout& layout) {
+    const int color = layout.ColorSamples();
+    const bool alpha = layout.alphaSample >= 0 && color != 4;
+    return TSampleFormat{color == 1 ? (alpha ? 2 : 1) : 3, layout.bits == 16 ? 65535 : 255};
+  }
+
+  void Convert(const std::uint8_t* row, std::uint8_t* target) {
+    const std::uint8_t* samples = asStored_ ? row : Pick(row);
+    if (color_ != 4) {
+      flattener_.Row(samples, target, int(layout_.width));
+      return;
+    }
+    if (bytes_ == 2) {
+      const auto* deep = reinterpret_cast<const std::uint16_t*>(samples);
+      for (size_t i = 0; i < cmyk8_.size(); ++i) cmyk8_[i] = reducer_.Reduce(deep[i]);
+      samples = cmyk8_.data();
+    }
+    CmykRow(samples, target, layout_.width);
+  }
+
+ private:
+  const std::uint8_t* Pick(const std::uint8_t* row) {
+    const int channels = format_.Channels;
+    for (std::uint32_t x = 0; x < layout_.width; ++x) {
       for (int c = 0; c < channels; ++c) {
-        const int sample = c < color ? c : layout.alphaSample;
-        const std::uint8_t* from = row + (size_t(x) * layout.samples + size_t(sample)) * bytes;
-        std::uint8_t* to = picked.data() + (size_t(x) * channels + size_t(c)) * bytes;
-        std::memcpy(to, from, bytes);
-        if (layout.photometric == PHOTOMETRIC_MINISWHITE && c == 0) {
-          if (bytes == 1) to[0] = std::uint8_t(255 - to[0]);
-          else {
-            std::uint16_t v;
-            std::memcpy(&v, to, 2);
-            v = std::uint16_t(65535 - v);
-            std::memcpy(to, &v, 2);
-          }
+        const int sample = c < color_ ? c : layout_.alphaSample;
+        const std::uint8_t* from = row + (size_t(x) * layout_.samples + size_t(sample)) * bytes_;
+        std::uint8_t* to = picked_.data() + (size_t(x) * channels + size_t(c)) * bytes_;
+        std::memcpy(to, from, bytes_);
+        if (layout_.photometric != PHOTOMETRIC_MINISWHITE || c != 0) continue;
+        if (bytes_ == 1) {
+          to[0] = std::uint8_t(255 - to[0]);
+        } else {
+          std::uint16_t v;
+          std::memcpy(&v, to, 2);
+          v = std::uint16_t(65535 - v);
+          std::memcpy(to, &v, 2);
         }
       }
     }
-    std::uint8_t* target = image.ScanLine(int(y));
-    if (color == 4) {
-      const std::uint8_t* source = picked.data();
-      if (bytes == 2) {
-        const auto* deep = reinterpret_cast<const std::uint16_t*>(picked.data());
-        for (size_t i = 0; i < cmyk8.size(); ++i) cmyk8[i] = reducer.Reduce(deep[i]);
-        source = cmyk8.data();
-      }
-      CmykRow(source, target, layout.width);
-    } else {
-      flattener.Row(picked.data(), target, int(layout.width));
-    }
-    if (progress.Step(int(y), int(layout.height))) break;
+    return picked_.data();
   }
+
+  const TLayout& layout_;
+  int color_;
+  size_t bytes_;
+  TSampleFormat format_;
+  TRowFlattener flattener_;
+  TRowFlattener reducer_;
+  bool asStored_;
+  std::vector<std::uint8_t> picked_, cmyk8_;
+};
+
+// A second handle on the same data at the same directory, for a second thread.
+std::unique_ptr<TLibtiffFile> ReopenAt(const TLibtiffFile& file, int index, bool jpegAsRgb) {
+  auto other = std::make_unique<TLibtiffFile>(file.Bytes());
+  if (!other->get() || !TIFFSetDirectory(other->get(), tdir_t(index))) file.Raise();
+  if (jpegAsRgb) TIFFSetField(other->get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+  return other;
+}
+
+// Rows [first, end) through their own band reader and converter.
+bool ConvertRows(TLibtiffFile& file, const TLayout& layout, TColor background, TPixelGraphic& image,
+                 std::uint32_t first, std::uint32_t end, const std::function<bool(std::uint32_t)>& step) {
+  TBandReader bands(file, layout);
+  TRowConverter converter(layout, background);
+  for (std::uint32_t y = first; y < end; ++y) {
+    converter.Convert(bands.Row(y), image.ScanLine(int(y)));
+    if (step(y)) return false;
+  }
+  return true;
+}
+
+// Files of two or more strips of one plane are decoded on two threads, each with its
+// own libtiff handle and its own half of the strips: the rows come out the same.
+void ReadSampleRows(TLibtiffFile& file, const TLayout& layout, int index, bool jpegAsRgb, TPixelGraphic& image) {
+  const TColor background =
+      AllocateFor(image, int(layout.width), int(layout.height), TRowConverter::OutputFormat(layout));
+  TProgressScope progress(image);
+  const std::uint32_t rowsPerStrip =
+      std::min(Field<std::uint32_t>(file.get(), TIFFTAG_ROWSPERSTRIP, layout.height), layout.height);
+  const bool oneChunkColumn = !layout.tiled && !(layout.planar == PLANARCONFIG_SEPARATE && layout.samples > 1);
+  const std::uint32_t strips = rowsPerStrip ? (layout.height + rowsPerStrip - 1) / rowsPerStrip : 1;
+  std::uint32_t split = layout.height;
+  if (oneChunkColumn && strips >= 2 && std::int64_t(layout.width) * layout.height >= (1 << 20))
+    split = strips / 2 * rowsPerStrip;
+  std::atomic<bool> stop = false;
+  std::exception_ptr failure;
+  std::thread second;
+  if (split < layout.height) {
+    std::unique_ptr<TLibtiffFile> other = ReopenAt(file, index, jpegAsRgb);
+    second = std::thread([&, other = std::move(other)] {
+      try {
+        ConvertRows(*other, layout, background, image, split, layout.height,
+                    [&](std::uint32_t) { return stop.load(); });
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  }
+  try {
+    // Progress and Stop follow the first half; Stop ends the second too.
+    ConvertRows(file, layout, background, image, 0, split, [&](std::uint32_t y) {
+      if (!progress.Step(int(y), int(split))) return false;
+      stop = true;
+      return true;
+    });
+  } catch (...) {
+    stop = true;
+    if (second.joinable()) second.join();
+    throw;
+  }
+  if (second.joinable()) second.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ReadIndexed(TLibtiffFile& file, const TLayout& layout, TPixelGraphic& image) {
@@ -379,9 +475,9 @@ bool ReadThroughRgba(TLibtiffFile& file, const TLayout& layout, TPixelGraphic& i
 }
 
 // The data from the stream's position to its end, the position kept.
-std::vector<std::uint8_t> RemainingBytes(TStream& stream) {
+std::shared_ptr<const std::vector<std::uint8_t>> RemainingBytes(TStream& stream) {
   const std::int64_t start = stream.Position();
-  std::vector<std::uint8_t> bytes = ReadRemaining(stream);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadRemaining(stream));
   stream.SetPosition(start);
   return bytes;
 }
@@ -406,7 +502,7 @@ bool ReadTiffThroughLibtiff(TStream& stream, TPixelGraphic& image, int index) {
     kError.Raise(msgUnexpectedEOF);
   if (effective.SampleRows()) {
     CheckImageSize(layout.width, layout.height, 24);
-    ReadSampleRows(file, effective, image);
+    ReadSampleRows(file, effective, index, effective.photometric != layout.photometric, image);
     return true;
   }
   // Packed rows of tiles do not line up with whole bytes: those go through RGBA.

@@ -82,6 +82,26 @@ TEST(TiffLibtiffTest, LzwAndDeflateFilesOfTheWriterReadBackAndThroughTiffcp) {
   }
 }
 
+// Pictures of a megapixel and more are decoded on two threads, half the strips each:
+// the rows must be those of one thread.
+TEST(TiffLibtiffTest, LargePicturesReadOnTwoThreadsGiveEveryRow) {
+  for (const TWriterCase& c : {kWriterCases[0], kWriterCases[1]}) {
+    SCOPED_TRACE(c.name);
+    TCodecSettings settings = CodecSettings();
+    settings.TIFFWriteCompression = 5;
+    TScopedCodecSettings scoped(settings);
+    test::TTempDir dir;
+    TPixelGraphic picture;
+    picture.Allocate(1201, 917, c.bitCountNum);
+    if (c.palette != pTrueColor) picture.SetPaletteIdent(c.palette);
+    test::FillRandom(picture, 5);
+    picture.SaveToFile(dir.file("large.tif"));
+    TPixelGraphic back;
+    back.LoadFromFile(dir.file("large.tif"));
+    EXPECT_TRUE(test::SamePixels(back, picture));
+  }
+}
+
 // tiffcp's arguments that make the variant from an uncompressed file.
 struct TVariantCase {
   const char* name;
