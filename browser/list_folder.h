@@ -14,17 +14,21 @@ class TStatusBar;
 
 namespace lumora::browser {
 
-// ".JPG.GIF.BMP.ICO.TIF.PNG.PCX.TGA.WMF"
+// The extensions of the image types, each with its dot, upper-cased (".JPG.JPEG...").
 extern const QString kImageTypeList;
+// The file types, one character each ("1" on), in the fixed order JPEG, GIF, BMP, ICO,
+// metafiles, AVI, PCX, PNG, TGA, TIFF, portable anymaps, WebP, AVIF, HEIF, JPEG XL.
 inline constexpr int kFileTypeCount = 15;
 inline constexpr char kDefaultFileTypes[] = "111111111111111";
 
-// One mask per enabled type ("1" at its position), in the fixed order jpg gif bmp ico
-// wmf avi pcx png tga tif webp avif heic heif jxl, each ending in ";". Positions beyond
-// the end of `fileTypes` (a setting stored before a type existed) are on.
+// The masks of every enabled type, in the fixed order, each ending in ";", a type
+// covering all of its format's extensions (JPEG: jpg, jpeg, jpe, jif, jfif). The types
+// added after the first ten are on when the string is too short to name them (a string
+// stored before they existed).
 QString BuildFileMasks(const QString& fileTypes);
 // The masks of a mask list: every piece that ends in ";" (a last piece without it is
-// not a mask); after each mask at most 100 characters of the rest are kept.
+// not a mask). Every mask is kept, however long the list: the types' masks alone are
+// longer than 100 characters.
 QStringList SplitFileMasks(const QString& masks);
 // Case-insensitive match of a name against a mask with "*" and "?"; "*.*" matches every
 // name, with or without a dot.

@@ -40,7 +40,7 @@ const TSeed kSeeds[] = {
 };
 
 std::vector<std::uint8_t> SeedBytes(const TSeed& seed) {
-  return test::ReadFileBytes((fs::path(LUMORA_SOURCE_DIR) / "fuzz/corpus" / seed.extension / seed.file).string());
+  return test::ReadFileBytes((test::SourceDir() / "fuzz/corpus" / seed.extension / seed.file).string());
 }
 
 // Reads with the format's reader; the message of the exception, or "" when it decoded.

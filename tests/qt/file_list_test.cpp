@@ -99,17 +99,25 @@ class FileListTest : public QObject {
   void masksFromFileTypes_data() {
     QTest::addColumn<QString>("types");
     QTest::addColumn<QString>("masks");
-    // Types after the end of the text are on: today's five for a setting of ten.
+    const QString jpeg = "*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;", bmp = "*.bmp;*.dib;*.rle;", tiff = "*.tif;*.tiff;";
+    const QString anymaps = "*.pbm;*.pgm;*.ppm;*.pnm;";
+    // Today's types, added last: on wherever the string is too short to name them.
     const QString today = "*.webp;*.avif;*.heic;*.heif;*.jxl;";
-    QTest::newRow("all") << "111111111111111"
-                         << "*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;" + today;
-    QTest::newRow("all of ten") << "1111111111"
-                                << "*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;" + today;
+    const QString first = jpeg + "*.gif;" + bmp + "*.ico;*.wmf;*.emf;*.avi;*.pcx;*.png;*.tga;" + tiff;
+    QTest::newRow("all") << "111111111111111" << first + anymaps + today;
+    QTest::newRow("eleven types") << "11111111111" << first + anymaps + today;
     QTest::newRow("none") << "000000000000000" << "";
-    QTest::newRow("none of ten") << "0000000000" << today;
-    QTest::newRow("short") << "01000000000000" << "*.gif;*.jxl;";
-    QTest::newRow("other characters") << "1x1Y0000010x1x0" << "*.jpg;*.bmp;*.tif;*.heic;";
-    QTest::newRow("longer") << "00000000000000011" << "";
+    QTest::newRow("anymaps only") << "000000000010000" << anymaps;
+    QTest::newRow("anymaps of eleven") << "00000000001" << anymaps + today;
+    QTest::newRow("today's only") << "000000000001111" << today;
+    QTest::newRow("webp and jxl") << "000000000001001" << "*.webp;*.jxl;";
+    // Strings stored before the anymaps were a type keep their ten types; later ones are on.
+    QTest::newRow("ten types") << "1111111111" << first + anymaps + today;
+    QTest::newRow("ten off") << "0000000000" << anymaps + today;
+    QTest::newRow("empty") << "" << anymaps + today;
+    QTest::newRow("short") << "01" << "*.gif;" + anymaps + today;
+    QTest::newRow("other characters") << "1x1Y000001x0x1x" << jpeg + bmp + tiff + "*.heic;*.heif;";
+    QTest::newRow("longer") << "00000000000000001" << "";
   }
   void masksFromFileTypes() {
     QFETCH(QString, types);
@@ -122,9 +130,11 @@ class FileListTest : public QObject {
     QCOMPARE(SplitFileMasks("*.jpg;*.gif"), QStringList{"*.jpg"});  // a last piece without ";" is no mask
     QCOMPARE(SplitFileMasks(";;"), (QStringList{"", ""}));
     QCOMPARE(SplitFileMasks(""), QStringList{});
-    // After each mask only 100 characters of the rest are kept: "*.b;" falls off.
+    // A long list keeps every mask (the default types' masks alone pass 100 characters).
     const QString longRest = "*.a;" + QString(99, 'x') + ";*.b;";
-    QCOMPARE(SplitFileMasks(longRest), (QStringList{"*.a", QString(99, 'x')}));
+    QCOMPARE(SplitFileMasks(longRest), (QStringList{"*.a", QString(99, 'x'), "*.b"}));
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).size(), 22);
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).last(), QString("*.pnm"));
   }
 
   void maskMatching_data() {
@@ -157,7 +167,11 @@ class FileListTest : public QObject {
     QTest::addColumn<bool>("isImage");
     QTest::newRow("jpg") << "a.jpg" << true;
     QTest::newRow("JPG") << "A.JPG" << true;
-    QTest::newRow("jpeg") << "a.jpeg" << false;
+    QTest::newRow("jpeg") << "a.jpeg" << true;
+    QTest::newRow("tiff") << "a.tiff" << true;
+    QTest::newRow("emf") << "a.EMF" << true;
+    QTest::newRow("pgm") << "a.pgm" << true;
+    QTest::newRow("txt") << "a.txt" << false;
     QTest::newRow("jp substring") << "a.jp" << true;
     QTest::newRow("no extension") << "README" << false;
     QTest::newRow("avi not listed") << "clip.avi" << false;
@@ -186,15 +200,39 @@ class FileListTest : public QObject {
   }
 
   void listingKeepsMaskOrderAndSkipsOddEntries() {
-    const auto entries = ListFolderEntries(folder_, BuildFileMasks("1111111111"), false);
+    const auto entries = ListFolderEntries(folder_, BuildFileMasks(kDefaultFileTypes), false);
     const QStringList names = Names(entries);
-    // Grouped by mask, in mask order: jpg, gif, bmp, png.
+    // Grouped by mask, in mask order: jpg, jpeg, gif, bmp, png.
     QCOMPARE(Sorted(names.mid(0, 2)), (QStringList{"B.JPG", "a.jpg"}));
-    QCOMPARE(names.mid(2, 1), QStringList{"x.gif"});
-    QCOMPARE(Sorted(names.mid(3, 2)), (QStringList{"k.bmp", "zero.bmp"}));
-    QCOMPARE(names.mid(5), QStringList{"link.png"});
+    QCOMPARE(names.mid(2, 1), QStringList{"photo.jpeg"});
+    QCOMPARE(names.mid(3, 1), QStringList{"x.gif"});
+    QCOMPARE(Sorted(names.mid(4, 2)), (QStringList{"k.bmp", "zero.bmp"}));
+    QCOMPARE(names.mid(6), QStringList{"link.png"});
     // The link is listed with its target's size.
-    QCOMPARE(entries[5].size, qint64(3000));
+    QCOMPARE(entries[6].size, qint64(3000));
+  }
+
+  // Each type lists every extension the image library reads it under, and switching a
+  // type off hides all of them.
+  void everyExtensionOfATypeIsListed_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("JPEG") << 0 << QStringList{"a.jpg", "b.JPEG", "c.jpe", "d.jif", "e.jfif"};
+    QTest::newRow("BMP") << 2 << QStringList{"a.bmp", "b.dib", "c.RLE"};
+    QTest::newRow("metafiles") << 4 << QStringList{"a.wmf", "b.emf"};
+    QTest::newRow("TIFF") << 9 << QStringList{"a.tif", "scan.tiff"};
+    QTest::newRow("anymaps") << 10 << QStringList{"a.pbm", "b.pgm", "c.ppm", "d.pnm"};
+  }
+  void everyExtensionOfATypeIsListed() {
+    QFETCH(int, type);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    for (const QString& name : names) QVERIFY(test::MakeFile(dir.filePath(name), 10));
+    QVERIFY(test::MakeFile(dir.filePath("notes.txt"), 10));
+    QCOMPARE(Sorted(Names(ListFolderEntries(dir.path(), BuildFileMasks(kDefaultFileTypes), false))), Sorted(names));
+    QString types = kDefaultFileTypes;
+    types[type] = QLatin1Char('0');
+    QCOMPARE(Names(ListFolderEntries(dir.path(), BuildFileMasks(types), false)), QStringList{});
   }
 
   void viewAllListsEveryRegularVisibleFile() {
@@ -214,10 +252,10 @@ class FileListTest : public QObject {
     QTest::addColumn<bool>("viewAll");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<int>("count");
-    QTest::newRow("default") << BuildFileMasks("1111111111") << false << true << 6;
+    QTest::newRow("default") << BuildFileMasks(kDefaultFileTypes) << false << true << 7;
     QTest::newRow("no types") << QString() << false << true << 0;
     QTest::newRow("view all") << QString() << true << true << 9;
-    QTest::newRow("missing folder") << BuildFileMasks("1111111111") << false << false << 0;
+    QTest::newRow("missing folder") << BuildFileMasks(kDefaultFileTypes) << false << false << 0;
   }
   void listFolderFillsTheListAndTheCount() {
     QFETCH(QString, masks);

@@ -12,6 +12,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/gif_image.h"
 #include "tests/imaging/gif_test_util.h"
+#include "tests/support/test_files.h"
 
 using namespace lumora;
 using lumora::test::TGIFBuilder;
@@ -39,7 +40,7 @@ int ShownColourIndex(const TGIFImage& gif) {
 
 std::filesystem::path CorpusDir() {
   if (const char* env = std::getenv("LUMORA_CORPUS")) return env;
-  for (const std::filesystem::path& p : {std::filesystem::path(LUMORA_SOURCE_DIR) / ".." / "shared" / "corpus",
+  for (const std::filesystem::path& p : {lumora::test::SourceDir() / ".." / "shared" / "corpus",
                                         std::filesystem::path("/work/shared/corpus")}) {
     if (std::filesystem::exists(p / "MANIFEST.tsv")) return p;
   }
@@ -345,7 +346,7 @@ class GIFImageTest : public QObject {
   // An animated WebP (frames of 80, 120 and 40 ms, two passes) plays in the same display
   // with its durations, as a GIF's delays: below 50 ms counts as 50 ms.
   void AnimatedWebPPlaysAtItsDurationsAndLoopCount() {
-    const auto path = std::filesystem::path(LUMORA_SOURCE_DIR) / "fuzz/corpus/webp/animated_three_frames.webp";
+    const auto path = lumora::test::SourceDir() / "fuzz/corpus/webp/animated_three_frames.webp";
     TGIFImage gif;
     UseTestClock(gif);
     QVERIFY(gif.LoadFromFile(path.string()));
