@@ -453,7 +453,9 @@ bool ReadThroughRgba(TLibtiffFile& file, const TLayout& layout, TPixelGraphic& i
   const TColor background =
       AllocateFor(image, int(rgba.width), int(rgba.height), TSampleFormat{gray ? (hasAlpha ? 2 : 1) : 3, 255});
   std::vector<std::uint32_t> raster(size_t(rgba.width) * rgba.height);
-  rgba.req_orientation = ORIENTATION_TOPLEFT;
+  // The rows as stored, as the own reader gives them: the upright load applies the
+  // orientation tag once, for every TIFF.
+  rgba.req_orientation = rgba.orientation;
   if (!TIFFRGBAImageGet(&rgba, raster.data(), rgba.width, rgba.height)) file.Raise();
   const int bg[3] = {GetRValue(background), GetGValue(background), GetBValue(background)};
   const int bgGray = (bg[0] + bg[1] + bg[2]) / 3;
