@@ -1,7 +1,8 @@
 #pragma once
 // The built-in codecs. Each codec file appends its reader and writer objects;
 // BuiltinFileFormats (declared in the registry, defined in builtin_formats.cpp) calls them
-// all. The order of the calls does not matter: the registry sorts the lists by extension.
+// all. The order of the calls within a group does not matter: the registry sorts each
+// group by extension.
 #include <memory>
 
 #include "imaging/core/registry.h"

@@ -133,8 +133,8 @@ class FileListTest : public QObject {
     // A long list keeps every mask (the default types' masks alone pass 100 characters).
     const QString longRest = "*.a;" + QString(99, 'x') + ";*.b;";
     QCOMPARE(SplitFileMasks(longRest), (QStringList{"*.a", QString(99, 'x'), "*.b"}));
-    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).size(), 22);
-    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).last(), QString("*.pnm"));
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).size(), 27);
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).last(), QString("*.jxl"));
   }
 
   void maskMatching_data() {
@@ -222,6 +222,7 @@ class FileListTest : public QObject {
     QTest::newRow("metafiles") << 4 << QStringList{"a.wmf", "b.emf"};
     QTest::newRow("TIFF") << 9 << QStringList{"a.tif", "scan.tiff"};
     QTest::newRow("anymaps") << 10 << QStringList{"a.pbm", "b.pgm", "c.ppm", "d.pnm"};
+    QTest::newRow("HEIF") << 13 << QStringList{"a.heic", "b.HEIF"};
   }
   void everyExtensionOfATypeIsListed() {
     QFETCH(int, type);
