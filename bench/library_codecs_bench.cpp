@@ -4,6 +4,8 @@
 //   dwebp -mt (decode only), avifdec -j 2 (to an uncompressed PNG in /dev/shm),
 //   heif-convert (to Y4M: no colour conversion, so the peer does less than we do),
 //   djxl --num_threads=2 (decode only), tiffcp -c none (reads LZW, writes to /dev/shm).
+// BM_Paired runs ours and the peer in turn and reports the ratio of their times, the
+// figure to read on a machine whose load changes.
 // The peers' times include starting the process and reading the file (a few ms). The
 // encoded files are made once with the formats' own encoders and kept in
 // /tmp/lumora-codec-bench. A peer that is not installed is left out with a line.
@@ -147,6 +149,44 @@ void BM_Peer(benchmark::State& state, const char* name) {
   }
 }
 
+// Ours and the peer in turn, each iteration one of each, so that a change in the load
+// of the machine falls on both alike; `ratio` is our total time over the peer's.
+void BM_Paired(benchmark::State& state, const char* name) {
+  const std::string file = EncodedFile(name);
+  const std::vector<std::string> argv = Substituted(Formats().at(name).peer, "", file);
+  if (file.empty() || !Have(argv[0])) {
+    state.SkipWithError("no encoded file or peer not installed");
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  TFileFormatReader& reader = test::ReaderFor(Formats().at(name).extension);
+  using Clock = std::chrono::steady_clock;
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      TMemoryStream stream(bytes.data(), bytes.size());
+      TPixelGraphic image;
+      reader.ReadImage(stream, image, 0);
+      benchmark::DoNotOptimize(image.PixelBlock());
+    }
+    const auto between = Clock::now();
+    if (!Run(argv)) {
+      state.SkipWithError("peer failed");
+      return;
+    }
+    ours += std::chrono::duration<double>(between - start).count();
+    peer += std::chrono::duration<double>(Clock::now() - between).count();
+  }
+  state.counters["ours_ms"] = 1000 * ours / double(state.iterations());
+  state.counters["peer_ms"] = 1000 * peer / double(state.iterations());
+  state.counters["ratio"] = peer > 0 ? ours / peer : 0;
+}
+
 #define LUMORA_CODEC_BENCH(name)                                                                      \
   BENCHMARK_CAPTURE(BM_Ours, name, #name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2); \
   BENCHMARK_CAPTURE(BM_Peer, name, #name)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2)
@@ -157,6 +197,11 @@ LUMORA_CODEC_BENCH(heic);
 LUMORA_CODEC_BENCH(jxl);
 BENCHMARK_CAPTURE(BM_Ours, tif_lzw, "tif-lzw")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK_CAPTURE(BM_Peer, tif_lzw, "tif-lzw")->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK_CAPTURE(BM_Paired, webp, "webp")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Paired, avif, "avif")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Paired, heic, "heic")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_Paired, jxl, "jxl")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Paired, tif_lzw, "tif-lzw")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace lumora
