@@ -24,12 +24,21 @@ namespace {
 // file-type string.
 constexpr const char* kTypeMasks[kFileTypeCount] = {
     "*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;", "*.gif;", "*.bmp;*.dib;*.rle;", "*.ico;", "*.wmf;*.emf;", "*.avi;",
-    "*.pcx;",                           "*.png;", "*.tga;",             "*.tif;*.tiff;", "*.pbm;*.pgm;*.ppm;*.pnm;"};
+    "*.pcx;",                           "*.png;", "*.tga;",             "*.tif;*.tiff;", "*.pbm;*.pgm;*.ppm;*.pnm;",
+    "*.webp;",                          "*.avif;", "*.heic;*.heif;",     "*.jxl;"};
+static_assert(sizeof(kDefaultFileTypes) == kFileTypeCount + 1);
 // Types added after the string's first ten; a string written before one of them existed
 // is too short to name it, and the type is on as it is by default.
 constexpr int kTypesOfTheFirstStrings = 10;
 
 bool g_viewAllFiles = false;
+
+// Today's picture types are whole words: ".AVI" is no ".AVIF".
+bool IsTodaysImageType(const QString& dottedUpper) {
+  for (const char* type : {".WEBP", ".AVIF", ".HEIC", ".HEIF", ".JXL"})
+    if (dottedUpper == QLatin1String(type)) return true;
+  return false;
+}
 
 // Wildcard match on case-folded text: "*" any run, "?" one character.
 bool GlobMatch(QStringView name, QStringView mask) {
@@ -83,10 +92,15 @@ bool MatchesMask(const QString& name, const QString& mask) {
 bool IsImageFileName(const QString& name) {
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return false;
-  return kImageTypeList.contains(name.mid(dot).toUpper());
+  const QString type = name.mid(dot).toUpper();
+  return kImageTypeList.contains(type) || IsTodaysImageType(type);
 }
 
-bool IsImageTypeText(const QString& type) { return !type.isEmpty() && kImageTypeList.contains(type.toUpper()); }
+bool IsImageTypeText(const QString& type) {
+  if (type.isEmpty()) return false;
+  const QString upper = type.toUpper();
+  return kImageTypeList.contains(upper) || IsTodaysImageType(QLatin1Char('.') + upper);
+}
 
 bool ViewAllFiles() { return g_viewAllFiles; }
 void SetViewAllFiles(bool on) { g_viewAllFiles = on; }

@@ -17,14 +17,14 @@ namespace lumora::browser {
 // The extensions of the image types, each with its dot, upper-cased (".JPG.JPEG...").
 extern const QString kImageTypeList;
 // The file types, one character each ("1" on), in the fixed order JPEG, GIF, BMP, ICO,
-// metafiles, AVI, PCX, PNG, TGA, TIFF, portable anymaps.
-inline constexpr int kFileTypeCount = 11;
-inline constexpr char kDefaultFileTypes[] = "11111111111";
+// metafiles, AVI, PCX, PNG, TGA, TIFF, portable anymaps, WebP, AVIF, HEIF, JPEG XL.
+inline constexpr int kFileTypeCount = 15;
+inline constexpr char kDefaultFileTypes[] = "111111111111111";
 
 // The masks of every enabled type, in the fixed order, each ending in ";", a type
-// covering all of its format's extensions (JPEG: jpg, jpeg, jpe, jif, jfif). The anymap
-// type, added last, is on when the string is too short to name it (a string stored before
-// it existed).
+// covering all of its format's extensions (JPEG: jpg, jpeg, jpe, jif, jfif). The types
+// added after the first ten are on when the string is too short to name them (a string
+// stored before they existed).
 QString BuildFileMasks(const QString& fileTypes);
 // The masks of a mask list: every piece that ends in ";" (a last piece without it is
 // not a mask). Every mask is kept, however long the list: the types' masks alone are
@@ -34,8 +34,9 @@ QStringList SplitFileMasks(const QString& masks);
 // name, with or without a dot.
 bool MatchesMask(const QString& name, const QString& mask);
 
-// The extension with its dot ("" without a dot), upper-cased, found in kImageTypeList.
-// An empty extension is no image type.
+// The extension with its dot ("" without a dot), upper-cased, found in kImageTypeList,
+// or one of today's types ".WEBP", ".AVIF", ".HEIC", ".HEIF", ".JXL" as a whole. An
+// empty extension is no image type.
 bool IsImageFileName(const QString& name);
 // The same test for a type without its dot (as kept for the file shown last).
 bool IsImageTypeText(const QString& type);

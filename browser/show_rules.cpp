@@ -14,12 +14,17 @@ QString ShownTypeOf(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return QString();
-  return name.mid(dot + 1, 3).toUpper();
+  // Today's four-letter picture types keep all four letters: ".avif" is no "AVI" video.
+  const QString whole = name.mid(dot + 1).toUpper();
+  for (const char* type : {"WEBP", "AVIF", "HEIC", "HEIF"})
+    if (whole == QLatin1String(type)) return whole;
+  return whole.left(3);
 }
 
 TDisplayKind DisplayKindFor(const QString& type) {
   if (type == QLatin1String("AVI")) return TDisplayKind::Video;
-  if (type == QLatin1String("GIF")) return TDisplayKind::AnimatedGif;
+  // WebP plays in the animated GIF display (a still WebP is a movie of one frame).
+  if (type == QLatin1String("GIF") || type == QLatin1String("WEBP")) return TDisplayKind::AnimatedGif;
   if (type == QLatin1String("WMF") || type == QLatin1String("ICO")) return TDisplayKind::Picture;
   return TDisplayKind::Viewer;
 }

@@ -18,11 +18,12 @@ inline constexpr int kPaneInset = 4;
 inline constexpr int kShrunkVideoSide = 145;
 
 // The upper-cased first three characters after the last "." of the file name; empty
-// when the name has no dot ("photo.jpeg" is "JPE").
+// when the name has no dot ("photo.jpeg" is "JPE"). Today's four-letter picture types
+// keep their four letters ("WEBP", "AVIF", "HEIC", "HEIF").
 QString ShownTypeOf(const QString& path);
 
-// Which control shows a type: the video player, the animated GIF display, the picture
-// control (icons, metafiles) or the image viewer for every other type.
+// Which control shows a type: the video player, the animated GIF display (GIF and WebP),
+// the picture control (icons, metafiles) or the image viewer for every other type.
 enum class TDisplayKind { Video, AnimatedGif, Picture, Viewer };
 TDisplayKind DisplayKindFor(const QString& type);
 // The message of a show that failed: "Error reading image file" for the picture

@@ -21,7 +21,7 @@ namespace lumora::editor {
 namespace {
 
 constexpr int kClientWidth = 400;
-constexpr int kClientHeight = 560;
+constexpr int kClientHeight = 700;
 
 struct TChoice {
   const char* name;
@@ -74,6 +74,22 @@ QCheckBox* CheckBox(QWidget* owner, const char* name, const QString& caption) {
   return box;
 }
 
+// A label over a slider between its two end captions, at `row` and `row + 1`.
+QSlider* Slider(QWidget* owner, QGridLayout* grid, int row, const char* name, const QString& label, int low, int high,
+                const QString& lowCaption, const QString& highCaption) {
+  grid->addWidget(new QLabel(label, owner), row, 0);
+  auto* line = new QHBoxLayout;
+  auto* slider = new QSlider(Qt::Horizontal, owner);
+  slider->setObjectName(QString::fromLatin1(name));
+  slider->setRange(low, high);
+  slider->setSingleStep(1);
+  line->addWidget(new QLabel(lowCaption, owner));
+  line->addWidget(slider, 1);
+  line->addWidget(new QLabel(highCaption, owner));
+  grid->addLayout(line, row + 1, 0);
+  return slider;
+}
+
 void Check(QButtonGroup* group, int value) {
   if (QAbstractButton* b = group->button(value)) {
     b->setChecked(true);
@@ -105,18 +121,20 @@ TfrmFileSaveOptions::TfrmFileSaveOptions(QWidget* parent) : QDialog(parent) {
 
   auto* tiffBox = new QGroupBox(texts::kGroupTiff, this);
   auto* tiffGrid = TightGrid(tiffBox);
-  compression_ = AddChoices(tiffBox, tiffGrid, 0, 0, 1, texts::kWriteCompression, Qt::Horizontal,
+  compression_ = AddChoices(tiffBox, tiffGrid, 0, 0, 2, texts::kWriteCompression, Qt::Horizontal,
                             {{"TIFFCompNoneRB", texts::kCompNone, 1},
-                             {"TIFFCompPackBitsRB", texts::kCompPackBits, 32773}});
-  colorModel_ = AddChoices(tiffBox, tiffGrid, 0, 1, 1, texts::kWriteTrueColorAs, Qt::Horizontal,
+                             {"TIFFCompPackBitsRB", texts::kCompPackBits, 32773},
+                             {"TIFFCompLZWRB", texts::kCompLZW, 5},
+                             {"TIFFCompDeflateRB", texts::kCompDeflate, 8}});
+  colorModel_ = AddChoices(tiffBox, tiffGrid, 1, 0, 1, texts::kWriteTrueColorAs, Qt::Horizontal,
                            {{"TIFFRGBRB", texts::kRGB, 0}, {"TIFFCMYKRB", texts::kCMYK, 1}});
-  grayscale_ = AddChoices(tiffBox, tiffGrid, 1, 0, 1, texts::kGrayscale, Qt::Horizontal,
+  grayscale_ = AddChoices(tiffBox, tiffGrid, 1, 1, 1, texts::kGrayscale, Qt::Horizontal,
                           {{"TIFFBlackIsZeroRB", texts::kBlackIsZero, 0},
                            {"TIFFWhiteIsZeroRB", texts::kWhiteIsZero, 1}});
-  byteOrder_ = AddChoices(tiffBox, tiffGrid, 1, 1, 1, texts::kByteOrder, Qt::Horizontal,
+  byteOrder_ = AddChoices(tiffBox, tiffGrid, 2, 0, 1, texts::kByteOrder, Qt::Horizontal,
                           {{"TIFFByteOrderIRB", texts::kByteOrderI, 0},
                            {"TIFFByteOrderMRB", texts::kByteOrderM, 1}});
-  resUnit_ = AddChoices(tiffBox, tiffGrid, 2, 0, 2, texts::kResolution, Qt::Horizontal,
+  resUnit_ = AddChoices(tiffBox, tiffGrid, 3, 0, 2, texts::kResolution, Qt::Horizontal,
                         {{"TIFFResNoneRB", texts::kResNone, 0},
                          {"TIFFResInchRB", texts::kResInch, 1},
                          {"TIFFResCentimeterRB", texts::kResCentimeter, 2}});
@@ -135,8 +153,8 @@ TfrmFileSaveOptions::TfrmFileSaveOptions(QWidget* parent) : QDialog(parent) {
   horizD_ = NumberEdit(tiffBox, "TIFFResHorizDEdit");
   vertN_ = NumberEdit(tiffBox, "TIFFResVertNEdit");
   vertD_ = NumberEdit(tiffBox, "TIFFResVertDEdit");
-  tiffGrid->addLayout(addRatio(texts::kHoriz, horizN_, horizD_), 3, 0, 1, 2);
-  tiffGrid->addLayout(addRatio(texts::kVert, vertN_, vertD_), 4, 0, 1, 2);
+  tiffGrid->addLayout(addRatio(texts::kHoriz, horizN_, horizD_), 4, 0, 1, 2);
+  tiffGrid->addLayout(addRatio(texts::kVert, vertN_, vertD_), 5, 0, 1, 2);
   layout->addWidget(tiffBox);
 
   auto* jpegBox = new QGroupBox(texts::kGroupJpeg, this);
@@ -166,6 +184,25 @@ TfrmFileSaveOptions::TfrmFileSaveOptions(QWidget* parent) : QDialog(parent) {
   progressive_ = CheckBox(jpegBox, "JPEGWProgressiveCB", texts::kProgressive);
   jpegGrid->addWidget(progressive_, 2, 1);
   layout->addWidget(jpegBox);
+
+  // WebP and AVIF side by side: a quality slider each, lossless for WebP, the encoder's
+  // speed for AVIF.
+  auto* modernLine = new QHBoxLayout;
+  auto* webpBox = new QGroupBox(texts::kGroupWebP, this);
+  auto* webpGrid = TightGrid(webpBox);
+  webpQuality_ = Slider(webpBox, webpGrid, 0, "tbWebPQuality", texts::kImageQuality, 0, 100, texts::kLowest,
+                        texts::kHighest);
+  webpLossless_ = CheckBox(webpBox, "WebPLosslessCB", texts::kLossless);
+  webpGrid->addWidget(webpLossless_, 2, 0);
+  modernLine->addWidget(webpBox);
+  auto* avifBox = new QGroupBox(texts::kGroupAvif, this);
+  auto* avifGrid = TightGrid(avifBox);
+  avifQuality_ = Slider(avifBox, avifGrid, 0, "tbAVIFQuality", texts::kImageQuality, 0, 100, texts::kLowest,
+                        texts::kHighest);
+  avifSpeed_ =
+      Slider(avifBox, avifGrid, 2, "tbAVIFSpeed", texts::kEncoderSpeed, 0, 10, texts::kSlowest, texts::kFastest);
+  modernLine->addWidget(avifBox);
+  layout->addLayout(modernLine);
 
   auto* generalBox = new QGroupBox(texts::kGroupGeneral, this);
   auto* generalGrid = TightGrid(generalBox);
@@ -213,6 +250,10 @@ void TfrmFileSaveOptions::LoadFrom(const TCodecSettings& settings) {
   writeGamma_->setChecked(in.PNGWriteGamma);
   screenGamma_->setText(in.ScreenGamma);
   gammaOnRead_->setChecked(in.GammaCorrectionOnRead);
+  webpQuality_->setValue(in.WEBPQuality);
+  webpLossless_->setChecked(in.WEBPLossless);
+  avifQuality_->setValue(in.AVIFQuality);
+  avifSpeed_->setValue(in.AVIFSpeed);
 }
 
 TSaveOptionsInputs TfrmFileSaveOptions::Inputs() const {
@@ -234,6 +275,10 @@ TSaveOptionsInputs TfrmFileSaveOptions::Inputs() const {
   in.PNGWriteGamma = writeGamma_->isChecked();
   in.ScreenGamma = screenGamma_->text();
   in.GammaCorrectionOnRead = gammaOnRead_->isChecked();
+  in.WEBPQuality = webpQuality_->value();
+  in.WEBPLossless = webpLossless_->isChecked();
+  in.AVIFQuality = avifQuality_->value();
+  in.AVIFSpeed = avifSpeed_->value();
   return in;
 }
 

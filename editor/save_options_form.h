@@ -1,6 +1,6 @@
 #pragma once
 // "File Save Options": edits the process-wide reader and writer options of the JPEG,
-// PBM/PGM/PPM, TIFF and PNG codecs. OK stores them (see save_options_rules.h for the
+// PBM/PGM/PPM, TIFF, PNG, WebP and AVIF codecs. OK stores them (see save_options_rules.h for the
 // order and what a number that does not convert does); Cancel changes nothing. The
 // options are not kept between runs. Controls carry their names as object names.
 #include <QDialog>
@@ -50,6 +50,10 @@ class TfrmFileSaveOptions : public QDialog {
   QCheckBox* progressive_ = nullptr;
   QCheckBox* gammaOnRead_ = nullptr;
   QCheckBox* writeGamma_ = nullptr;
+  QSlider* webpQuality_ = nullptr;
+  QCheckBox* webpLossless_ = nullptr;
+  QSlider* avifQuality_ = nullptr;
+  QSlider* avifSpeed_ = nullptr;
 };
 
 // The editor's File > "Save Options...".

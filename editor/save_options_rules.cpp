@@ -54,6 +54,10 @@ TSaveOptionsInputs SaveOptionsInputsFrom(const TCodecSettings& s) {
   in.PNGWriteGamma = s.PNGWriteGamma;
   in.ScreenGamma = QLocale::c().toString(s.DisplayGamma, 'g', QLocale::FloatingPointShortest);
   in.GammaCorrectionOnRead = s.GammaCorrectionOnRead;
+  in.WEBPQuality = s.WEBPQuality;
+  in.WEBPLossless = s.WEBPLossless;
+  in.AVIFQuality = s.AVIFQuality;
+  in.AVIFSpeed = s.AVIFSpeed;
   return in;
 }
 
@@ -82,6 +86,10 @@ TStoreResult StoreSaveOptions(const TSaveOptionsInputs& in, TCodecSettings s) {
   s.PNGWriteGamma = in.PNGWriteGamma;
   if (!ParseGamma(in.ScreenGamma, &s.DisplayGamma, &error)) return done(error);
   s.GammaCorrectionOnRead = in.GammaCorrectionOnRead;
+  s.WEBPQuality = in.WEBPQuality;
+  s.WEBPLossless = in.WEBPLossless;
+  s.AVIFQuality = in.AVIFQuality;
+  s.AVIFSpeed = in.AVIFSpeed;
   return done({});
 }
 

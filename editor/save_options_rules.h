@@ -27,6 +27,10 @@ struct TSaveOptionsInputs {
   bool PNGWriteGamma = true;
   QString ScreenGamma;
   bool GammaCorrectionOnRead = true;
+  int WEBPQuality = 75;
+  bool WEBPLossless = false;
+  int AVIFQuality = 60;
+  int AVIFSpeed = 6;
 };
 
 // The quality the editor sets whenever it is shown.

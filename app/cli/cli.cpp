@@ -64,12 +64,16 @@ constexpr const char* kUsage =
     "                           (default 1), plus BIAS percent of 255 (default 0)\n"
     "  --jpeg-quality N         JPEG quality 1..100 (default 80)\n"
     "  --progressive            write progressive JPEG files\n"
-    "  --tiff-compression none|packbits  TIFF writer compression (default none)\n"
+    "  --tiff-compression none|packbits|lzw|deflate\n"
+    "                           TIFF writer compression (default none)\n"
     "  --tiff-byte-order ii|mm  TIFF writer byte order (default ii)\n"
     "  --tiff-cmyk              TIFF writer stores colour as CMYK\n"
     "  --tiff-white-is-zero     TIFF writer stores gray as WhiteIsZero\n"
     "  --pnm-ascii              PBM/PGM/PPM writer writes the plain (ASCII) variants\n"
     "                           (default: binary)\n"
+    "  --quality N              WebP and AVIF quality 0..100 (defaults 75 and 60)\n"
+    "  --lossless               write lossless WebP files\n"
+    "  --speed N                AVIF encoder speed 0 (slowest, smallest) .. 10 (default 6)\n"
     "  --index N                load image N (0-based) of a multi-image file (GIF, ICO, TIFF)\n"
     "  --gif-interlaced         OUT.gif: write the rows interlaced\n"
     "  --gif-transparent R,G,B  OUT.gif: mark that colour transparent\n"
@@ -139,6 +143,7 @@ const TOptionParser kOptionParsers[] = {
     ParseEffectOption,
     ParseJpegPngOption,
     ParseTIFFPNMOption,
+    ParseWebPAvifOption,
     ParseGIFOption,
 };
 

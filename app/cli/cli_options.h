@@ -51,6 +51,8 @@ using TOptionParser = bool (*)(const std::vector<std::string>& args, size_t& i, 
 // The option groups' parsers, one file each.
 bool ParseTransformOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
 bool ParseTIFFPNMOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
+// --quality N (WebP and AVIF, 0..100), --lossless (WebP), --speed N (AVIF, 0..10).
+bool ParseWebPAvifOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
 
 // The value after args[i]; raises TUsageError when missing.
 inline const std::string& OptionValue(const std::vector<std::string>& args, size_t& i) {

@@ -10,7 +10,9 @@ bool ParseTIFFPNMOption(const std::vector<std::string>& args, size_t& i, TConver
     const std::string& v = OptionValue(args, i);
     if (v == "none") s.TIFFWriteCompression = 1;
     else if (v == "packbits") s.TIFFWriteCompression = 32773;
-    else throw TUsageError{"--tiff-compression takes none or packbits, not " + v};
+    else if (v == "lzw") s.TIFFWriteCompression = 5;
+    else if (v == "deflate") s.TIFFWriteCompression = 8;
+    else throw TUsageError{"--tiff-compression takes none, packbits, lzw or deflate, not " + v};
   } else if (a == "--tiff-byte-order") {
     const std::string& v = OptionValue(args, i);
     if (v == "ii") s.TIFFWriteByteOrder = 0;

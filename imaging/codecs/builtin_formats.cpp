@@ -16,6 +16,13 @@ TFileFormats BuiltinFileFormats() {
   RegisterMetafileFormats(readers, writers);  // wmf, emf
   RegisterGIFFormats(readers, writers);
   RegisterICOFormats(readers, writers);
+  // Today's formats come after the ones above in every list and filter.
+  formats.laterReadersFrom = readers.size();
+  formats.laterWritersFrom = writers.size();
+  RegisterWebPFormats(readers, writers);
+  RegisterAVIFFormats(readers, writers);
+  RegisterHEIFFormats(readers, writers);  // heic, heif
+  RegisterJXLFormats(readers, writers);
   formats.bmpReader = MakeStandaloneBMPReader();
   formats.bmpWriter = MakeStandaloneBMPWriter();
   return formats;

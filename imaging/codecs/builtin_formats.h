@@ -1,7 +1,8 @@
 #pragma once
 // The built-in codecs. Each codec file appends its reader and writer objects;
 // BuiltinFileFormats (declared in the registry, defined in builtin_formats.cpp) calls them
-// all. The order of the calls does not matter: the registry sorts the lists by extension.
+// all. The order of the calls within a group does not matter: the registry sorts each
+// group by extension.
 #include <memory>
 
 #include "imaging/core/registry.h"
@@ -18,6 +19,10 @@ void RegisterTIFFFormats(TReaderList& readers, TWriterList& writers);
 void RegisterMetafileFormats(TReaderList& readers, TWriterList& writers);
 void RegisterGIFFormats(TReaderList& readers, TWriterList& writers);
 void RegisterICOFormats(TReaderList& readers, TWriterList& writers);
+void RegisterWebPFormats(TReaderList& readers, TWriterList& writers);
+void RegisterAVIFFormats(TReaderList& readers, TWriterList& writers);
+void RegisterHEIFFormats(TReaderList& readers, TWriterList& writers);  // heic, heif
+void RegisterJXLFormats(TReaderList& readers, TWriterList& writers);
 
 // The BMP reader and writer outside the lists (SaveToStream, ReadData, WriteData).
 std::unique_ptr<TFileFormatReader> MakeStandaloneBMPReader();

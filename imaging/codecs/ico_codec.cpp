@@ -1,13 +1,17 @@
 // The registry's icon reader: one directory entry of a Windows icon file, 1, 4 or 8
 // bits per pixel, 8 to 64 pixels a side, as a 24-bit picture whose masked pixels take
-// the transparent colour (white).
+// the transparent colour (white). Today's entries are read too: 32-bit pixels with
+// alpha and PNG-compressed pictures (up to 256 pixels a side), composited over white.
 #include "imaging/codecs/ico_codec.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include <png.h>
+
 #include "imaging/codecs/builtin_formats.h"
+#include "imaging/codecs/flatten_rows.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/packed_rows.h"
@@ -94,8 +98,28 @@ bool Decodable(const TIconBitmap& bmp, const TIconEntry& entry) {
          bmp.layoutBytes <= int64_t(entry.byteSize);
 }
 
+constexpr int kMaxDirectSide = 256;
+// PNG's deflate stream describes at most about this many pixels per byte (as the PNG
+// reader counts).
+constexpr std::int64_t kMaxPixelsPerPngByte = 8 * 1100;
+
+bool IsPngEntry(std::span<const std::uint8_t> bytes, const TIconEntry& entry) {
+  return entry.byteSize >= 8 && std::memcmp(bytes.data() + entry.offset, "\x89PNG\r\n\x1A\n", 8) == 0;
+}
+
+// A 32-bit entry: blue, green, red, alpha pixels, 1 to 256 pixels a side, uncompressed,
+// with both bitmaps inside the entry.
+bool DecodableWithAlpha(const TIconBitmap& bmp, const TIconEntry& entry) {
+  return bmp.valid && bmp.width >= 1 && bmp.width <= kMaxDirectSide && bmp.height >= 1 &&
+         bmp.height <= kMaxDirectSide && bmp.bitCount == 32 && bmp.compression == 0 &&
+         bmp.layoutBytes <= int64_t(entry.byteSize);
+}
+
+enum class TEntryKind { Indexed, Alpha32, Png };
+
 // The entry `index` of a file the reader decodes, with its bitmap; raises otherwise.
 struct TDecodableEntry {
+  TEntryKind kind = TEntryKind::Indexed;
   TIconEntry entry;
   TIconBitmap bmp;
   const std::uint8_t* table = nullptr;  // colour table, then the XOR rows, then the AND rows
@@ -110,10 +134,82 @@ TDecodableEntry DecodableEntry(std::span<const std::uint8_t> bytes, int index) {
   if (index < 0 || index >= int(file.entries.size())) kError.Raise(msgIndexOutOfBounds);
   TDecodableEntry e;
   e.entry = file.entries[size_t(index)];
+  if (IsPngEntry(bytes, e.entry)) {
+    e.kind = TEntryKind::Png;
+    return e;
+  }
   e.bmp = DescribeBitmap(bytes, e.entry);
-  if (!Decodable(e.bmp, e.entry)) kError.Raise(msgIndexOutOfBounds);
+  if (DecodableWithAlpha(e.bmp, e.entry)) e.kind = TEntryKind::Alpha32;
+  else if (!Decodable(e.bmp, e.entry)) kError.Raise(msgIndexOutOfBounds);
   e.table = bytes.data() + e.entry.offset + kInfoHeaderSize;
   return e;
+}
+
+// A picture of red, green, blue, alpha bytes, top row first.
+struct TRgbaPicture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::uint8_t Alpha(int x, int y) const { return pixels[(size_t(y) * size_t(width) + size_t(x)) * 4 + 3]; }
+};
+
+TRgbaPicture DecodePngEntry(std::span<const std::uint8_t> bytes, const TIconEntry& entry) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  const auto fail = [&png] {
+    const std::string text = std::string("PNG: ") + png.message;
+    png_image_free(&png);
+    kError.RaiseText(text);
+  };
+  // The PNG stream ends itself; some icons declare an entry size short of its end, so the
+  // stream may run on to the end of the file.
+  const size_t available = bytes.size() - entry.offset;
+  if (!png_image_begin_read_from_memory(&png, bytes.data() + entry.offset, available)) fail();
+  TRgbaPicture picture;
+  picture.width = int(png.width);
+  picture.height = int(png.height);
+  // The size is checked before anything is allocated for it.
+  if (!ImageSizeAllowed(png.width, png.height, 32) ||
+      !DeclaredSizePlausible(png.width, png.height, std::int64_t(available), kMaxPixelsPerPngByte)) {
+    png_image_free(&png);
+    CheckImageSize(png.width, png.height, 32);
+    kError.Raise(msgIndexOutOfBounds);
+  }
+  png.format = PNG_FORMAT_RGBA;
+  picture.pixels.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, picture.pixels.data(), 0, nullptr)) fail();
+  return picture;
+}
+
+// A 32-bit entry's pixels; entries whose alpha is zero everywhere take it from the mask.
+TRgbaPicture DecodeAlphaEntry(const TDecodableEntry& icon) {
+  const TIconBitmap& bmp = icon.bmp;
+  TRgbaPicture picture;
+  picture.width = bmp.width;
+  picture.height = bmp.height;
+  picture.pixels.resize(size_t(bmp.width) * size_t(bmp.height) * 4);
+  bool anyAlpha = false;
+  for (int y = 0; y < bmp.height; ++y) {
+    const std::uint8_t* src = icon.XorBits() + bmp.xorStride * (bmp.height - 1 - y);
+    std::uint8_t* dst = picture.pixels.data() + size_t(y) * size_t(bmp.width) * 4;
+    for (int x = 0; x < bmp.width; ++x) {
+      dst[4 * x] = src[4 * x + 2];
+      dst[4 * x + 1] = src[4 * x + 1];
+      dst[4 * x + 2] = src[4 * x];
+      dst[4 * x + 3] = src[4 * x + 3];
+      anyAlpha |= src[4 * x + 3] != 0;
+    }
+  }
+  if (!anyAlpha) {
+    for (int y = 0; y < bmp.height; ++y)
+      for (int x = 0; x < bmp.width; ++x)
+        picture.pixels[(size_t(y) * size_t(bmp.width) + size_t(x)) * 4 + 3] = icon.Masked(x, y) ? 0 : 255;
+  }
+  return picture;
+}
+
+TRgbaPicture DecodeRgbaEntry(std::span<const std::uint8_t> bytes, const TDecodableEntry& icon) {
+  return icon.kind == TEntryKind::Png ? DecodePngEntry(bytes, icon.entry) : DecodeAlphaEntry(icon);
 }
 
 // Colours of an entry for the information texts: the palette size, or 16.7M above 8 bits.
@@ -138,6 +234,17 @@ class TICOReader : public TFileFormatReader {
     image.TransparentColor = kIconTransparentColor;
     const std::vector<std::uint8_t> bytes = ReadRemaining(stream);
     const TDecodableEntry icon = DecodableEntry(bytes, index);
+    if (icon.kind != TEntryKind::Indexed) {
+      // Partly transparent pixels are composited over the transparent colour.
+      const TRgbaPicture picture = DecodeRgbaEntry(bytes, icon);
+      image.Allocate(picture.width, picture.height, 3);
+      image.SetPaletteCount(0);
+      const TRowFlattener flattener({4, 255}, kIconTransparentColor);
+      for (int y = 0; y < picture.height; ++y)
+        flattener.Row(picture.pixels.data() + size_t(y) * size_t(picture.width) * 4, image.ScanLine(y), picture.width);
+      image.Changed();
+      return;
+    }
     const TIconBitmap& bmp = icon.bmp;
     const std::uint8_t* table = icon.table;
     const std::uint8_t* xorBits = icon.XorBits();
@@ -214,6 +321,16 @@ class TICOReader : public TFileFormatReader {
 TIconMask ReadIconMask(std::span<const std::uint8_t> bytes, int index) {
   const TDecodableEntry icon = DecodableEntry(bytes, index);
   TIconMask mask;
+  if (icon.kind != TEntryKind::Indexed) {
+    const TRgbaPicture picture = DecodeRgbaEntry(bytes, icon);
+    mask.width = picture.width;
+    mask.height = picture.height;
+    mask.masked.resize(size_t(mask.width) * size_t(mask.height));
+    for (int y = 0; y < mask.height; ++y)
+      for (int x = 0; x < mask.width; ++x)
+        mask.masked[size_t(y) * size_t(mask.width) + size_t(x)] = picture.Alpha(x, y) == 0;
+    return mask;
+  }
   mask.width = icon.bmp.width;
   mask.height = icon.bmp.height;
   mask.masked.resize(size_t(mask.width) * size_t(mask.height));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "imaging/codecs/cmyk_rows.h"
 #include "imaging/codecs/jpeg_codec.h"
 #include "imaging/codecs/jpeg_support.h"
 #include "imaging/core/codec_settings.h"
@@ -82,7 +84,9 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
   JpegCall(d->err, [cinfo] { jpeg_calc_output_dimensions(cinfo); });
 
   const int components = cinfo->output_components;
-  if (components != 1 && components != 3) kJpegError.Raise(msgNotSupportedSubformat);
+  // CMYK and YCCK files come out as CMYK; their rows are turned into colours below.
+  const bool cmyk = cinfo->out_color_space == JCS_CMYK && components == 4;
+  if (components != 1 && components != 3 && !cmyk) kJpegError.Raise(msgNotSupportedSubformat);
   const int bitCountNum = components == 1 ? 2 : 3;
   // Refuse a hostile size before libjpeg or we allocate anything for it.
   CheckImageSize(cinfo->output_width, cinfo->output_height, TPixelGraphic::BitCountOfNum(bitCountNum));
@@ -99,6 +103,8 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
   image.Allocate(static_cast<int>(cinfo->output_width), height, bitCountNum);
   if (components == 1) image.SetPaletteIdent(pGray256);
 
+  const size_t cmykRowBytes = cmyk ? size_t(cinfo->output_width) * 4 : 0;
+  std::vector<std::uint8_t> cmykRows(cmykRowBytes * 4);  // four rows per call
   bool aborted = false;
   {
     TProgressScope progress(image);
@@ -109,10 +115,13 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
       const int first = static_cast<int>(cinfo->output_scanline);
       JSAMPROW rows[kRowsPerCall];
       const int count = std::min(kRowsPerCall, height - first);
-      for (int i = 0; i < count; ++i) rows[i] = image.ScanLine(first + i);
+      for (int i = 0; i < count; ++i) rows[i] = cmyk ? cmykRows.data() + i * cmykRowBytes : image.ScanLine(first + i);
       JDIMENSION got = 0;
       JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
       if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
+      // Adobe's CMYK files store the inks inverted.
+      for (int i = 0; cmyk && i < int(got); ++i)
+        CmykToBgrRow(rows[i], image.ScanLine(first + i), cinfo->output_width, cinfo->saw_Adobe_marker);
       for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
         if (progress.Step(row, height)) {
           aborted = true;

@@ -3,7 +3,11 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cstring>
 #include <utility>
+
+#include "imaging/core/packed_rows.h"
+#include "imaging/core/pixel_graphic.h"
 
 namespace lumora {
 namespace {
@@ -64,6 +68,23 @@ void CopySwappingRedBlue(const std::uint8_t* from, std::uint8_t* to, size_t pixe
     to[3 * i] = from[3 * i + 2];
     to[3 * i + 1] = from[3 * i + 1];
     to[3 * i + 2] = from[3 * i];
+  }
+}
+
+void ImageRowToBGR(const TPixelGraphic& image, const std::vector<TColor>& table, int y, std::uint8_t* out) {
+  const std::uint8_t* row = image.ScanLine(y);
+  const int width = image.Width();
+  if (image.BitCountNum() == 3) {
+    std::memcpy(out, row, size_t(width) * 3);
+    return;
+  }
+  const int bits = image.BitCount();
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t index = PackedIndex(row, x, bits);
+    const TColor c = index < table.size() ? table[index] : 0;
+    out[3 * x] = std::uint8_t(GetBValue(c));
+    out[3 * x + 1] = std::uint8_t(GetGValue(c));
+    out[3 * x + 2] = std::uint8_t(GetRValue(c));
   }
 }
 

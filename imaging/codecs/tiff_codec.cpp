@@ -14,6 +14,7 @@
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/codecs/tiff_format.h"
+#include "imaging/codecs/tiff_libtiff_reader.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -268,6 +269,21 @@ void SetPalette(TPixelGraphic& image, const TTiffDirectory& d) {
   }
 }
 
+// True when this reader refuses directory `index` of the data at the stream's position
+// for its layout, samples or compression; those files go to libtiff. The position is kept.
+bool RefusedHere(TStream& stream, int index) {
+  const std::int64_t start = stream.Position();
+  bool refused = false;
+  try {
+    TTiffFile file(stream);
+    CheckCompression(ReadDirectory(file, index).compression);
+  } catch (const EPGTIFFileFormatReader&) {
+    refused = true;
+  }
+  stream.SetPosition(start);
+  return refused;
+}
+
 class TTIFFReader : public TFileFormatReader {
  public:
   explicit TTIFFReader(std::string extension)
@@ -281,6 +297,7 @@ class TTIFFReader : public TFileFormatReader {
 
  protected:
   void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
+    if (RefusedHere(stream, index) && ReadTiffThroughLibtiff(stream, image, index)) return;
     TTiffFile file(stream);
     TTiffDirectory d = ReadDirectory(file, index);
     CheckCompression(d.compression);
@@ -330,7 +347,23 @@ class TTIFFReader : public TFileFormatReader {
     }
   }
 
+  // Directories this reader cannot describe are described by libtiff; compressions that
+  // libtiff reads are no longer called unsupported; several pages are counted.
   void DescribeImage(TStream& stream, int index, TImageInfo& info) override {
+    const std::int64_t start = stream.Position();
+    const int pages = TiffPageCount(stream);
+    try {
+      DescribeOwn(stream, index, info);
+      stream.SetPosition(start);
+      if (!info.ExtraText.empty() && LibtiffReadsCompression(stream, index)) info.ExtraText.clear();
+    } catch (const EPGTIFFileFormatReader&) {
+      stream.SetPosition(start);
+      if (!DescribeTiffThroughLibtiff(stream, index, info)) throw;
+    }
+    if (pages > 1) info.InfoText += ", " + std::to_string(pages) + " pages";
+  }
+
+  void DescribeOwn(TStream& stream, int index, TImageInfo& info) {
     TTiffFile file(stream);
     const TTiffDirectory d = ReadDirectory(file, index);
     info = TImageInfo{};

@@ -27,6 +27,8 @@ enum TTiffTag : std::uint16_t {
 };
 
 constexpr int kTiffCompressionNone = 1;
+constexpr int kTiffCompressionLZW = 5;
+constexpr int kTiffCompressionDeflate = 8;  // Adobe Deflate (zlib)
 constexpr int kTiffCompressionPackBits = 32773;
 
 // Appends the PackBits packets of one row to `out`. A two-byte run beside single

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
 #include "formats/ifd_reader.h"
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/codecs/tiff_format.h"
+#include "imaging/codecs/tiff_lzw.h"
 #include "imaging/core/codec_error.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
@@ -67,6 +70,15 @@ namespace {
 
 constexpr TCodecError kWriterError = TCodecError::Of<EPGTIFFileFormatWriter>("TIFF: ");
 
+// A strip as one zlib stream (TIFF's Adobe Deflate).
+void DeflateStrip(const std::vector<std::uint8_t>& strip, std::vector<std::uint8_t>& out) {
+  uLongf size = compressBound(uLong(strip.size()));
+  out.resize(size);
+  if (compress2(out.data(), &size, strip.data(), uLong(strip.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    kWriterError.Raise(msgWriteError);
+  out.resize(size);
+}
+
 // Little- or big-endian numbers, as the file's byte order says.
 struct TOrder {
   bool big;
@@ -84,9 +96,12 @@ class TTIFFWriter : public TFileFormatWriter {
 
   void WriteImage(TStream& stream, TPixelGraphic& image) override {
     settings_ = CodecSettings();
-    if (settings_.TIFFWriteCompression != kTiffCompressionNone &&
-        settings_.TIFFWriteCompression != kTiffCompressionPackBits) {
-      kWriterError.Raise(msgInternalError);
+    switch (settings_.TIFFWriteCompression) {
+      case kTiffCompressionNone:
+      case kTiffCompressionLZW:
+      case kTiffCompressionDeflate:
+      case kTiffCompressionPackBits: break;
+      default: kWriterError.Raise(msgInternalError);
     }
     // A directory without strips is no image for any reader.
     if (image.GetEmpty()) kWriterError.Raise(msgZeroSize);
@@ -253,7 +268,7 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
 
   // The strips, each at an even offset, written one strip at a time.
   std::vector<std::uint32_t> stripOffsets, stripCounts;
-  std::vector<std::uint8_t> rowBuffer(f.rowBytes), strip;
+  std::vector<std::uint8_t> rowBuffer(f.rowBytes), strip, compressed;
   TProgressScope progress(image);
   for (int y = 0; y < height;) {
     if (Relative(stream) & 1) {
@@ -272,6 +287,13 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
         BuildRow(f, width, image.ScanLine(y), strip.data() + strip.size() - f.rowBytes);
       }
       progress.Step(y, height - 1);
+    }
+    // LZW and Deflate compress the whole strip.
+    if (settings_.TIFFWriteCompression == kTiffCompressionLZW || settings_.TIFFWriteCompression == kTiffCompressionDeflate) {
+      compressed.clear();
+      if (settings_.TIFFWriteCompression == kTiffCompressionLZW) TiffLzwEncode(strip.data(), strip.size(), compressed);
+      else DeflateStrip(strip, compressed);
+      strip.swap(compressed);
     }
     stream.Write(strip.data(), strip.size());
     stripCounts.push_back(std::uint32_t(strip.size()));

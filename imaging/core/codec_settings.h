@@ -19,7 +19,7 @@ struct TCodecSettings {
   bool PXMWriteBinary = false;
   bool TIFFCountImages = false;
   int TIFFMaxImages = 1000;
-  int TIFFWriteCompression = 1;  // 1 none, 32773 PackBits
+  int TIFFWriteCompression = 1;  // 1 none, 5 LZW, 8 Deflate, 32773 PackBits
   int TIFFWriteByteOrder = 0;    // 0 "II", 1 "MM"
   bool TIFFWriteCMYK = false;
   bool TIFFWriteWhiteIsZero = false;
@@ -28,6 +28,10 @@ struct TCodecSettings {
   std::int32_t TIFFXResolutionDen = 1;
   std::int32_t TIFFYResolutionNum = 300;
   std::int32_t TIFFYResolutionDen = 1;
+  int WEBPQuality = 75;          // 0..100
+  bool WEBPLossless = false;
+  int AVIFQuality = 60;          // 0..100
+  int AVIFSpeed = 6;             // 0 slowest, best .. 10 fastest
 };
 
 // A copy of the current settings.

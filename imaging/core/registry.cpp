@@ -21,17 +21,19 @@ namespace {
 bool LessExtension(const std::string& a, const std::string& b) { return ToLowerAscii(a) < ToLowerAscii(b); }
 
 template <class List>
-void SortByExtension(List& list) {
-  std::stable_sort(list.begin(), list.end(),
-                   [](const auto& a, const auto& b) { return LessExtension(a->Extension, b->Extension); });
+void SortByExtension(List& list, std::size_t laterFrom = SIZE_MAX) {
+  const auto less = [](const auto& a, const auto& b) { return LessExtension(a->Extension, b->Extension); };
+  const auto later = list.begin() + static_cast<std::ptrdiff_t>(std::min(laterFrom, list.size()));
+  std::stable_sort(list.begin(), later, less);
+  std::stable_sort(later, list.end(), less);
 }
 
 TFileFormats& BuiltinRegistry() {
   static TFileFormats registry = [] {
     CheckLanguageTable();
     TFileFormats r = BuiltinFileFormats();
-    SortByExtension(r.readers);
-    SortByExtension(r.writers);
+    SortByExtension(r.readers, r.laterReadersFrom);
+    SortByExtension(r.writers, r.laterWritersFrom);
     return r;
   }();
   return registry;

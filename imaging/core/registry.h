@@ -131,17 +131,22 @@ using TWriterList = std::vector<std::unique_ptr<TFileFormatWriter>>;
 
 // The formats the registry starts from. The core knows no codec: the codecs make this
 // set in BuiltinFileFormats (imaging/codecs/builtin_formats.cpp, linked with the
-// library), in any order, and the registry sorts the lists itself.
+// library), in any order, and the registry sorts the lists itself: the formats the
+// program has always had first, today's formats (from the `laterReadersFrom` and
+// `laterWritersFrom` positions on) after them, so that the filters' existing entries keep
+// their positions, which stored filter indexes rely on.
 struct TFileFormats {
   TReaderList readers;
   TWriterList writers;
+  std::size_t laterReadersFrom = SIZE_MAX;
+  std::size_t laterWritersFrom = SIZE_MAX;
   // The BMP codec objects outside the lists that serve SaveToStream and ReadData.
   std::unique_ptr<TFileFormatReader> bmpReader;
   std::unique_ptr<TFileFormatWriter> bmpWriter;
 };
 TFileFormats BuiltinFileFormats();
 
-// The lists, filled at first use from BuiltinFileFormats and sorted by extension
+// The lists, filled at first use from BuiltinFileFormats, each group sorted by extension
 // (case-insensitive), so signatures are tested in that order. They are not changed
 // afterwards, so workers may read them.
 const TReaderList& FileFormatReaders();

@@ -167,6 +167,10 @@ void TGIFMovie::ResetComposition() {
 void TGIFMovie::DrawFrame(int number) {
   if (number < 1 || number > FrameCount()) return;
   TGIFFrame& f = frames_[size_t(number - 1)];
+  if (!f.Picture.empty()) {
+    std::copy(f.Picture.begin(), f.Picture.end(), composed_.begin());
+    return;
+  }
   if (f.Disposal == 3) {
     f.Saved.resize(size_t(f.Width) * size_t(f.Height));
     for (int y = 0; y < f.Height; ++y) {
@@ -210,6 +214,7 @@ std::vector<std::uint32_t> TGIFMovie::FramePicture(int number) const {
   std::vector<std::uint32_t> picture;
   if (number < 1 || number > FrameCount()) return picture;
   const TGIFFrame& f = frames_[size_t(number - 1)];
+  if (!f.Picture.empty()) return f.Picture;
   picture.resize(f.Pixels.size());
   for (size_t i = 0; i < f.Pixels.size(); ++i) picture[i] = f.Colors[f.Pixels[i]];
   return picture;

@@ -35,6 +35,9 @@ struct TGIFFrame {
   std::vector<std::uint8_t> Pixels;      // Width x Height indices, top row first
   std::array<std::uint32_t, 256> Colors{};  // 0xFFRRGGBB for each index
   std::vector<std::uint32_t> Saved;      // disposal 3: the composed pixels under the frame
+  // A whole composed picture of the movie's size (0xAARRGGBB, alpha premultiplied), drawn
+  // as it is in place of Pixels: the frames of an animated WebP.
+  std::vector<std::uint32_t> Picture;
 };
 
 struct TGIFMovieOptions {
@@ -53,6 +56,11 @@ class TGIFMovie {
   // frame has zero width or height, the picture is beyond the memory budget, or the
   // progress handler cancelled. A damaged frame ends the reading; the frames before it stay.
   bool Load(const std::uint8_t* data, size_t size, const TGIFMovieOptions& options = {});
+  // Reads an animated (or still) WebP file the same way: each frame composed on the
+  // canvas by libwebp, with its duration and the file's loop count (webp_movie.cpp).
+  // False when the data is not WebP, is damaged before its first frame, or the canvas is
+  // beyond the budget; frames beyond the budget are left out.
+  bool LoadWebP(const std::uint8_t* data, size_t size, const TGIFMovieOptions& options = {});
   void Clear();
 
   bool Empty() const { return empty_; }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "imaging/codecs/webp_codec.h"
 #include "imaging/core/stream.h"
 
 namespace lumora {
@@ -75,7 +76,11 @@ bool TGIFImage::LoadFromData(std::vector<std::uint8_t> data) {
       return keepOn;
     };
   }
-  if (!movie_.Load(data_.data(), data_.size(), options)) {
+  // Animated WebP plays here as well: the movie holds its composed frames.
+  const bool webp = IsWebPHeader(data_);
+  const bool loaded = webp ? movie_.LoadWebP(data_.data(), data_.size(), options)
+                           : movie_.Load(data_.data(), data_.size(), options);
+  if (!loaded) {
     ClearPicture();
     update();
     return false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "imaging/core/registry.h"
 
 namespace lumora {
@@ -27,6 +30,17 @@ TEST(DialogFilterTest, RegistryFiltersConvert) {
   EXPECT_EQ(open.size(), size_t(shown ? shown + 2 : 1));
   const auto save = ParseDialogFilter(BuildSaveFilter());
   for (size_t i = 0; i < save.size(); ++i) EXPECT_EQ(EntryExtension(save[i]), FilterExtension(int(i) + 1, false));
+}
+
+// Stored save-filter indexes name the same types as before today's writers existed:
+// those come after the others.
+TEST(DialogFilterTest, BuiltinSaveFilterKeepsItsOrderWithTodaysWritersLast) {
+  std::vector<std::string> extensions;
+  for (int index = 1; !FilterExtension(index, false).empty(); ++index)
+    extensions.push_back(FilterExtension(index, false));
+  EXPECT_EQ(extensions,
+            (std::vector<std::string>{"bmp", "jpg", "pbm", "pgm", "png", "ppm", "tga", "tif", "avif", "webp"}));
+  EXPECT_EQ(FilterExtension(2, true), "bmp");
 }
 
 TEST(SaveDialogTest, PreselectsTheFileNamesType) {

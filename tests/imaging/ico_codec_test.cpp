@@ -5,12 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 #include "imaging/codecs/ico_codec.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 #include "tests/support/icon_test_builder.h"
+#include "tests/support/reference_samples.h"
 #include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
@@ -91,7 +94,7 @@ std::vector<TErrorCase> ErrorCases() {
   hugeOffset[18] = hugeOffset[19] = hugeOffset[20] = hugeOffset[21] = 0xFF;
   return {
       {"128 x 128", IconFile({{128, 128, 4}}), 0, "Index out of bounds"},
-      {"32 bits per pixel", IconFile({{32, 32, 32}}), 0, "Index out of bounds"},
+      {"32 bits, 257 pixels wide", IconFile({{257, 16, 32}}), 0, "Index out of bounds"},
       {"24 bits per pixel", IconFile({{16, 16, 24}}), 0, "Index out of bounds"},
       {"7 pixels wide", IconFile({{7, 16, 4}}), 0, "Index out of bounds"},
       {"65 pixels high", IconFile({{16, 65, 1}}), 0, "Index out of bounds"},
@@ -193,6 +196,108 @@ TEST(ICOReader, EveryTruncationEitherLoadsOrRaises) {
   }
 }
 
+// An icon whose one entry is the given bytes.
+std::vector<std::uint8_t> IconWithEntry(const std::vector<std::uint8_t>& entry) {
+  std::vector<std::uint8_t> f;
+  test::Put16(f, 0);
+  test::Put16(f, 1);
+  test::Put16(f, 1);
+  f.insert(f.end(), {0, 0, 0, 0});
+  test::Put16(f, 1);
+  test::Put16(f, 32);
+  test::Put32(f, std::uint32_t(entry.size()));
+  test::Put32(f, 22);
+  f.insert(f.end(), entry.begin(), entry.end());
+  return f;
+}
+
+void PutChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+  for (int shift : {24, 16, 8, 0}) png.push_back(std::uint8_t(data.size() >> shift));
+  const size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  const std::uint32_t crc = std::uint32_t(crc32(0, png.data() + start, uInt(png.size() - start)));
+  for (int shift : {24, 16, 8, 0}) png.push_back(std::uint8_t(crc >> shift));
+}
+
+// A PNG declaring width x height 8-bit RGBA pixels with an empty picture stream.
+std::vector<std::uint8_t> PngWithoutPixels(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  for (std::uint32_t v : {width, height})
+    for (int shift : {24, 16, 8, 0}) header.push_back(std::uint8_t(v >> shift));
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", {});
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+TEST(ICOReader, DamagedAndHugePngEntriesGiveMessages) {
+  // 60000 x 60000 pixels declared in 33 bytes: refused before anything is allocated.
+  EXPECT_EQ(LoadError(IconWithEntry(PngWithoutPixels(60000, 60000))), "CreateDIBSection failed");
+  {
+    TScopedImageLimits limits(TImageLimits{1 << 20, int64_t(1) << 40});
+    EXPECT_EQ(LoadError(IconWithEntry(PngWithoutPixels(60000, 60000))), "Index out of bounds");
+  }
+  // A picture without its pixels.
+  EXPECT_EQ(LoadError(IconWithEntry(PngWithoutPixels(16, 16))).rfind("PNG: ", 0), 0u);
+  if (test::CorpusDir().empty()) GTEST_SKIP() << "conformance corpus not found";
+  const auto whole = test::ReadFileBytes((test::CorpusDir() / "ico/mozilla-reftest/ico-png/transparent-png.ico").string());
+  for (size_t at = 22; at < whole.size(); at += 9) {
+    std::vector<std::uint8_t> damaged = whole;
+    damaged[at] ^= 0x5A;
+    const std::string message = LoadError(damaged);
+    EXPECT_TRUE(message.empty() || message.rfind("PNG: ", 0) == 0 || message == "Index out of bounds") << message;
+  }
+}
+
+// The manifest's header facts of entry `index`: "#0 32x32 32bpp size4264 #1 PNG" ->
+// "32x32 32bpp size4264 " for entry 0, "PNG" for entry 1.
+std::string EntryFacts(const std::string& facts, int index) {
+  const std::string mark = "#" + std::to_string(index) + " ";
+  const size_t at = facts.find(mark);
+  if (at == std::string::npos) return "";
+  const size_t end = facts.find(" #", at + mark.size());
+  std::string entry = facts.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+  return entry == "PNG" ? entry : entry + " ";
+}
+
+// Icons of one 32-bit or PNG entry against the suites' renderings, composited over the
+// icon's transparent colour (white).
+TEST(ICOReaderCorpus, AlphaAndPngEntriesEqualTheSuitesRenderings) {
+  if (test::CorpusDir().empty()) GTEST_SKIP() << "conformance corpus not found";
+  std::ifstream in(test::CorpusDir() / "MANIFEST.tsv");
+  std::string line;
+  int compared = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    std::string col;
+    while (std::getline(ss, col, '\t')) cols.push_back(col);
+    if (cols.size() < 6 || cols[1] != "ico" || cols[5] == "-" || cols[3].find("entry 1") != std::string::npos) continue;
+    const std::string facts = EntryFacts(cols[4], 0);
+    if (facts != "PNG" && facts.find(" 32bpp ") == std::string::npos) continue;
+    if (facts.find("(layout") != std::string::npos) continue;
+    SCOPED_TRACE(cols[0]);
+    const auto reference = test::ReadReferenceSamples((test::CorpusDir() / cols[5]).string());
+    ASSERT_TRUE(reference);
+    TPixelGraphic image;
+    image.LoadFromFile((test::CorpusDir() / cols[0]).string());
+    std::string where;
+    EXPECT_EQ(test::LargestDifference(image, *reference, 0x00FFFFFF, &where, /*colourForGray=*/true), 0) << where;
+    // The mask the main window shows the icon with is the alpha channel's zero.
+    const TIconMask mask = ReadIconMask(test::ReadFileBytes((test::CorpusDir() / cols[0]).string()), 0);
+    int wrong = 0;
+    for (int y = 0; y < mask.height; ++y)
+      for (int x = 0; x < mask.width; ++x)
+        wrong += mask.At(x, y) != (reference->HasAlpha() && reference->At(x, y, reference->Channels - 1) == 0);
+    EXPECT_EQ(wrong, 0);
+    ++compared;
+  }
+  EXPECT_GE(compared, 20);
+}
+
 // Each entry of the corpus's icons decodes or is refused as the manifest says.
 TEST(ICOReaderCorpus, EntriesFollowTheManifestVerdicts) {
   if (test::CorpusDir().empty()) GTEST_SKIP() << "conformance corpus not found";
@@ -221,6 +326,11 @@ TEST(ICOReaderCorpus, EntriesFollowTheManifestVerdicts) {
       TPixelGraphic image;
       const bool direct = expect.rfind("ReadImage: ", 0) == 0;
       if (direct) expect = expect.substr(11);
+      // 32-bit entries with both bitmaps inside, and PNG entries, are read as well.
+      const std::string facts = EntryFacts(cols[4], index);
+      if (expect == "Index out of bounds" &&
+          (facts == "PNG" || (facts.find(" 32bpp ") != std::string::npos && facts.find("(layout") == std::string::npos)))
+        expect = "decode 24-bit";
       // An entry larger than its bitmaps still lies inside the file: it is read.
       if (expect == "Index out of bounds" && cols[2] == "valid" && cols[4].find("(layout") != std::string::npos &&
           cols[4].find("bpp") != std::string::npos) {

@@ -67,13 +67,16 @@ TEST(JpegReaderTest, ColourFilesLoadAs24BitsGrayFilesWithTheGrayPalette) {
   EXPECT_EQ(gray.PaletteColor(77), RGBColor(77, 77, 77));
 }
 
-TEST(JpegReaderTest, CmykIsDescribedButNotRead) {
+TEST(JpegReaderTest, CmykIsDescribedAndReadAsColours) {
   const TImageInfo info = JpegInfo(CmykJpeg());
   EXPECT_EQ(info.InfoText, "Adope, CMYK");
   EXPECT_EQ(info.BitCount, 32);
   EXPECT_EQ(info.ColorsText, "4294.9M");
   TPixelGraphic image;
-  EXPECT_EQ(test::ErrorText([&] { ReadJpeg(image, CmykJpeg()); }), "JPG: Not supported subformat");
+  ReadJpeg(image, CmykJpeg());
+  EXPECT_EQ(image.BitCountNum(), 3);
+  EXPECT_EQ(image.Width(), 16);
+  EXPECT_EQ(image.Height(), 8);
 }
 
 TEST(JpegReaderTest, JpegFilesCarryNoGamma) {

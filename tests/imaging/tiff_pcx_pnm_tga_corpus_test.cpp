@@ -73,7 +73,7 @@ TEST(CodecCorpusTest, EveryFileGivesItsVerdict) {
   if (dir.empty()) GTEST_SKIP() << "conformance corpus not found (set LUMORA_CORPUS)";
   const std::vector<TManifestRow> rows = ManifestRows();
   ASSERT_GT(rows.size(), 200u);
-  int decoded = 0, refused = 0;
+  int decoded = 0, refused = 0, throughLibtiff = 0;
   for (const TManifestRow& row : rows) {
     SCOPED_TRACE(row.file);
     const std::string expectation = ExpectationHere(row);
@@ -98,18 +98,26 @@ TEST(CodecCorpusTest, EveryFileGivesItsVerdict) {
       EXPECT_EQ(image.BitCount(), bits);
       EXPECT_GT(image.Width(), 0);
       ++decoded;
+    } else if (expectation.rfind("refuse: ", 0) == 0 && row.format == "tiff" && error.empty()) {
+      // A file the own reader refuses that libtiff reads.
+      EXPECT_GT(image.Width(), 0);
+      ++throughLibtiff;
     } else if (expectation.rfind("refuse: ", 0) == 0) {
       std::string message = expectation.substr(8);
       if (const size_t note = message.find(" ("); note != std::string::npos) message.resize(note);
       if (message.find("message 34") != std::string::npos) message = "PBM, PGM, PPM: Not a PBM, PGM, PPM file";
-      EXPECT_EQ(error, message);
+      // A file libtiff tried after this reader's refusal and could not read either gives
+      // libtiff's reason.
+      if (row.format == "tiff" && error != message) EXPECT_EQ(error.rfind("TIFF: ", 0), 0u) << error;
+      else EXPECT_EQ(error, message);
       ++refused;
     } else {
       ADD_FAILURE() << "unknown expectation " << expectation;
     }
   }
   EXPECT_GT(decoded, 80);
-  EXPECT_GT(refused, 50);
+  EXPECT_GT(refused, 20);
+  EXPECT_GT(throughLibtiff, 30);
 }
 
 // Reads a corpus file through the registry, as the program opens it.
@@ -162,6 +170,21 @@ const PairCase kPairs[] = {
     {"tiff/image-tiff/seq/seq-3c-8b-bigendian-8743c999.tiff", "tiff/image-tiff/seq/seq-3c-8b-multistrip-8743c999.tiff"},
     {"tiff/image-tiff/seq/seq-4c-8b-rgba-50969cda.tiff", "tiff/image-tiff/seq/seq-4c-8b-rgba-unassoc-50969cda.tiff"},
     {"tiff/go-x-image/bw-uncompressed.tiff", "tiff/go-x-image/bw-packbits.tiff"},
+    // TIFF through libtiff: the same pictures compressed, predicted, tiled, in fax codes.
+    {"tiff/image-tiff/seq/seq-1c-8b-bigendian-20f3db0c.tiff", "tiff/image-tiff/seq/seq-1c-8b-lzw-20f3db0c.tiff"},
+    {"tiff/image-tiff/seq/seq-1c-8b-bigendian-20f3db0c.tiff", "tiff/image-tiff/seq/seq-1c-8b-lzw-hpredict-20f3db0c.tiff"},
+    {"tiff/image-tiff/seq/seq-1c-8b-bigendian-20f3db0c.tiff", "tiff/image-tiff/seq/seq-1c-8b-deflate-20f3db0c.tiff"},
+    {"tiff/image-tiff/seq/seq-1c-8b-bigendian-20f3db0c.tiff", "tiff/image-tiff/seq/seq-1c-8b-tiled-20f3db0c.tiff"},
+    {"tiff/image-tiff/seq/seq-1c-8b-bigendian-20f3db0c.tiff", "tiff/image-tiff/seq/seq-1c-8b-tiled-lzw-20f3db0c.tiff"},
+    {"tiff/image-tiff/seq/seq-1c-8b-bigendian-20f3db0c.tiff", "tiff/image-tiff/seq/seq-1c-8b-tiled-deflate-20f3db0c.tiff"},
+    {"tiff/image-tiff/seq/seq-3c-8b-bigendian-8743c999.tiff", "tiff/image-tiff/seq/seq-3c-8b-lzw-8743c999.tiff"},
+    {"tiff/image-tiff/seq/seq-3c-8b-bigendian-8743c999.tiff", "tiff/image-tiff/seq/seq-3c-8b-tiled-8743c999.tiff"},
+    {"tiff/image-tiff/seq/seq-1c-1b-71f6a21a.tiff", "tiff/image-tiff/seq/seq-1c-1b-fax3-71f6a21a.tiff"},
+    {"tiff/go-x-image/bw-uncompressed.tiff", "tiff/go-x-image/bw-deflate.tiff"},
+    {"tiff/go-x-image/bw-uncompressed.tiff", "tiff/go-x-image/bw-gopher_ccittGroup4.tiff"},
+    {"tiff/go-x-image/video-001-uncompressed.tiff", "tiff/go-x-image/video-001.tiff"},
+    {"tiff/go-x-image/video-001-uncompressed.tiff", "tiff/go-x-image/video-001-strip-64.tiff"},
+    {"tiff/go-x-image/video-001-uncompressed.tiff", "tiff/go-x-image/video-001-tile-64x64.tiff"},
     // TGA: every origin and both encodings of one picture.
     {"tga/pillow-common/200x32_rgb_bl_raw.tga", "tga/pillow-common/200x32_rgb_bl_rle.tga"},
     {"tga/pillow-common/200x32_rgb_bl_raw.tga", "tga/pillow-common/200x32_rgb_tl_raw.tga"},

@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OptionCase{{}, 1, 0, false, false, true},
                       OptionCase{{"--tiff-compression", "packbits"}, 32773, 0, false, false, true},
                       OptionCase{{"--tiff-compression", "packbits", "--tiff-compression", "none"}, 1, 0, false, false, true},
+                      OptionCase{{"--tiff-compression", "lzw"}, 5, 0, false, false, true},
+                      OptionCase{{"--tiff-compression", "deflate"}, 8, 0, false, false, true},
                       OptionCase{{"--tiff-byte-order", "mm"}, 1, 1, false, false, true},
                       OptionCase{{"--tiff-byte-order", "mm", "--tiff-byte-order", "ii"}, 1, 0, false, false, true},
                       OptionCase{{"--pnm-ascii"}, 1, 0, false, false, false},
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TiffPnmOptionTest, BadValuesAreUsageErrors) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--tiff-compression", "lzw"}, {"--tiff-compression"}, {"--tiff-byte-order", "MM"}}) {
+       {std::vector<std::string>{"--tiff-compression", "jpeg"}, {"--tiff-compression"}, {"--tiff-byte-order", "MM"}}) {
     cli::TConvertOptions options;
     size_t i = 0;
     EXPECT_THROW(cli::ParseTIFFPNMOption(args, i, options), cli::TUsageError) << args[0];

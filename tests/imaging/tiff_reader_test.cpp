@@ -276,23 +276,17 @@ std::vector<RefusalCase> RefusalCases() {
   Bytes bad42 = Gray8(false);
   bad42[2] = 43;
   return {
-      {"ccitt", compressed(2), "TIFF: Unsupported compression CCITT 1D"},
-      {"g3", compressed(3), "TIFF: Unsupported compression Group 3 Fax"},
-      {"g4", compressed(4), "TIFF: Unsupported compression Group 4 Fax"},
-      {"lzw", compressed(5), "TIFF: Unsupported compression LZW"},
-      {"jpeg", compressed(6), "TIFF: Unsupported compression JPEG"},
-      {"deflate", compressed(32946), "TIFF: Unsupported compression 32946"},
+      // Compressions this reader refuses go to libtiff, which gives its own reason when
+      // the data is not what the compression says.
+      {"ccitt", compressed(2), "TIFF: Fax3SetupState: Bits/sample must be 1 for Group 3/4 encoding/decoding"},
+      {"g3", compressed(3), "TIFF: Fax3SetupState: Bits/sample must be 1 for Group 3/4 encoding/decoding"},
+      {"g4", compressed(4), "TIFF: Fax3SetupState: Bits/sample must be 1 for Group 3/4 encoding/decoding"},
+      {"lzw", compressed(5), "TIFF: LZWDecode: Strip 0 not terminated with EOI code"},
+      {"jpeg", compressed(6), "TIFF: OJPEGReadHeaderInfoSecTablesQTable: Missing JPEG tables"},
+      {"deflate", compressed(32946), "TIFF: ZIPDecode: Decoding error at scanline 0"},
+      {"unknownCompression", compressed(12345), "TIFF: Unsupported compression 12345"},
       {"order", badOrder, "other: Unknown file format"},
-      {"planar", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 2).Set(284, 3, {2}).Strip({0, 0, 0}).Build(),
-       "TIFF: PlanarConfiguration invalid"},
-      {"spp2", TTiffBuilder().Basic(1, 1, {8, 8}, 1).Strip({0, 0}).Build(), "TIFF: Invalid SamplesPerPixel"},
-      {"bpsCount", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 2).Set(258, 3, {8}).Strip({0, 0, 0}).Build(),
-       "TIFF: Invalid count of SamplesPerPixel"},
-      {"bits16", TTiffBuilder().Basic(1, 1, {16}, 1).Strip({0, 0}).Build(), "TIFF: Invalid SamplesPerPixel"},
-      {"ycbcr", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 6).Strip({0, 0, 0}).Build(), "TIFF: Invalid SamplesPerPixel"},
       {"cmyk3", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 5).Strip({0, 0, 0}).Build(), "TIFF: Invalid SamplesPerPixel"},
-      {"noRps2Strips", TTiffBuilder().Basic(1, 2, {8}, 1).Remove(278).Strip({0}).Strip({0}).Build(),
-       "TIFF: Invalid RowsPerStrip"},
       {"tiled", TTiffBuilder().Basic(1, 2, {8}, 1).Remove(278).Build(), "TIFF: Invalid RowsPerStrip"},
       {"fieldType", TTiffBuilder().Basic(1, 1, {8}, 1).Set(256, 5, {1, 1}).Strip({0}).Build(),
        "TIFF: Unsupported field Type: 5"},
@@ -301,6 +295,26 @@ std::vector<RefusalCase> RefusalCases() {
        "TIFF: Unexpected end of file"},
       {"hugeDeclared", TTiffBuilder().Basic(40000, 40000, {8}, 1).Strip({0}).Build(), "TIFF: Unexpected end of file"},
   };
+}
+
+// Layouts this reader refuses, read through libtiff: separate planes, extra samples, a
+// BitsPerSample count of one for three samples, 16-bit samples, YCbCr, strips without
+// RowsPerStrip.
+TEST(TiffReaderTest, LayoutsThisReaderRefusesAreReadThroughLibtiff) {
+  const std::pair<const char*, Bytes> files[] = {
+      {"planar", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 2).Set(284, 3, {2}).Strip({0, 0, 0}).Build()},
+      {"spp2", TTiffBuilder().Basic(1, 1, {8, 8}, 1).Strip({0, 0}).Build()},
+      {"bpsCount", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 2).Set(258, 3, {8}).Strip({0, 0, 0}).Build()},
+      {"bits16", TTiffBuilder().Basic(1, 1, {16}, 1).Strip({0, 0}).Build()},
+      {"ycbcr", TTiffBuilder().Basic(1, 1, {8, 8, 8}, 6).Strip({0, 0, 0}).Build()},
+      {"noRps2Strips", TTiffBuilder().Basic(1, 2, {8}, 1).Remove(278).Strip({0}).Strip({0}).Build()},
+  };
+  for (const auto& [name, bytes] : files) {
+    TPixelGraphic image;
+    EXPECT_EQ(Refusal(bytes), "") << name;
+    Load(bytes, image);
+    EXPECT_GT(image.Width(), 0) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TiffRefusalTest, ::testing::ValuesIn(RefusalCases()),
@@ -459,15 +473,16 @@ TEST_P(TiffInfoTest, DescribesTheDirectory) {
 }
 
 std::vector<InfoCase> InfoCases() {
+  // LZW and the fax codes are read through libtiff: no longer marked unsupported.
   return {
-      {"lzw", TTiffBuilder().Basic(3, 2, {8}, 1, 5).Strip({0}).Build(), "I, LZW, BlackIsZero",
-       "(Unsupported compression)", 8, "256"},
+      {"lzw", TTiffBuilder().Basic(3, 2, {8}, 1, 5).Strip({0}).Build(), "I, LZW, BlackIsZero", "", 8, "256"},
       {"mmRgb", TTiffBuilder(true).Basic(3, 2, {8, 8, 8}, 2).Strip({0}).Build(), "M, Uncompr., RGB", "", 24, "16.7 M"},
       {"packbitsPalette",
        TTiffBuilder().Basic(3, 2, {4}, 3, 32773).Set(320, 3, std::vector<std::uint32_t>(48, 0)).Strip({0}).Build(),
        "I, PackBits, RGB Palette", "", 4, "16"},
-      {"g3White", TTiffBuilder().Basic(3, 2, {1}, 0, 3).Strip({0}).Build(), "I, Group 3 F., WhiteIsZero",
-       "(Unsupported compression)", 1, "2"},
+      {"g3White", TTiffBuilder().Basic(3, 2, {1}, 0, 3).Strip({0}).Build(), "I, Group 3 F., WhiteIsZero", "", 1, "2"},
+      {"unknownCompression", TTiffBuilder().Basic(3, 2, {8}, 1, 12345).Strip({0}).Build(), "I, , BlackIsZero", "", 8,
+       "256"},
       {"cmyk", TTiffBuilder().Basic(3, 2, {8, 8, 8, 8}, 5, 32946).Strip({0}).Build(), "I, , CMYK", "", 32, "16.7 M"},
   };
 }

@@ -228,7 +228,7 @@ TEST(TiffWriterTest, UnknownCompressionSettingIsAnInternalError) {
   TPixelGraphic image;
   image.Allocate(2, 2, 3);
   TCodecSettings s;
-  s.TIFFWriteCompression = 5;
+  s.TIFFWriteCompression = 7;  // JPEG: not written
   try {
     Write(image, s);
     FAIL();

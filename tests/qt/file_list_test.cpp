@@ -101,18 +101,23 @@ class FileListTest : public QObject {
     QTest::addColumn<QString>("masks");
     const QString jpeg = "*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;", bmp = "*.bmp;*.dib;*.rle;", tiff = "*.tif;*.tiff;";
     const QString anymaps = "*.pbm;*.pgm;*.ppm;*.pnm;";
-    QTest::newRow("all") << "11111111111"
-                         << jpeg + "*.gif;" + bmp + "*.ico;*.wmf;*.emf;*.avi;*.pcx;*.png;*.tga;" + tiff + anymaps;
-    QTest::newRow("none") << "00000000000" << "";
-    QTest::newRow("anymaps only") << "00000000001" << anymaps;
-    // Strings stored before the anymaps were a type keep their ten types; anymaps are on.
-    QTest::newRow("ten types") << "1111111111"
-                               << jpeg + "*.gif;" + bmp + "*.ico;*.wmf;*.emf;*.avi;*.pcx;*.png;*.tga;" + tiff + anymaps;
-    QTest::newRow("ten off") << "0000000000" << anymaps;
-    QTest::newRow("empty") << "" << anymaps;
-    QTest::newRow("short") << "01" << "*.gif;" + anymaps;
-    QTest::newRow("other characters") << "1x1Y000001x" << jpeg + bmp + tiff;
-    QTest::newRow("longer") << "000000000011" << anymaps;
+    // Today's types, added last: on wherever the string is too short to name them.
+    const QString today = "*.webp;*.avif;*.heic;*.heif;*.jxl;";
+    const QString first = jpeg + "*.gif;" + bmp + "*.ico;*.wmf;*.emf;*.avi;*.pcx;*.png;*.tga;" + tiff;
+    QTest::newRow("all") << "111111111111111" << first + anymaps + today;
+    QTest::newRow("eleven types") << "11111111111" << first + anymaps + today;
+    QTest::newRow("none") << "000000000000000" << "";
+    QTest::newRow("anymaps only") << "000000000010000" << anymaps;
+    QTest::newRow("anymaps of eleven") << "00000000001" << anymaps + today;
+    QTest::newRow("today's only") << "000000000001111" << today;
+    QTest::newRow("webp and jxl") << "000000000001001" << "*.webp;*.jxl;";
+    // Strings stored before the anymaps were a type keep their ten types; later ones are on.
+    QTest::newRow("ten types") << "1111111111" << first + anymaps + today;
+    QTest::newRow("ten off") << "0000000000" << anymaps + today;
+    QTest::newRow("empty") << "" << anymaps + today;
+    QTest::newRow("short") << "01" << "*.gif;" + anymaps + today;
+    QTest::newRow("other characters") << "1x1Y000001x0x1x" << jpeg + bmp + tiff + "*.heic;*.heif;";
+    QTest::newRow("longer") << "00000000000000001" << "";
   }
   void masksFromFileTypes() {
     QFETCH(QString, types);
@@ -128,8 +133,8 @@ class FileListTest : public QObject {
     // A long list keeps every mask (the default types' masks alone pass 100 characters).
     const QString longRest = "*.a;" + QString(99, 'x') + ";*.b;";
     QCOMPARE(SplitFileMasks(longRest), (QStringList{"*.a", QString(99, 'x'), "*.b"}));
-    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).size(), 22);
-    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).last(), QString("*.pnm"));
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).size(), 27);
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).last(), QString("*.jxl"));
   }
 
   void maskMatching_data() {
@@ -172,6 +177,12 @@ class FileListTest : public QObject {
     QTest::newRow("avi not listed") << "clip.avi" << false;
     QTest::newRow("trailing dot") << "a." << true;
     QTest::newRow("wmf") << "x.wmf" << true;
+    QTest::newRow("webp") << "x.WebP" << true;
+    QTest::newRow("avif") << "x.avif" << true;
+    QTest::newRow("heic") << "x.HEIC" << true;
+    QTest::newRow("jxl") << "x.jxl" << true;
+    QTest::newRow("avi is no avif") << "clip.AVI" << false;
+    QTest::newRow("webp prefix") << "x.web" << false;
   }
   void imageTypeTest() {
     QFETCH(QString, name);
@@ -184,6 +195,8 @@ class FileListTest : public QObject {
     QVERIFY(IsImageTypeText("JPG"));
     QVERIFY(IsImageTypeText("png"));
     QVERIFY(!IsImageTypeText("AVI"));
+    QVERIFY(IsImageTypeText("WEBP"));
+    QVERIFY(IsImageTypeText("heic"));
   }
 
   void listingKeepsMaskOrderAndSkipsOddEntries() {
@@ -209,6 +222,7 @@ class FileListTest : public QObject {
     QTest::newRow("metafiles") << 4 << QStringList{"a.wmf", "b.emf"};
     QTest::newRow("TIFF") << 9 << QStringList{"a.tif", "scan.tiff"};
     QTest::newRow("anymaps") << 10 << QStringList{"a.pbm", "b.pgm", "c.ppm", "d.pnm"};
+    QTest::newRow("HEIF") << 13 << QStringList{"a.heic", "b.HEIF"};
   }
   void everyExtensionOfATypeIsListed() {
     QFETCH(int, type);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/gif_image.h"
 #include "tests/imaging/gif_test_util.h"
 #include "tests/support/test_files.h"
@@ -340,6 +341,49 @@ class GIFImageTest : public QObject {
     idle.SetInterval(0);
     idle.SetOnTimer([] {});
     QVERIFY(!idle.Running());
+  }
+
+  // An animated WebP (frames of 80, 120 and 40 ms, two passes) plays in the same display
+  // with its durations, as a GIF's delays: below 50 ms counts as 50 ms.
+  void AnimatedWebPPlaysAtItsDurationsAndLoopCount() {
+    const auto path = lumora::test::SourceDir() / "fuzz/corpus/webp/animated_three_frames.webp";
+    TGIFImage gif;
+    UseTestClock(gif);
+    QVERIFY(gif.LoadFromFile(path.string()));
+    QCOMPARE(gif.FrameCount(), 3);
+    QCOMPARE(gif.Movie().LoopCount(), 2);
+    QCOMPARE(gif.Movie().ImageWidth(), 32);
+    // The frame on show: the one whose composed picture the display holds.
+    const auto shown = [&gif] {
+      for (int n = 1; n <= gif.FrameCount(); ++n)
+        if (std::equal(gif.Movie().Frame(n).Picture.begin(), gif.Movie().Frame(n).Picture.end(),
+                       gif.Movie().Composed()))
+          return n;
+      return 0;
+    };
+    int wraps = 0;
+    gif.OnWrapAnimation = [&](TGIFImage&) { ++wraps; };
+    gif.SetAnimate(true);
+    QCOMPARE(int(gif.AnimationTimer()->Interval()), 80);
+    // The first tick only re-arms; two passes, then the animation stops on its last frame.
+    const TTick expected[] = {{1, 80}, {2, 120}, {3, 50}, {1, 80}, {2, 120}, {3, 0}};
+    for (const TTick& tick : expected) {
+      gif.AnimationTimer()->Trigger();
+      QCOMPARE(shown(), tick.shown);
+      QCOMPARE(gif.AnimationTimer() ? int(gif.AnimationTimer()->Interval()) : 0, tick.interval);
+    }
+    QCOMPARE(wraps, 2);
+    // The first frame is opaque: the display shows what the still reader decodes.
+    gif.SetCurrentFrame(1);
+    TPixelGraphic still;
+    still.LoadFromFile(path.string());
+    for (int y = 0; y < 32; y += 5)
+      for (int x = 0; x < 32; x += 3) {
+        const TColor c = still.GetRGBPixel(x, y);
+        const std::uint32_t argb = 0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) |
+                                   (std::uint32_t(GetGValue(c)) << 8) | std::uint32_t(GetBValue(c));
+        QCOMPARE(gif.Movie().ComposedPixel(x, y), argb);
+      }
   }
 
   // The composed frames of the peterdn suite, against its PNG frames.

@@ -153,7 +153,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(form->SortColumn, 0);
     QVERIFY(form->SortAscending);
     QCOMPARE(form->FileMasks, QString("*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;*.gif;*.bmp;*.dib;*.rle;*.ico;*.wmf;*.emf;*.avi;"
-                                      "*.pcx;*.png;*.tga;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm;"));
+                                      "*.pcx;*.png;*.tga;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm;"
+                                      "*.webp;*.avif;*.heic;*.heif;*.jxl;"));
     // The default folder is the home folder.
     QCOMPARE(form->SLV1->ListedFolder(), home_);
     QCOMPARE(form->STV1->CurrentPath(), home_);
@@ -693,7 +694,7 @@ class MainWindowTest : public QObject {
   }
 
   void noFileTypesListsNothing() {
-    store_->Write("FileTypes", "00000000000");
+    store_->Write("FileTypes", "000000000000000");
     store_->Write("Directory", pics_);
     auto form = Start();
     QCOMPARE(form->FileMasks, QString());

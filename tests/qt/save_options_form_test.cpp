@@ -46,6 +46,10 @@ TCodecSettings NonDefault() {
   s.PNGWriteGamma = false;
   s.DisplayGamma = 2.2;
   s.GammaCorrectionOnRead = false;
+  s.WEBPQuality = 44;
+  s.WEBPLossless = true;
+  s.AVIFQuality = 22;
+  s.AVIFSpeed = 9;
   return s;
 }
 
@@ -66,6 +70,10 @@ void ChooseDefaults(QWidget& d) {
     Click(d, name);
   Find<QSlider>(d, "tbImageQuality")->setValue(80);
   Find<QCheckBox>(d, "JPEGWProgressiveCB")->setChecked(false);
+  Find<QSlider>(d, "tbWebPQuality")->setValue(75);
+  Find<QCheckBox>(d, "WebPLosslessCB")->setChecked(false);
+  Find<QSlider>(d, "tbAVIFQuality")->setValue(60);
+  Find<QSlider>(d, "tbAVIFSpeed")->setValue(6);
   Type(d, "TIFFResHorizNEdit", "300");
   Type(d, "TIFFResHorizDEdit", "1");
   Type(d, "TIFFResVertNEdit", "300");
@@ -91,7 +99,7 @@ class SaveOptionsFormTest : public QObject {
   void windowAndCaptions() {
     TfrmFileSaveOptions d;
     QCOMPARE(d.windowTitle(), QString("File Save Options"));
-    QCOMPARE(d.size(), QSize(400, 560));
+    QCOMPARE(d.size(), QSize(400, 700));
     QCOMPARE(Find<QAbstractButton>(d, "TIFFResCentimeterRB")->text(), QString("Centimeter"));
     QCOMPARE(Find<QAbstractButton>(d, "JPEGRIntFastRB")->text(), QString("Integer, fast"));
     QCOMPARE(Find<QAbstractButton>(d, "GammaCorrectionOnReadCB")->text(), QString("Gamma correction on read"));
@@ -119,6 +127,10 @@ class SaveOptionsFormTest : public QObject {
                              "WriteGammaCB", "GammaCorrectionOnReadCB"})
       QVERIFY2(!Checked(d, name), name);
     QCOMPARE(Find<QSlider>(d, "tbImageQuality")->value(), 33);
+    QCOMPARE(Find<QSlider>(d, "tbWebPQuality")->value(), 44);
+    QVERIFY(Checked(d, "WebPLosslessCB"));
+    QCOMPARE(Find<QSlider>(d, "tbAVIFQuality")->value(), 22);
+    QCOMPARE(Find<QSlider>(d, "tbAVIFSpeed")->value(), 9);
     QCOMPARE(Find<QLineEdit>(d, "TIFFResHorizNEdit")->text(), QString("720"));
     QCOMPARE(Find<QLineEdit>(d, "TIFFResHorizDEdit")->text(), QString("7"));
     QCOMPARE(Find<QLineEdit>(d, "TIFFResVertNEdit")->text(), QString("360"));
@@ -151,7 +163,31 @@ class SaveOptionsFormTest : public QObject {
     QCOMPARE(now.PNGWriteGamma, true);
     QCOMPARE(now.DisplayGamma, 1.8);
     QCOMPARE(now.GammaCorrectionOnRead, true);
+    QCOMPARE(now.WEBPQuality, 75);
+    QCOMPARE(now.WEBPLossless, false);
+    QCOMPARE(now.AVIFQuality, 60);
+    QCOMPARE(now.AVIFSpeed, 6);
     QVERIFY(boxes_->shown.isEmpty());
+  }
+
+  void tiffCompressionsAndTheNewFormatsStore() {
+    TScopedCodecSettings scoped(TCodecSettings{});
+    for (const auto& [button, value] : {std::pair{"TIFFCompLZWRB", 5}, std::pair{"TIFFCompDeflateRB", 8}}) {
+      TfrmFileSaveOptions d;
+      d.show();
+      Click(d, button);
+      Find<QSlider>(d, "tbWebPQuality")->setValue(91);
+      Click(d, "WebPLosslessCB");
+      Find<QSlider>(d, "tbAVIFQuality")->setValue(12);
+      Find<QSlider>(d, "tbAVIFSpeed")->setValue(3);
+      Click(d, "OKBtn");
+      const TCodecSettings now = CodecSettings();
+      QCOMPARE(now.TIFFWriteCompression, value);
+      QCOMPARE(now.WEBPQuality, 91);
+      QCOMPARE(now.WEBPLossless, value == 5);  // clicked on, then off again
+      QCOMPARE(now.AVIFQuality, 12);
+      QCOMPARE(now.AVIFSpeed, 3);
+    }
   }
 
   void cancelAndEscapeChangeNothing() {

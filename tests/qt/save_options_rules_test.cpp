@@ -35,6 +35,10 @@ const std::vector<TField>& StoringOrder() {
       {"PNGWriteGamma", [](const TCodecSettings& s) { return s.PNGWriteGamma; }},
       {"DisplayGamma", [](const TCodecSettings& s) { return s.DisplayGamma; }},
       {"GammaCorrectionOnRead", [](const TCodecSettings& s) { return s.GammaCorrectionOnRead; }},
+      {"WEBPQuality", [](const TCodecSettings& s) { return s.WEBPQuality; }},
+      {"WEBPLossless", [](const TCodecSettings& s) { return s.WEBPLossless; }},
+      {"AVIFQuality", [](const TCodecSettings& s) { return s.AVIFQuality; }},
+      {"AVIFSpeed", [](const TCodecSettings& s) { return s.AVIFSpeed; }},
   };
   return fields;
 }
@@ -59,6 +63,10 @@ TCodecSettings Changed() {
   s.PNGWriteGamma = false;
   s.DisplayGamma = 2.2;
   s.GammaCorrectionOnRead = false;
+  s.WEBPQuality = 10;
+  s.WEBPLossless = true;
+  s.AVIFQuality = 90;
+  s.AVIFSpeed = 1;
   return s;
 }
 

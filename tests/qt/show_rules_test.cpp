@@ -81,6 +81,12 @@ class ShowRulesTest : public QObject {
     row("/p/a.tar.gz", "GZ", TDisplayKind::Viewer);
     row("/p/folder.d/README", "", TDisplayKind::Viewer);
     row("/p/trailing.", "", TDisplayKind::Viewer);
+    row("/p/phone.avif", "AVIF", TDisplayKind::Viewer);
+    row("/p/anim.WebP", "WEBP", TDisplayKind::AnimatedGif);
+    row("/p/phone.HEIC", "HEIC", TDisplayKind::Viewer);
+    row("/p/phone.heif", "HEIF", TDisplayKind::Viewer);
+    row("/p/photo.jxl", "JXL", TDisplayKind::Viewer);
+    row("/p/archive.avi2", "AVI", TDisplayKind::Video);
   }
   void types() {
     QFETCH(QString, path);

@@ -36,7 +36,13 @@ class ViewerDialogsTest : public QObject {
     QVERIFY(open.first().contains("*.bmp"));
     QCOMPARE(open.last(), QString("All files (*.*)"));
     QVERIFY(open.contains("BMP - Bitmap (*.bmp)"));
-    QCOMPARE(QtNameFilters(BuildSaveFilter()).first(), QString("BMP - Bitmap (*.bmp)"));
+    // Stored filter indexes keep their entries: today's writers come after the others.
+    const QStringList save = QtNameFilters(BuildSaveFilter());
+    QCOMPARE(save.first(), QString("BMP - Bitmap (*.bmp)"));
+    QCOMPARE(save.mid(save.size() - 2),
+             (QStringList{"AVIF - AV1 Image File Format (*.avif)", "WEBP - WebP Image (*.webp)"}));
+    QVERIFY(open.contains("HEIC - High Efficiency Image File (*.heic)"));
+    QVERIFY(open.contains("JXL - JPEG XL Image (*.jxl)"));
   }
 
   void previewAfterTheDebounce() {

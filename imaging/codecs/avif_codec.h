@@ -1,0 +1,23 @@
+#pragma once
+// The AVIF codec's pieces shared by its reader and writer files.
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "imaging/core/codec_error.h"
+#include "imaging/core/registry.h"
+
+namespace lumora {
+
+extern const TCodecError kAvifError;
+
+// An "ftyp" box with an AVIF brand ("avif" still pictures, "avis" sequences).
+bool IsAvifHeader(std::span<const std::uint8_t> header);
+
+// Raises the codec's error with libavif's text of an avifResult.
+[[noreturn]] void RaiseAvifResult(int result);
+
+// The registry writer (avif_writer.cpp): quality and speed from the codec settings.
+std::unique_ptr<TFileFormatWriter> MakeAvifWriter();
+
+}  // namespace lumora
