@@ -13,32 +13,22 @@ namespace {
 // The cached thumbnails are resampled with care; the tiles as the explorer always did.
 constexpr TStretchMode kCacheStretchMode = smPrecise;
 
-struct TDecoded {
-  TPixelGraphic Picture;
-  int ShownWidth = 0, ShownHeight = 0;
-};
-
-// Decodes at the smallest scale that still covers `box`, upright.
-void Decode(TDecoded& d, const std::string& path, int box) {
-  d.Picture.ReadWarningAction = pgwaIgnore;
-  d.Picture.PreviewLoad = true;
-  d.Picture.PreviewWidth = d.Picture.PreviewHeight = box;
-  d.Picture.LoadFromFileEx(path, 0);
-  TFileInfo info;
-  if (GetFileInfo(path, 0, info) && info.Info.Width > 0 && info.Info.Height > 0) {
-    d.ShownWidth = info.Info.Width;
-    d.ShownHeight = info.Info.Height;
-  } else {
-    d.ShownWidth = d.Picture.Width();
-    d.ShownHeight = d.Picture.Height();
-  }
-}
-
 TThumbnail Failure(const TThumbnailOptions& options, std::string error) {
   return {QuestionMarkTile(options.Tile), true, false, std::move(error)};
 }
 
 }  // namespace
+
+TThumbnailSize LoadReduced(TPixelGraphic& picture, const std::string& path, int box) {
+  picture.ReadWarningAction = pgwaIgnore;
+  picture.PreviewLoad = true;
+  picture.PreviewWidth = picture.PreviewHeight = box;
+  picture.LoadFromFileEx(path, 0);
+  TFileInfo info;
+  if (GetFileInfo(path, 0, info) && info.Info.Width > 0 && info.Info.Height > 0)
+    return {info.Info.Width, info.Info.Height};
+  return {picture.Width(), picture.Height()};
+}
 
 std::unique_ptr<TPixelGraphic> QuestionMarkTile(const TThumbnailTileParams& params) {
   TPixelGraphic mark;
@@ -60,14 +50,14 @@ TThumbnail MakeThumbnail(const std::string& path, const TThumbnailOptions& optio
       }
     }
     const TCacheFolder* folder = options.Cache && options.WriteCache ? FolderForBox(size) : nullptr;
-    TDecoded d;
-    Decode(d, path, std::max(size, folder ? folder->Size : 0));
-    if (d.Picture.GetEmpty()) return Failure(options, "Empty picture");
-    TThumbnail result{MakeThumbnailTile(d.Picture, d.ShownWidth, d.ShownHeight, options.Tile), false, false, {}};
+    TPixelGraphic picture;
+    const TThumbnailSize shown = LoadReduced(picture, path, std::max(size, folder ? folder->Size : 0));
+    if (picture.GetEmpty()) return Failure(options, "Empty picture");
+    TThumbnail result{MakeThumbnailTile(picture, shown.Width, shown.Height, options.Tile), false, false, {}};
     if (folder) {
-      const TThumbnailSize fit = FitThumbnail(d.ShownWidth, d.ShownHeight, folder->Size);
-      const auto entry = ResampleTo(d.Picture, fit.Width, fit.Height, kCacheStretchMode);
-      options.Cache->Store(*stamp, *folder, *entry, d.ShownWidth, d.ShownHeight);
+      const TThumbnailSize fit = FitThumbnail(shown.Width, shown.Height, folder->Size);
+      const auto entry = ResampleTo(picture, fit.Width, fit.Height, kCacheStretchMode);
+      options.Cache->Store(*stamp, *folder, *entry, shown.Width, shown.Height);
     }
     return result;
   } catch (const std::exception& e) {

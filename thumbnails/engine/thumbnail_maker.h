@@ -29,6 +29,11 @@ struct TThumbnail {
 // The tile of the file at `path`. Never raises.
 TThumbnail MakeThumbnail(const std::string& path, const TThumbnailOptions& options);
 
+// Loads the picture at `path` decoded at the smallest scale that still covers a box x box
+// square (JPEG DCT scaling), upright, and gives the picture's real (upright) size.
+// Raises what the image library raises.
+TThumbnailSize LoadReduced(TPixelGraphic& picture, const std::string& path, int box);
+
 // The question-mark tile of the given parameters.
 std::unique_ptr<TPixelGraphic> QuestionMarkTile(const TThumbnailTileParams& params);
 
