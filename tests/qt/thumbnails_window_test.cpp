@@ -1,0 +1,263 @@
+// "Thumbnail Explorer" on real folders: thumbnails built once per folder and again on
+// Refresh, each on its own item (an unreadable file in the middle gets the question
+// mark), Escape and a folder change in the middle of a run, the numeric size sort, the
+// popup's items, the drag's tag, and saving thumbnails without ever replacing an original
+// or an existing file unasked.
+#include <QAction>
+#include <QCryptographicHash>
+#include <QListView>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "imaging/core/pixel_graphic.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "thumbnails/thumbnails_texts.h"
+#include "thumbnails/thumbnails_window.h"
+#include "ui/file_list_view.h"
+
+using namespace lumora;
+using namespace lumora::thumbnails;
+
+namespace {
+
+constexpr TColor kRed = 0x000000FF, kBlue = 0x00FF0000;
+const QRgb kPaleYellow = qRgb(254, 255, 230);
+
+void WritePicture(const QString& path, int w, int h, TColor colour) {
+  TPixelGraphic picture;
+  picture.Allocate(w, h, 3);
+  picture.SetFillColor(colour);
+  picture.Clear();
+  picture.SaveToFile(QFile::encodeName(path).toStdString());
+}
+
+QByteArray HashOf(const QString& path) {
+  QFile file(path);
+  file.open(QIODevice::ReadOnly);
+  return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+struct TScriptedPrompts : TExplorerPrompts {
+  TSaveThumbnailChoice choice;
+  QList<TReplaceAnswer> answers;
+  QStringList asked;
+  bool SaveOptions(QWidget*, int, TSaveThumbnailChoice& c) override {
+    c = choice;
+    return true;
+  }
+  TReplaceAnswer Replace(QWidget*, const QString& target) override {
+    asked << target;
+    return answers.isEmpty() ? TReplaceAnswer::Skip : answers.takeFirst();
+  }
+};
+
+}  // namespace
+
+class ThumbnailsWindowTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> root_;
+  platform::TRecordingMessageBoxes messages_;
+  platform::TMemorySettingsStore settings_;
+  std::unique_ptr<TfrmThumbnails> explorer_;
+  std::shared_ptr<TScriptedPrompts> prompts_;
+
+  QString Folder(const QString& name) {
+    const QString path = root_->filePath(name);
+    QDir().mkpath(path);
+    return path;
+  }
+  void WaitForRun() { QTRY_VERIFY_WITH_TIMEOUT(!explorer_->ThumbnailRunActive(), 20000); }
+  void WaitForSave() { QTRY_VERIFY_WITH_TIMEOUT(!explorer_->SaveRunActive(), 20000); }
+  void Select(const QStringList& names) {
+    explorer_->SLV2->clearSelection();
+    for (const QString& name : names) explorer_->SLV2->topLevelItem(explorer_->SLV2->FindName(name))->setSelected(true);
+  }
+
+ private slots:
+  void init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    messages_.shown.clear();
+    messages_.asked.clear();
+    ui::TToolInputs inputs;
+    inputs.Messages = &messages_;
+    inputs.Settings = &settings_;
+    explorer_ = std::make_unique<TfrmThumbnails>(inputs);
+    explorer_->SetCacheRoot(Folder("cache/thumbnails"));
+    prompts_ = std::make_shared<TScriptedPrompts>();
+    explorer_->SetPrompts(prompts_);
+    explorer_->resize(700, 500);
+    explorer_->show();
+  }
+  void cleanup() { explorer_.reset(); }
+
+  void thumbnailsAreBuiltOncePerFolderAndAgainOnRefresh() {
+    const QString folder = Folder("pics");
+    WritePicture(folder + "/a.png", 200, 100, kRed);
+    WritePicture(folder + "/b.bmp", 50, 40, kBlue);
+    explorer_->ShowFolder(folder);
+    QCOMPARE(explorer_->ThumbnailBuilds(), 0);
+    explorer_->SetViewStyle(TViewStyle::Thumbnails);
+    QCOMPARE(explorer_->ThumbnailBuilds(), 1);
+    WaitForRun();
+    QCOMPARE(explorer_->PanelText(1), texts::kThumbnailsLoaded);
+    const QImage a = explorer_->TileOf("a.png"), b = explorer_->TileOf("b.bmp");
+    QCOMPARE(a.size(), QSize(64, 64));
+    QCOMPARE(a.pixel(0, 31), qRgb(255, 0, 0));
+    QCOMPARE(a.pixel(0, 32), kPaleYellow);
+    QCOMPARE(b.pixel(7, 0), qRgb(0, 0, 255));
+    QCOMPARE(b.pixel(6, 0), kPaleYellow);
+
+    explorer_->SetViewStyle(TViewStyle::Details);
+    explorer_->SetViewStyle(TViewStyle::Thumbnails);
+    QCOMPARE(explorer_->ThumbnailBuilds(), 1);
+    explorer_->Refresh1Click();
+    QCOMPARE(explorer_->ThumbnailBuilds(), 2);
+    WaitForRun();
+    QCOMPARE(explorer_->TileOf("a.png").pixel(0, 0), qRgb(255, 0, 0));
+    // Refresh does nothing outside the thumbnail view.
+    explorer_->SetViewStyle(TViewStyle::List);
+    explorer_->Refresh1Click();
+    QCOMPARE(explorer_->ThumbnailBuilds(), 2);
+  }
+
+  void unreadableFileGetsTheQuestionMarkAndItsNeighboursKeepTheirOwn() {
+    const QString folder = Folder("mixed");
+    WritePicture(folder + "/a.png", 80, 80, kRed);
+    QFile bad(folder + "/b.jpg");
+    bad.open(QIODevice::WriteOnly);
+    bad.write("not a picture");
+    bad.close();
+    WritePicture(folder + "/c.png", 80, 80, kBlue);
+    explorer_->ShowFolder(folder);
+    explorer_->SetViewStyle(TViewStyle::Thumbnails);
+    WaitForRun();
+    QCOMPARE(explorer_->TileOf("a.png").pixel(30, 30), qRgb(255, 0, 0));
+    QCOMPARE(explorer_->TileOf("c.png").pixel(30, 30), qRgb(0, 0, 255));
+    const QImage mark = explorer_->TileOf("b.jpg");
+    QVERIFY(!mark.isNull());
+    QVERIFY(mark.pixel(20, 0) != kPaleYellow);  // the mark's frame
+    QCOMPARE(mark.pixel(20, 40), kPaleYellow);  // below the mark
+  }
+
+  void escapeAndAFolderChangeStopARunCleanly() {
+    const QString many = Folder("many"), few = Folder("few");
+    for (int k = 0; k < 60; ++k) WritePicture(many + QString("/p%1.jpg").arg(k, 2, 10, QChar('0')), 900, 600, kRed);
+    WritePicture(few + "/x.png", 30, 30, kBlue);
+    explorer_->ShowFolder(many);
+    explorer_->SetViewStyle(TViewStyle::Thumbnails);
+    QTRY_VERIFY(!explorer_->TileOf("p00.jpg").isNull() || !explorer_->ThumbnailRunActive());
+    QTest::keyClick(explorer_.get(), Qt::Key_Escape);
+    QVERIFY(!explorer_->ThumbnailRunActive());
+    QCOMPARE(explorer_->PanelText(1), texts::kStoppedByUser);
+    int made = 0;
+    for (int k = 0; k < 60; ++k) made += !explorer_->TileOf(QString("p%1.jpg").arg(k, 2, 10, QChar('0'))).isNull();
+    QVERIFY(made >= 1);
+    QVERIFY(made < 60);
+
+    // A new run, and another folder while it works: the old items are gone, the new get theirs.
+    explorer_->Refresh1Click();
+    QVERIFY(explorer_->ThumbnailRunActive());
+    explorer_->ShowFolder(few);
+    WaitForRun();
+    QCOMPARE(explorer_->SLV2->Count(), 1);
+    QCOMPARE(explorer_->TileOf("x.png").pixel(20, 10), qRgb(0, 0, 255));
+  }
+
+  void sizeColumnSortsByNumber() {
+    const QString folder = Folder("sizes");
+    const std::pair<const char*, int> files[] = {{"a.jpg", 90 * 1024}, {"b.jpg", 2 * 1024}, {"c.jpg", 10 * 1024}};
+    for (const auto& [name, size] : files) {
+      QFile f(folder + "/" + name);
+      f.open(QIODevice::WriteOnly);
+      f.write(QByteArray(size, 'x'));
+    }
+    explorer_->ShowFolder(folder);
+    explorer_->ColumnClick(1);
+    QCOMPARE(explorer_->SLV2->NameAt(0), QString("b.jpg"));
+    QCOMPARE(explorer_->SLV2->NameAt(1), QString("c.jpg"));
+    QCOMPARE(explorer_->SLV2->NameAt(2), QString("a.jpg"));
+    explorer_->ColumnClick(1);
+    QCOMPARE(explorer_->SLV2->NameAt(0), QString("a.jpg"));
+  }
+
+  void popupItemsFollowTheSelectionAndDragsCarryTag2() {
+    const QString folder = Folder("sel");
+    WritePicture(folder + "/a.png", 10, 10, kRed);
+    WritePicture(folder + "/b.png", 10, 10, kRed);
+    explorer_->ShowFolder(folder);
+    auto enabled = [&](const char* name) { return explorer_->findChild<QAction*>(name)->isEnabled(); };
+    for (const QStringList& names : {QStringList{}, QStringList{"a.png"}, QStringList{"a.png", "b.png"}}) {
+      Select(names);
+      explorer_->UpdatePopup();
+      for (const char* one : {"ViewImage1", "ImageProperties1", "ExifData1"}) QCOMPARE(enabled(one), names.size() == 1);
+      QCOMPARE(enabled("SaveAsThumbnail1"), !names.isEmpty());
+      QVERIFY(enabled("Refresh1"));
+    }
+    // The thumbnail view drags through the same list: the files and the tag 2.
+    const QModelIndexList indexes = explorer_->IconView->selectionModel()->selectedIndexes();
+    std::unique_ptr<QMimeData> data(explorer_->IconView->model()->mimeData(indexes));
+    QVERIFY(data);
+    QCOMPARE(data->data(ui::kListTagMimeType), QByteArray("2"));
+    QCOMPARE(data->urls().size(), 2);
+  }
+
+  void savingWritesTheChosenSizeAndFormat() {
+    const QString folder = Folder("src"), out = Folder("out");
+    WritePicture(folder + "/photo.jpg", 300, 200, kRed);
+    explorer_->ShowFolder(folder);
+    explorer_->SaveThumbnails1Click();
+    QCOMPARE(messages_.shown, QStringList{texts::kSelectFilesToConvert});
+    Select({"photo.jpg"});
+    prompts_->choice = {"96 X 96", "PNG - Portable Network Graphics", out, "thm_"};
+    explorer_->SaveThumbnails1Click();
+    WaitForSave();
+    QCOMPARE(explorer_->PanelText(1), texts::kDoneProcessing);
+    const QImage saved(out + "/thm_photo.png");
+    QCOMPARE(saved.size(), QSize(96, 96));
+    QCOMPARE(saved.pixel(50, 70), kPaleYellow);
+  }
+
+  void savingNeverReplacesAnOriginalAndAsksBeforeReplacingAFile() {
+    const QString folder = Folder("own");
+    WritePicture(folder + "/photo.jpg", 300, 200, kRed);
+    WritePicture(folder + "/thm_photo.png", 5, 5, kBlue);
+    const QByteArray photo = HashOf(folder + "/photo.jpg"), old = HashOf(folder + "/thm_photo.png");
+    explorer_->ShowFolder(folder);
+    Select({"photo.jpg"});
+    prompts_->choice = {"64 X 64", "JPG - jpeg (jfif compliant)", folder, ""};
+    explorer_->SaveThumbnails1Click();
+    WaitForSave();
+    QCOMPARE(HashOf(folder + "/photo.jpg"), photo);
+    QCOMPARE(explorer_->PanelText(1), texts::kDoneProcessing + ", 1" + texts::kFailed);
+    QCOMPARE(messages_.shown.size(), 1);
+    QVERIFY(messages_.shown.front().startsWith(texts::kWouldReplaceSource));
+
+    // An existing thumbnail: Skip keeps it, Overwrite replaces it.
+    Select({"photo.jpg"});
+    prompts_->choice = {"64 X 64", "PNG - Portable Network Graphics", folder, "thm_"};
+    prompts_->answers = {TReplaceAnswer::Skip};
+    explorer_->SaveThumbnails1Click();
+    WaitForSave();
+    QCOMPARE(prompts_->asked, QStringList{folder + "/thm_photo.png"});
+    QCOMPARE(HashOf(folder + "/thm_photo.png"), old);
+    Select({"photo.jpg"});
+    prompts_->answers = {TReplaceAnswer::Overwrite};
+    explorer_->SaveThumbnails1Click();
+    WaitForSave();
+    QCOMPARE(QImage(folder + "/thm_photo.png").size(), QSize(64, 64));
+  }
+
+  void closingDeselectsEverything() {
+    const QString folder = Folder("close");
+    WritePicture(folder + "/a.png", 10, 10, kRed);
+    explorer_->ShowFolder(folder);
+    Select({"a.png"});
+    explorer_->close();
+    QCOMPARE(explorer_->SLV2->SelectedCount(), 0);
+  }
+};
+
+QTEST_MAIN(ThumbnailsWindowTest)
+#include "thumbnails_window_test.moc"

@@ -1,0 +1,60 @@
+#pragma once
+// The texts of the thumbnail explorer ("Thumbnail Explorer"), its "Save Thumbnail" and
+// "Select Folder" dialogs.
+#include <QString>
+
+namespace lumora::thumbnails::texts {
+
+inline const QString kExplorerCaption = QStringLiteral("Thumbnail Explorer");
+// Tool bar hints.
+inline const QString kSaveToDisk = QStringLiteral("Save thumbnails to disk");
+inline const QString kSheetCreator = QStringLiteral("ThumbLumo Creator");
+inline const QString kList = QStringLiteral("List");
+inline const QString kDetails = QStringLiteral("Details");
+inline const QString kThumbnails = QStringLiteral("Thumbnails");
+// Popup menu.
+inline const QString kViewImage = QStringLiteral("View Image...");
+inline const QString kImageProperties = QStringLiteral("Image Properties...");
+inline const QString kExifData = QStringLiteral("EXIF Data...");
+inline const QString kSaveAsThumbnail = QStringLiteral("Save As Thumbnail...");
+inline const QString kRefresh = QStringLiteral("Refresh");
+inline const QString kName = QStringLiteral("Name");
+// Status bar.
+inline const QString kPressEscToCancel = QStringLiteral("Press ESC to cancel...");
+inline const QString kThumbnailsLoaded = QStringLiteral("Thumbnails loaded");
+inline const QString kStoppedByUser = QStringLiteral("Stopped by user!");
+inline const QString kSelected = QStringLiteral(" selected...");
+inline const QString kDoneProcessing = QStringLiteral("Done processing");
+// Messages.
+inline const QString kErrorSorting = QStringLiteral("Error sorting items");
+inline const QString kSelectFilesToConvert = QStringLiteral("Select files to convert by clicking on them");
+inline const QString kErrorReading = QStringLiteral("Error reading ");
+inline const QString kErrorWriting = QStringLiteral("Error writing ");
+// Not in the first program: a run no longer replaces its sources or existing files unasked.
+inline const QString kWouldReplaceSource = QStringLiteral("Not written, it would replace the original: ");
+inline const QString kAlreadyExists = QStringLiteral(" already exists. Replace it?");
+inline const QString kOverwrite = QStringLiteral("Overwrite");
+inline const QString kSkip = QStringLiteral("Skip");
+inline const QString kAll = QStringLiteral("All");
+inline const QString kFailed = QStringLiteral(" failed");
+inline const QString kCreateFolder = QStringLiteral(" does not exist. Create it?");
+
+// "Save Thumbnail" dialog.
+inline const QString kSaveThumbnailCaption = QStringLiteral("Save Thumbnail");
+inline const QString kSaveOptions = QStringLiteral("Save Options");
+inline const QString kSize = QStringLiteral("Size");
+inline const QString kFormat = QStringLiteral("Format");
+inline const QString kSaveFolder = QStringLiteral("Save Folder");
+inline const QString kFilesToSave = QStringLiteral("Files to save: ");
+inline const QString kFilePrefix = QStringLiteral("File Prefix");
+inline const QString kFilePrefixHint = QStringLiteral("File Name Prefix");
+inline const QString kDefaultPrefix = QStringLiteral("thm_");
+inline const QString kSizeEntries[] = {QStringLiteral("64 X 64"), QStringLiteral("80 X 80"), QStringLiteral("96 X 96"),
+                                       QStringLiteral("128 X 128")};
+inline const QString kFormatEntries[] = {QStringLiteral("BMP - bitmap"), QStringLiteral("JPG - jpeg (jfif compliant)"),
+                                         QStringLiteral("TIF - Tagged Image File Format"),
+                                         QStringLiteral("PNG - Portable Network Graphics"),
+                                         QStringLiteral("TGA - Truevision Targa")};
+inline const QString kSelectFolderCaption = QStringLiteral("Select Folder");
+
+}  // namespace lumora::thumbnails::texts
