@@ -10,6 +10,7 @@
 #include "browser/search_window.h"
 #include "editor/editor_window.h"
 #include "platform/desktop.h"
+#include "thumbnails/thumbnails_window.h"
 #include "tools/exif_window.h"
 #include "tools/file_prop_window.h"
 
@@ -78,7 +79,7 @@ const TRow kCommands[] = {
     {"Tools", "LumoEditor1", "LumoEditor", &OpenTool<editor::TfrmAcquire>},
     {"Tools", "AlbumMaker1", "LumoAlbums"},
     {"Tools", "LumoConverter1", "LumoConverter"},
-    {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer"},
+    {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer", &OpenTool<thumbnails::TfrmThumbnails>},
     {"Tools", "ThumbLumoCreator1", "ThumbLumo Creator"},
 
     {"Help", "Features1", "Feature Overview...", &HelpTopic<kHelpContents>, Qt::Key_F1},
@@ -133,7 +134,8 @@ const TRow kCommands[] = {
     {"Tool", "tbPhotoAlbum", "LumoAlbums", nullptr, {}, kAlways, 0, S::SP_FileDialogContentsView},
     {"Tool", "ToolButton1", "LumoConverter", nullptr, {}, kAlways, 0, S::SP_BrowserReload},
     {"Tool", "SearchButton", "Search Engine", &OpenTool<TfSearch>, {}, kAlways, 0, S::SP_FileDialogInfoView},
-    {"Tool", "tbThumbLumo", "Thumbnail Explorer", nullptr, {}, kAlways, 0, S::SP_FileDialogListView},
+    {"Tool", "tbThumbLumo", "Thumbnail Explorer", &OpenTool<thumbnails::TfrmThumbnails>, {}, kAlways, 0,
+     S::SP_FileDialogListView},
     {"Tool", "ToolButton5", "ThumbLumo Creator", nullptr, {}, kAlways, 0, S::SP_FileDialogNewFolder},
     {"Tool", "", "-"},
     {"Tool", "SetColor", "Set Background Color", &TForm1::SetColorClick},  // the colour swatch

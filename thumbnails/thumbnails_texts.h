@@ -6,18 +6,6 @@
 namespace lumora::thumbnails::texts {
 
 inline const QString kExplorerCaption = QStringLiteral("Thumbnail Explorer");
-// Tool bar hints.
-inline const QString kSaveToDisk = QStringLiteral("Save thumbnails to disk");
-inline const QString kSheetCreator = QStringLiteral("ThumbLumo Creator");
-inline const QString kList = QStringLiteral("List");
-inline const QString kDetails = QStringLiteral("Details");
-inline const QString kThumbnails = QStringLiteral("Thumbnails");
-// Popup menu.
-inline const QString kViewImage = QStringLiteral("View Image...");
-inline const QString kImageProperties = QStringLiteral("Image Properties...");
-inline const QString kExifData = QStringLiteral("EXIF Data...");
-inline const QString kSaveAsThumbnail = QStringLiteral("Save As Thumbnail...");
-inline const QString kRefresh = QStringLiteral("Refresh");
 inline const QString kName = QStringLiteral("Name");
 // Status bar.
 inline const QString kPressEscToCancel = QStringLiteral("Press ESC to cancel...");

@@ -1,6 +1,5 @@
 #include "thumbnails/thumbnails_window.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -31,6 +30,8 @@
 #include "thumbnails/thumbnails_texts.h"
 #include "tools/exif_window.h"
 #include "tools/file_prop_window.h"
+#include "tools/large_view_window.h"
+#include "ui/command_table.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/status_bar.h"
@@ -161,61 +162,89 @@ void TfrmThumbnails::BuildLayout() {
   connect(SLV2, &ui::TFileListView::ColumnClicked, this, &TfrmThumbnails::ColumnClick);
 }
 
-QAction* TfrmThumbnails::AddCommand(QWidget* place, const char* name, const QString& caption,
-                                    void (TfrmThumbnails::*run)()) {
-  auto* action = new QAction(caption, this);
-  action->setObjectName(QString::fromLatin1(name));
-  if (run) connect(action, &QAction::triggered, this, run);
-  place->addAction(action);
-  return action;
+const ui::TCommand<TfrmThumbnails>* TfrmThumbnails::Commands(std::size_t& count) {
+  using ui::kAlways, ui::kExactlyOne, ui::kAtLeastOne, ui::kCheckable, ui::kExclusive, ui::kWidget;
+  using S = QStyle;
+  static const ui::TCommand<TfrmThumbnails> kCommands[] = {
+      {"Tool",
+       "tbSave",
+       "Save thumbnails to disk",
+       &TfrmThumbnails::SaveThumbnails1Click,
+       {},
+       kAlways,
+       0,
+       S::SP_DialogSaveButton},
+      {"Tool",
+       "tbThumbLumo",
+       "ThumbLumo Creator",
+       &TfrmThumbnails::OpenSheetCreator,
+       {},
+       kAlways,
+       0,
+       S::SP_FileDialogNewFolder},
+      {"Tool", "", "-"},
+      {"Tool",
+       "tbList",
+       "List",
+       +[](TfrmThumbnails& w) { w.SetViewStyle(TViewStyle::List); },
+       {},
+       kAlways,
+       kCheckable | kExclusive,
+       S::SP_FileDialogListView},
+      {"Tool",
+       "tbDetails",
+       "Details",
+       +[](TfrmThumbnails& w) { w.SetViewStyle(TViewStyle::Details); },
+       {},
+       kAlways,
+       kCheckable | kExclusive,
+       S::SP_FileDialogDetailedView},
+      {"Tool",
+       "tbThumbnails",
+       "Thumbnails",
+       +[](TfrmThumbnails& w) { w.SetViewStyle(TViewStyle::Thumbnails); },
+       {},
+       kAlways,
+       kCheckable | kExclusive,
+       S::SP_FileDialogContentsView},
+      {"Tool", "", "-"},
+      {"Tool", "ProgressBar1", "", nullptr, {}, kAlways, kWidget},
+      {"Popup", "ViewImage1", "View Image...", &TfrmThumbnails::ViewImage1Click, {}, kExactlyOne},
+      {"Popup", "ImageProperties1", "Image Properties...", &TfrmThumbnails::ImageProperties1Click, {}, kExactlyOne},
+      {"Popup", "ExifData1", "EXIF Data...", &TfrmThumbnails::ExifData1Click, {}, kExactlyOne},
+      {"Popup", "SaveAsThumbnail1", "Save As Thumbnail...", &TfrmThumbnails::SaveThumbnails1Click, {}, kAtLeastOne},
+      {"Popup", "Refresh1", "Refresh", &TfrmThumbnails::Refresh1Click},
+  };
+  count = std::size(kCommands);
+  return kCommands;
 }
 
 void TfrmThumbnails::BuildCommands() {
-  AddCommand(toolBar_, "tbSave", texts::kSaveToDisk, &TfrmThumbnails::SaveThumbnails1Click)
-      ->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-  QAction* sheet = AddCommand(toolBar_, "tbThumbLumo", texts::kSheetCreator, nullptr);
-  sheet->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-  connect(sheet, &QAction::triggered, this, [this] {
-    if (openSheetCreator_) openSheetCreator_();
-  });
-  toolBar_->addSeparator();
-  auto* group = new QActionGroup(this);
-  auto viewButton = [&](const char* name, const QString& caption, QStyle::StandardPixmap icon, TViewStyle style) {
-    QAction* action = AddCommand(toolBar_, name, caption, nullptr);
-    action->setIcon(this->style()->standardIcon(icon));
-    action->setCheckable(true);
-    group->addAction(action);
-    connect(action, &QAction::triggered, this, [this, style] { SetViewStyle(style); });
-    return action;
-  };
-  listAction_ = viewButton("tbList", texts::kList, QStyle::SP_FileDialogListView, TViewStyle::List);
-  detailsAction_ = viewButton("tbDetails", texts::kDetails, QStyle::SP_FileDialogDetailedView, TViewStyle::Details);
-  thumbnailsAction_ =
-      viewButton("tbThumbnails", texts::kThumbnails, QStyle::SP_FileDialogContentsView, TViewStyle::Thumbnails);
-  detailsAction_->setChecked(true);
-  toolBar_->addSeparator();
-  ProgressBar1 = new QProgressBar(toolBar_);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setMaximumWidth(160);
-  ProgressBar1->setVisible(false);
-  toolBar_->addWidget(ProgressBar1)->setObjectName(QStringLiteral("ProgressBarAction"));
-
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
-  exactlyOne_ = {
-      AddCommand(popup_, "ViewImage1", texts::kViewImage, &TfrmThumbnails::ViewImage1Click),
-      AddCommand(popup_, "ImageProperties1", texts::kImageProperties, &TfrmThumbnails::ImageProperties1Click),
-      AddCommand(popup_, "ExifData1", texts::kExifData, &TfrmThumbnails::ExifData1Click)};
-  atLeastOne_ = {
-      AddCommand(popup_, "SaveAsThumbnail1", texts::kSaveAsThumbnail, &TfrmThumbnails::SaveThumbnails1Click)};
-  AddCommand(popup_, "Refresh1", texts::kRefresh, &TfrmThumbnails::Refresh1Click);
+  ui::TCommandPlaces places;
+  places.ToolBar = toolBar_;
+  places.Menus = {{QStringLiteral("Popup"), popup_}};
+  places.AddWidget = [this](const QString&, QToolBar* bar) {
+    ProgressBar1 = new QProgressBar(bar);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setMaximumWidth(160);
+    progressAction_ = bar->addWidget(ProgressBar1);
+    progressAction_->setVisible(false);
+  };
+  std::size_t count = 0;
+  const ui::TCommand<TfrmThumbnails>* table = Commands(count);
+  ui::BuildCommands(*this, std::span(table, count), std::move(places));
+  findChild<QAction*>(QStringLiteral("tbDetails"))->setChecked(true);
 }
 
-void TfrmThumbnails::UpdatePopup() {
-  const int selected = SLV2->SelectedCount();
-  for (QAction* action : exactlyOne_) action->setEnabled(selected == 1);
-  for (QAction* action : atLeastOne_) action->setEnabled(selected >= 1);
+void TfrmThumbnails::UpdatePopup() { ui::EnableForSelection(popup_, SLV2->SelectedCount()); }
+
+void TfrmThumbnails::OpenSheetCreator() {
+  if (openSheetCreator_) openSheetCreator_();
 }
+
+void TfrmThumbnails::ShowProgress(bool on) { progressAction_->setVisible(on); }
 
 void TfrmThumbnails::Present(const ui::TToolInputs& inputs) {
   if (inputs.Messages) inputs_.Messages = inputs.Messages;
@@ -268,10 +297,10 @@ void TfrmThumbnails::ColumnClick(int column) {
 
 void TfrmThumbnails::SetViewStyle(TViewStyle style) {
   style_ = style;
-  (style == TViewStyle::List      ? listAction_
-   : style == TViewStyle::Details ? detailsAction_
-                                  : thumbnailsAction_)
-      ->setChecked(true);
+  const char* button = style == TViewStyle::List      ? "tbList"
+                       : style == TViewStyle::Details ? "tbDetails"
+                                                      : "tbThumbnails";
+  if (QAction* action = findChild<QAction*>(QString::fromLatin1(button))) action->setChecked(true);
   if (style == TViewStyle::Details) {
     views_->setCurrentWidget(SLV2);
     return;
@@ -306,6 +335,19 @@ void TfrmThumbnails::ViewImage1Click() {
   const QString path = SelectedPath();
   if (path.isEmpty()) return;
   ShowLargeView(path);
+}
+
+void TfrmThumbnails::ShowLargeView(const QString& path) {
+  ui::TToolInputs inputs = inputs_;
+  inputs.Owner = this;
+  // A window of its own for each picture, not modal, gone when closed.
+  auto* view = new tools::TfrmThumbLumo(inputs);
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  if (!view->ShowPicture(path)) {
+    delete view;
+    return;
+  }
+  view->show();
 }
 
 void TfrmThumbnails::ImageProperties1Click() {
@@ -389,7 +431,7 @@ void TfrmThumbnails::BuildThumbnails() {
   statusBar_->SetPanelText(kProgressPanel, texts::kPressEscToCancel);
   ProgressBar1->setRange(0, std::max(1, run_->Count()));
   ProgressBar1->setValue(0);
-  ProgressBar1->setVisible(true);
+  ShowProgress(true);
   PrioritizeVisible();
   run_->Start();
 }
@@ -432,7 +474,7 @@ void TfrmThumbnails::TakeThumbnails() {
 void TfrmThumbnails::FinishThumbnails() {
   run_.reset();
   runItems_.clear();
-  if (!saveRun_) ProgressBar1->setVisible(false);
+  if (!saveRun_) ShowProgress(false);
   statusBar_->SetPanelText(kItemPanel, QString());
   if (!stopped_) statusBar_->SetPanelText(kProgressPanel, texts::kThumbnailsLoaded);
 }
@@ -509,7 +551,7 @@ void TfrmThumbnails::StartSave(const QStringList& sources) {
   statusBar_->SetPanelText(kProgressPanel, QString::number(sources.size()) + texts::kSelected);
   ProgressBar1->setRange(0, int(plans.size()));
   ProgressBar1->setValue(0);
-  ProgressBar1->setVisible(true);
+  ShowProgress(true);
   saveRun_ = std::make_unique<thumbs::TThumbnailSaveRun>(std::move(plans), params);
   saveTimer_->start();
 }
@@ -538,7 +580,7 @@ void TfrmThumbnails::TakeSaveReports() {
   if (!finished) return;
   saveTimer_->stop();
   saveRun_.reset();
-  if (!run_) ProgressBar1->setVisible(false);
+  if (!run_) ShowProgress(false);
   // The lists that show the new files first, so the outcome stays in the status bar.
   const QString folder = QDir::cleanPath(saveFolder_);
   if (folder == QDir::cleanPath(SLV2->ListedFolder())) ListFolder(SLV2->ListedFolder());
@@ -553,8 +595,4 @@ void TfrmThumbnails::TakeSaveReports() {
   }
 }
 
-}  // namespace lumora::thumbnails
-
-namespace lumora::thumbnails {
-void TfrmThumbnails::ShowLargeView(const QString&) {}
 }  // namespace lumora::thumbnails

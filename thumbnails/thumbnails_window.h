@@ -37,6 +37,8 @@ class TfrmEXIF;
 }
 
 namespace lumora::ui {
+template <class W>
+struct TCommand;
 class TFileListView;
 class TFolderTree;
 class TStatusBar;
@@ -106,7 +108,9 @@ class TfrmThumbnails : public QWidget {
  private:
   void BuildLayout();
   void BuildCommands();
-  QAction* AddCommand(QWidget* place, const char* name, const QString& caption, void (TfrmThumbnails::*run)());
+  static const ui::TCommand<TfrmThumbnails>* Commands(std::size_t& count);
+  void OpenSheetCreator();
+  void ShowProgress(bool on);
   void FolderChanged();
   void ListCurrentFolder();
   void ListFolder(const QString& folder);
@@ -130,10 +134,7 @@ class TfrmThumbnails : public QWidget {
   QStackedWidget* views_ = nullptr;
   ui::TStatusBar* statusBar_ = nullptr;
   QMenu* popup_ = nullptr;
-  QAction* listAction_ = nullptr;
-  QAction* detailsAction_ = nullptr;
-  QAction* thumbnailsAction_ = nullptr;
-  QList<QAction*> exactlyOne_, atLeastOne_;
+  QAction* progressAction_ = nullptr;
   TViewStyle style_ = TViewStyle::Details;
   int sortColumn_ = 0;
   bool ascending_ = true;

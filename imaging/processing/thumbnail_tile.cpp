@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "imaging/processing/preview_reduction.h"
+
 namespace lumora {
 
 TThumbnailSize FitThumbnail(int width, int height, int box) {
@@ -15,12 +17,12 @@ TThumbnailSize FitThumbnail(int width, int height, int box) {
 }
 
 std::unique_ptr<TPixelGraphic> ResampleTo(const TPixelGraphic& picture, int width, int height, TStretchMode mode) {
-  auto reduced = std::make_unique<TPixelGraphic>();
-  reduced->Gamma = picture.Gamma;
-  reduced->StretchMode = mode;
-  reduced->Allocate(width, height, 3);
-  reduced->StretchCopy(0, 0, width, height, picture, 0, 0, picture.Width(), picture.Height());
-  return reduced;
+  TPreviewReduction fit;
+  fit.FitWidth = width;
+  fit.FitHeight = height;
+  fit.Reduce = false;
+  fit.Conversion.StretchMode = mode;
+  return ReducePreview(picture, fit);
 }
 
 std::unique_ptr<TPixelGraphic> MakeThumbnailTile(const TPixelGraphic& picture, int shownWidth, int shownHeight,

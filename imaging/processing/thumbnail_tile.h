@@ -33,7 +33,7 @@ TThumbnailSize FitThumbnail(int width, int height, int box);
 std::unique_ptr<TPixelGraphic> MakeThumbnailTile(const TPixelGraphic& picture, int shownWidth, int shownHeight,
                                                  const TThumbnailTileParams& params = {});
 
-// The picture resampled into width x height pixels of 24 bits.
+// The picture resampled into width x height pixels of 24 bits (the preview reduction's fit).
 std::unique_ptr<TPixelGraphic> ResampleTo(const TPixelGraphic& picture, int width, int height, TStretchMode mode);
 
 }  // namespace lumora

@@ -31,6 +31,7 @@
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
 #include "qt_test_support.h"
+#include "thumbnails/thumbnails_window.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/led.h"
@@ -201,6 +202,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("editor") << QStringList{"LumoEditor1", "tbAcquire"} << "frmAcquire";
     QTest::newRow("EXIF data") << QStringList{"EXIFData1"} << "frmEXIF";
     QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
+    QTest::newRow("thumbnail explorer") << QStringList{"ThumbnailExplorer1", "tbThumbLumo"} << "frmThumbnails";
   }
   void toolWindowRowsOpenTheirWindows() {
     QFETCH(QStringList, commands);
@@ -212,6 +214,7 @@ class MainWindowTest : public QObject {
       if (window == "fSearch") return static_cast<QWidget*>(form->Tools.Find<TfSearch>());
       if (window == "frmAcquire") return static_cast<QWidget*>(form->Tools.Find<editor::TfrmAcquire>());
       if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
+      if (window == "frmThumbnails") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbnails>());
       return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
     };
     QVERIFY(!made());
@@ -454,7 +457,7 @@ class MainWindowTest : public QObject {
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
-    row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", false, none);
+    row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", true, none);
     row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", false, none);
     row("Features1", "Help1", "Feature Overview...", true, QKeySequence(Qt::Key_F1));
     row("Help2", "Help1", "Contents", true, none);
@@ -566,7 +569,7 @@ class MainWindowTest : public QObject {
     row("tbPhotoAlbum", "LumoAlbums", false);
     row("ToolButton1", "LumoConverter", false);
     row("SearchButton", "Search Engine", false, true);
-    row("tbThumbLumo", "Thumbnail Explorer", false);
+    row("tbThumbLumo", "Thumbnail Explorer", false, true);
     row("ToolButton5", "ThumbLumo Creator", false);
     row("SetColor", "Set Background Color", false, true);
     row("AutoZoom", "Auto Zoom", true, true);

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "imaging/core/registry.h"
+#include "imaging/processing/orientation.h"
+#include "imaging/processing/upright_load.h"
 #include "thumbnails/engine/question_mark.h"
 #include "thumbnails/engine/thumbnail_cache.h"
 
@@ -23,11 +25,12 @@ TThumbnailSize LoadReduced(TPixelGraphic& picture, const std::string& path, int 
   picture.ReadWarningAction = pgwaIgnore;
   picture.PreviewLoad = true;
   picture.PreviewWidth = picture.PreviewHeight = box;
-  picture.LoadFromFileEx(path, 0);
+  const int orientation = LoadPicture(picture, path);
   TFileInfo info;
-  if (GetFileInfo(path, 0, info) && info.Info.Width > 0 && info.Info.Height > 0)
-    return {info.Info.Width, info.Info.Height};
-  return {picture.Width(), picture.Height()};
+  if (!GetFileInfo(path, 0, info) || info.Info.Width <= 0 || info.Info.Height <= 0)
+    return {picture.Width(), picture.Height()};
+  if (OrientationSwapsSides(orientation)) return {info.Info.Height, info.Info.Width};
+  return {info.Info.Width, info.Info.Height};
 }
 
 std::unique_ptr<TPixelGraphic> QuestionMarkTile(const TThumbnailTileParams& params) {
