@@ -7,7 +7,9 @@
 
 #include <filesystem>
 
+#include "formats/exif_tags.h"
 #include "formats/png_text.h"
+#include "tests/formats/exif_block_builder.h"
 #include "tests/support/test_files.h"
 #include "tests/thumbnails/thumbnail_fixtures.h"
 #include "thumbnails/engine/md5.h"
@@ -148,6 +150,49 @@ TEST(DefaultCacheRoot, FollowsXdgCacheHome) {
   EXPECT_EQ(DefaultCacheRoot(), std::string(std::getenv("HOME")) + "/.cache/thumbnails");
   if (saved) setenv("XDG_CACHE_HOME", keep.c_str(), 1);
   else unsetenv("XDG_CACHE_HOME");
+}
+
+}  // namespace
+}  // namespace lumora::thumbs
+
+namespace lumora::thumbs {
+namespace {
+
+// A JPEG whose EXIF orientation says "turn 90 degrees clockwise": stored 300 x 100, left
+// half red and right half blue, it stands 100 x 300 with red on top.
+TEST_F(CacheFixture, TilesAndEntriesStandAsTheCameraHeldThePicture) {
+  TPixelGraphic stored;
+  stored.Allocate(300, 100, 3);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) stored.SetPixel(x, y, x < 150 ? 0x000000FF : 0x00FF0000);
+  const std::string plainPath = pictures.file("plain.jpg");
+  stored.SaveToFile(plainPath);
+  const std::vector<std::uint8_t> plain = test::ReadFileBytes(plainPath);
+  const test::Bytes block =
+      test::BuildBlock(exif::TByteOrder::Intel, {{test::Numbers(exif::kTagOrientation, exif::kShort, {6})}});
+  std::vector<std::uint8_t> turned(plain.begin(), plain.begin() + 2);
+  test::AppendSegment(turned, 0xE1, test::ExifSegmentData(block));
+  turned.insert(turned.end(), plain.begin() + 2, plain.end());
+  const std::string path = pictures.file("turned.jpg");
+  test::WriteFileBytes(path, turned);
+
+  for (bool fromCache : {false, true}) {
+    const TThumbnail made = MakeThumbnail(path, options);
+    ASSERT_FALSE(made.Failed) << made.Error;
+    EXPECT_EQ(made.FromCache, fromCache);
+    // 100 x 300 in 64: 21 x 64 at x = 21.
+    EXPECT_EQ(test::Bgr(*made.Tile, 20, 30), (std::array<int, 3>{230, 255, 254})) << fromCache;
+    EXPECT_EQ(test::Bgr(*made.Tile, 42, 30), (std::array<int, 3>{230, 255, 254})) << fromCache;
+    EXPECT_TRUE(test::Near(test::Bgr(*made.Tile, 31, 5), {0, 0, 255}, 60)) << fromCache;
+    EXPECT_TRUE(test::Near(test::Bgr(*made.Tile, 31, 58), {255, 0, 0}, 60)) << fromCache;
+  }
+  const auto texts = TextsOf(EntryOf(path));
+  EXPECT_EQ(png::FindPngText(texts, "Thumb::Image::Width"), "100");
+  EXPECT_EQ(png::FindPngText(texts, "Thumb::Image::Height"), "300");
+  TPixelGraphic entry;
+  entry.LoadFromFile(EntryOf(path));
+  EXPECT_EQ(entry.Width(), 42);
+  EXPECT_EQ(entry.Height(), 128);
 }
 
 }  // namespace
