@@ -45,4 +45,32 @@ inline const QString kFormatEntries[] = {QStringLiteral("BMP - bitmap"), QString
                                          QStringLiteral("TGA - Truevision Targa")};
 inline const QString kSelectFolderCaption = QStringLiteral("Select Folder");
 
+// The sheet creator ("ThumbLumo Creator") and its options ("ThumbLumo Options").
+inline const QString kCreatorCaption = QStringLiteral("ThumbLumo Creator");
+inline const QString kOptionsCaption = QStringLiteral("ThumbLumo Options");
+inline const QString kDragAndDrop = QStringLiteral("Drag and drop files from the Thumbnail Explorer");
+inline const QString kDragImagesFirst = QStringLiteral("You must drag some images into the listbox first!");
+inline const QString kSheetSize = QStringLiteral("ThumbLumo size : ");
+inline const QString kProcessing = QStringLiteral("Processing ");
+inline const QString kErrorLoadingFile = QStringLiteral("Error loading file ");
+inline const QString kCouldNotLoadBackground = QStringLiteral("Could not load Background Image file ");
+inline const QString kInvalidSize = QStringLiteral("Invalid value. Enter a value between 30 and 900");
+inline const QString kTextTooLong = QStringLiteral("Text Too Long");
+inline const QString kSaveSheetCaption = QStringLiteral("Save ThumbLumo");
+inline const QString kNoneSelected = QStringLiteral("None selected...");
+inline const QString kDefaultTitle = QStringLiteral("ThumbLumo created by Lumora");
+inline const QString kDefaultFooter = QStringLiteral("https://www.halvane.example/lumora/");
+inline const QString kDefaultSize = QStringLiteral("96");
+// Not in the first program: sheets it could not have made or saved are refused up front.
+inline const QString kSheetTooLarge =
+    QStringLiteral(" pixels is too large for a ThumbLumo. Use more columns or a smaller size.");
+inline const QString kSheetSaveFilters[] = {QStringLiteral("BMP - Bitmap (*.bmp)"),
+                                            QStringLiteral("JPG - JPEG (JFIF compliant) (*.jpg)"),
+                                            QStringLiteral("PBM - Portable Bitmap (*.pbm)"),
+                                            QStringLiteral("PGM - Portable Graymap (*.pgm)"),
+                                            QStringLiteral("PNG - Portable Network Graphics (*.png)"),
+                                            QStringLiteral("PPM - Portable Pixelmap (*.ppm)"),
+                                            QStringLiteral("TGA - Truevision Targa (*.tga)"),
+                                            QStringLiteral("TIF - Tagged Image File Format (*.tif)")};
+
 }  // namespace lumora::thumbnails::texts

@@ -31,6 +31,7 @@
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
 #include "qt_test_support.h"
+#include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/thumbnails_window.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
@@ -203,6 +204,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("EXIF data") << QStringList{"EXIFData1"} << "frmEXIF";
     QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
     QTest::newRow("thumbnail explorer") << QStringList{"ThumbnailExplorer1", "tbThumbLumo"} << "frmThumbnails";
+    QTest::newRow("sheet creator") << QStringList{"ThumbLumoCreator1", "ToolButton5"} << "frmThumbEdit";
   }
   void toolWindowRowsOpenTheirWindows() {
     QFETCH(QStringList, commands);
@@ -215,6 +217,7 @@ class MainWindowTest : public QObject {
       if (window == "frmAcquire") return static_cast<QWidget*>(form->Tools.Find<editor::TfrmAcquire>());
       if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
       if (window == "frmThumbnails") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbnails>());
+      if (window == "frmThumbEdit") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbEdit>());
       return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
     };
     QVERIFY(!made());
@@ -458,7 +461,7 @@ class MainWindowTest : public QObject {
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
     row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", true, none);
-    row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", false, none);
+    row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", true, none);
     row("Features1", "Help1", "Feature Overview...", true, QKeySequence(Qt::Key_F1));
     row("Help2", "Help1", "Contents", true, none);
     row("SearchForHelpOn1", "Help1", "Search For Help On...", true, none);
@@ -570,7 +573,7 @@ class MainWindowTest : public QObject {
     row("ToolButton1", "LumoConverter", false);
     row("SearchButton", "Search Engine", false, true);
     row("tbThumbLumo", "Thumbnail Explorer", false, true);
-    row("ToolButton5", "ThumbLumo Creator", false);
+    row("ToolButton5", "ThumbLumo Creator", false, true);
     row("SetColor", "Set Background Color", false, true);
     row("AutoZoom", "Auto Zoom", true, true);
   }

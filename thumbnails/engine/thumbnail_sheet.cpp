@@ -112,6 +112,7 @@ std::unique_ptr<TPixelGraphic> BuildSheet(const std::vector<std::string>& paths,
   sheet->Clear();
   if (backgroundTile) TileBackground(*sheet, *backgroundTile);
   for (int k = 0; k < int(paths.size()); ++k) {
+    if (progress.Stopped && progress.Stopped()) break;
     if (progress.OnFile) progress.OnFile(k, int(paths.size()));
     try {
       PlaceFile(*sheet, paths[k], CellOf(k, options, layout), options);

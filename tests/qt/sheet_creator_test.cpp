@@ -1,0 +1,219 @@
+// "ThumbLumo Creator" and "ThumbLumo Options": the empty list and invalid sizes refused,
+// the Part's 716 x 282 sheet with its names clipped to their cells, a title making it
+// taller, a sheet too large refused before anything is made, drops of picture files only,
+// a background that cannot be loaded, Stretch To Fit, deleting and clearing, and saving.
+#include <QAction>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QValidator>
+#include <QtTest>
+
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/pg_image.h"
+#include "platform/message_box.h"
+#include "thumbnails/sheet_creator_window.h"
+#include "thumbnails/sheet_options_window.h"
+#include "thumbnails/thumbnails_texts.h"
+
+using namespace lumora;
+using namespace lumora::thumbnails;
+
+namespace {
+
+void WritePicture(const QString& path, int w, int h, TColor colour) {
+  TPixelGraphic picture;
+  picture.Allocate(w, h, 3);
+  picture.SetFillColor(colour);
+  picture.Clear();
+  picture.SaveToFile(QFile::encodeName(path).toStdString());
+}
+
+QRgb PixelAt(TPixelGraphic& sheet, int x, int y) {
+  const TColor c = sheet.GetRGBPixel(x, y);
+  return qRgb(c & 255, c >> 8 & 255, c >> 16 & 255);
+}
+
+}  // namespace
+
+class SheetCreatorTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> root_;
+  platform::TRecordingMessageBoxes messages_;
+  std::unique_ptr<TfrmThumbEdit> creator_;
+
+  QStringList Pictures(int count, const QString& stem = "p") {
+    QStringList paths;
+    for (int k = 0; k < count; ++k) {
+      paths << root_->filePath(stem + QString::number(k) + ".png");
+      WritePicture(paths.back(), 200, 100, 0x000000FF);
+    }
+    return paths;
+  }
+  void GenerateAndWait() {
+    creator_->Generate();
+    QTRY_VERIFY_WITH_TIMEOUT(!creator_->Generating(), 20000);
+  }
+
+ private slots:
+  void init() {
+    root_ = std::make_unique<QTemporaryDir>();
+    messages_.shown.clear();
+    platform::SetMessageBoxes(std::shared_ptr<platform::TMessageBoxes>(&messages_, [](auto*) {}));
+    ui::TToolInputs inputs;
+    inputs.Messages = &messages_;
+    creator_ = std::make_unique<TfrmThumbEdit>(inputs);
+    creator_->Options->cbSharpen->setChecked(false);
+  }
+  void cleanup() {
+    creator_.reset();
+    platform::SetMessageBoxes(nullptr);
+  }
+
+  void emptyListAndInvalidSizesAreRefused() {
+    creator_->Generate();
+    QCOMPARE(messages_.shown, QStringList{texts::kDragImagesFirst});
+    creator_->AddFiles(Pictures(1));
+    for (const char* size : {"0", "29", "901", ""}) {
+      messages_.shown.clear();
+      creator_->Options->edSize->setText(size);
+      creator_->Generate();
+      QVERIFY(!creator_->Generating());
+      QCOMPARE(messages_.shown, QStringList{texts::kInvalidSize});
+      QCOMPARE(creator_->Options->edSize->text(), QString("96"));
+    }
+    QVERIFY(creator_->Viewer->IsEmpty());
+    QVERIFY(!creator_->findChild<QAction*>("SaveAs1")->isEnabled());
+  }
+
+  void leavingTheSizeFieldChecksIt() {
+    QLineEdit* size = creator_->Options->edSize;
+    QString typed = "12a";
+    int position = 0;
+    QCOMPARE(size->validator()->validate(typed, position), QValidator::Invalid);  // digits only
+    size->setText("5000");
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(size, &out);
+    QTRY_COMPARE(messages_.shown, QStringList{texts::kInvalidSize});
+    QCOMPARE(size->text(), QString("96"));
+    messages_.shown.clear();
+    size->setText("450");
+    QCoreApplication::sendEvent(size, &out);
+    QCoreApplication::processEvents();
+    QVERIFY(messages_.shown.isEmpty());
+  }
+
+  void sevenFilesMakeThe716By282SheetWithNamesInTheirCells() {
+    QStringList paths = Pictures(6);
+    const QString longName = root_->filePath("a_rather_long_file_name_for_one_cell.png");
+    WritePicture(longName, 100, 200, 0x00FF0000);
+    paths << longName;
+    creator_->AddFiles(paths);
+    GenerateAndWait();
+    QVERIFY2(messages_.shown.isEmpty(), qPrintable(messages_.shown.join('\n')));
+    TPixelGraphic* sheet = creator_->Viewer->PixelGraphic();
+    QCOMPARE(sheet->Width(), 716);
+    QCOMPARE(sheet->Height(), 282);
+    QCOMPARE(creator_->PanelText(0), texts::kSheetSize + "716 X 282");
+    // The seventh cell (20, 146): a 48 x 96 blue picture 24 pixels in, framed in red.
+    QCOMPARE(PixelAt(*sheet, 44, 146), qRgb(255, 0, 0));
+    QCOMPARE(PixelAt(*sheet, 60, 190), qRgb(0, 0, 255));
+    QCOMPARE(PixelAt(*sheet, 43, 190), qRgb(255, 255, 255));
+    // Its name is wider than the cell: written from X0 - 10, cut at X0 + 106.
+    const int top = 146 + 96 + 4;
+    bool inked = false;
+    for (int y = top; y < top + 20; ++y) {
+      for (int x = 10; x < 126; ++x) inked = inked || PixelAt(*sheet, x, y) != qRgb(255, 255, 255);
+      for (int x = 126; x < 136; ++x) QCOMPARE(PixelAt(*sheet, x, y), qRgb(255, 255, 255));
+      for (int x = 0; x < 10; ++x) QCOMPARE(PixelAt(*sheet, x, y), qRgb(255, 255, 255));
+    }
+    QVERIFY(inked);
+    QVERIFY(creator_->findChild<QAction*>("SaveAs1")->isEnabled());
+  }
+
+  void aTitleMakesTheSheetTaller() {
+    creator_->AddFiles(Pictures(7));
+    creator_->Options->cbTitle->setChecked(true);
+    GenerateAndWait();
+    TPixelGraphic* sheet = creator_->Viewer->PixelGraphic();
+    QVERIFY(sheet->Height() > 282 + 24);
+    QCOMPARE(sheet->Width(), 716);
+    bool red = false;
+    for (int y = 20; y < 50 && !red; ++y)
+      for (int x = 0; x < 716 && !red; ++x) red = PixelAt(*sheet, x, y) == qRgb(255, 0, 0);
+    QVERIFY(red);  // the title's colour
+  }
+
+  void sheetsTooLargeAreRefusedBeforeMakingThem() {
+    QStringList many;
+    for (int k = 0; k < 5000; ++k) many << root_->filePath(QString("f%1.jpg").arg(k));
+    creator_->AddFiles(many);
+    creator_->Options->edSize->setText("900");
+    creator_->Options->seCols->setValue(1);
+    creator_->Generate();
+    QVERIFY(!creator_->Generating());
+    QCOMPARE(messages_.shown.size(), 1);
+    QVERIFY(messages_.shown.front().endsWith(texts::kSheetTooLarge));
+    QVERIFY(creator_->Viewer->IsEmpty());
+  }
+
+  void dropsTakePictureFilesOnly() {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/x/a.jpg"), QUrl::fromLocalFile("/x/notes.txt"), QUrl::fromLocalFile("/x/B.PNG"),
+                  QUrl::fromLocalFile("/x/noextension")});
+    data.setData("application/x-lumora-list-tag", "2");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(creator_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(creator_.get(), &drop);
+    QCOMPARE(creator_->Paths(), (QStringList{"/x/a.jpg", "/x/B.PNG"}));
+  }
+
+  void unreadableFilesAndBackgroundAreReportedAndTheRestIsMade() {
+    QStringList paths = Pictures(2);
+    paths.insert(1, root_->filePath("broken.jpg"));
+    QFile(paths[1]).open(QIODevice::WriteOnly);
+    creator_->AddFiles(paths);
+    creator_->Options->cbUseImage->setChecked(true);
+    creator_->Options->edImage->setText(root_->filePath("missing.bmp"));
+    GenerateAndWait();
+    QCOMPARE(messages_.shown, (QStringList{texts::kCouldNotLoadBackground + root_->filePath("missing.bmp"),
+                                           texts::kErrorLoadingFile + paths[1]}));
+    // Six columns whatever the count: 20 x 5 + 96 x 6 + 40.
+    QCOMPARE(creator_->Viewer->PixelGraphic()->Width(), 716);
+  }
+
+  void stretchDeleteClearAndSave() {
+    creator_->SetStretchToFit(true);
+    QCOMPARE(creator_->Viewer->Stretch(), sAlwaysKAR);
+    creator_->SetStretchToFit(false);
+    QCOMPARE(creator_->Viewer->Stretch(), sNeverKAR);
+
+    creator_->AddFiles(Pictures(3));
+    GenerateAndWait();
+    const QString target = root_->filePath("sheet.png");
+    creator_->SetSaveAsker([&](QWidget*) { return target; });
+    creator_->SaveAs();
+    QCOMPARE(QImage(target).size(), QSize(716, 156));
+
+    creator_->ListBox1->setCurrentRow(1);
+    creator_->UpdatePopup();
+    QVERIFY(creator_->findChild<QAction*>("DeleteSelectedItem1")->isEnabled());
+    creator_->DeleteSelected();
+    QCOMPARE(creator_->Paths().size(), 2);
+    QCOMPARE(PixelAt(*creator_->Viewer->PixelGraphic(), 60, 90), qRgb(255, 0, 0));
+    creator_->ClearAll();
+    QVERIFY(creator_->Paths().isEmpty());
+    // The shown sheet is cleared to its fill colour, the background's white.
+    QCOMPARE(PixelAt(*creator_->Viewer->PixelGraphic(), 60, 90), qRgb(255, 255, 255));
+  }
+};
+
+QTEST_MAIN(SheetCreatorTest)
+#include "sheet_creator_test.moc"
