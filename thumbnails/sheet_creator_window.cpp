@@ -119,7 +119,7 @@ void TfrmThumbEdit::BuildLayout() {
   splitter->setStretchFactor(1, 1);
 
   statusBar_ =
-      new ui::TStatusBar({{200, Qt::AlignLeft | Qt::AlignVCenter}, {0, Qt::AlignLeft | Qt::AlignVCenter}}, this);
+      new ui::TStatusBar({{200, Qt::AlignLeft | Qt::AlignVCenter}, {320, Qt::AlignLeft | Qt::AlignVCenter}}, this);
   statusBar_->setObjectName(QStringLiteral("StatusBar1"));
   statusBar_->SetPanelText(1, texts::kDragAndDrop);
 

@@ -120,7 +120,7 @@ void TfrmThumbnails::BuildLayout() {
   IconView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   IconView->setMovement(QListView::Static);
   IconView->setResizeMode(QListView::Adjust);
-  IconView->setUniformItemSizes(true);
+  IconView->setTextElideMode(Qt::ElideMiddle);
   IconView->setDragEnabled(true);
   IconView->setDragDropMode(QAbstractItemView::DragOnly);
   IconView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -410,13 +410,17 @@ void TfrmThumbnails::BuildThumbnails() {
   ++builds_;
   stopped_ = false;
   lastThumbFolder_ = SLV2->ListedFolder();
+  // An empty icon of the tile's size until the tile comes, so the view is laid out once.
+  QPixmap blank(thumbSize_, thumbSize_);
+  blank.fill(Qt::transparent);
+  const QIcon placeholder(blank);
   std::vector<thumbs::TThumbnailItem> items;
   for (int row = 0; row < SLV2->Count(); ++row) {
     QTreeWidgetItem* item = SLV2->topLevelItem(row);
     const quint64 id = nextId_++;
     item->setData(0, kIdRole, id);
     item->setData(0, kTileRole, QVariant());
-    item->setIcon(0, QIcon());
+    item->setIcon(0, placeholder);
     runItems_.insert(id, item);
     items.push_back({id, NativePath(SLV2->PathOf(item->text(0)))});
   }

@@ -17,6 +17,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "qt_screenshots.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/sheet_options_window.h"
 #include "thumbnails/thumbnails_texts.h"
@@ -134,6 +135,47 @@ class SheetCreatorTest : public QObject {
     }
     QVERIFY(inked);
     QVERIFY(creator_->findChild<QAction*>("SaveAs1")->isEnabled());
+  }
+
+  // A sheet of pictures of several shapes with a title and a footer, shown at its size
+  // (saved as a screenshot under a virtual X server).
+  void sheetWithTitleAndFooter() {
+    QStringList paths;
+    const struct {
+      const char* name;
+      int w, h;
+    } pictures[] = {{"harbour.png", 300, 200},
+                    {"lighthouse.png", 120, 320},
+                    {"dunes.png", 640, 360},
+                    {"garden.png", 200, 200},
+                    {"a_very_long_name_for_a_market_photo.png", 400, 300},
+                    {"cliffs.png", 900, 300},
+                    {"bridge.png", 300, 450}};
+    int k = 0;
+    for (const auto& p : pictures) {
+      TPixelGraphic picture;
+      picture.Allocate(p.w, p.h, 3);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+          picture.SetPixel(x, y,
+                           TColor((x * 255 / p.w) << (8 * (k % 3)) | (y * 255 / p.h) << (8 * ((k + 1) % 3)) |
+                                  0x50 << (8 * ((k + 2) % 3))));
+      paths << root_->filePath(p.name);
+      picture.SaveToFile(QFile::encodeName(paths.back()).toStdString());
+      ++k;
+    }
+    creator_->AddFiles(paths);
+    creator_->Options->cbTitle->setChecked(true);
+    creator_->Options->cbFooter->setChecked(true);
+    creator_->Options->cbSharpen->setChecked(true);
+    creator_->resize(1000, 560);
+    creator_->show();
+    GenerateAndWait();
+    QVERIFY(messages_.shown.isEmpty());
+    QCOMPARE(creator_->Viewer->PixelGraphic()->Width(), 716);
+    test::CaptureScreen("thumbs-sheet.png");
+    const QString dir = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) creator_->Viewer->SaveToFile(QFile::encodeName(dir + "/thumbs-sheet-file.png").toStdString());
   }
 
   void aTitleMakesTheSheetTaller() {

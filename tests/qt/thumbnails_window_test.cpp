@@ -5,6 +5,7 @@
 // or an existing file unasked.
 #include <QAction>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "qt_screenshots.h"
 #include "thumbnails/thumbnails_texts.h"
 #include "thumbnails/thumbnails_window.h"
 #include "ui/file_list_view.h"
@@ -143,18 +145,25 @@ class ThumbnailsWindowTest : public QObject {
 
   void escapeAndAFolderChangeStopARunCleanly() {
     const QString many = Folder("many"), few = Folder("few");
-    for (int k = 0; k < 60; ++k) WritePicture(many + QString("/p%1.jpg").arg(k, 2, 10, QChar('0')), 900, 600, kRed);
+    constexpr int kCount = 200;
+    auto name = [](int k) { return QString("p%1.jpg").arg(k, 3, 10, QChar('0')); };
+    WritePicture(many + "/" + name(0), 1500, 1000, kRed);
+    for (int k = 1; k < kCount; ++k) QFile::copy(many + "/" + name(0), many + "/" + name(k));
     WritePicture(few + "/x.png", 30, 30, kBlue);
     explorer_->ShowFolder(many);
     explorer_->SetViewStyle(TViewStyle::Thumbnails);
-    QTRY_VERIFY(!explorer_->TileOf("p00.jpg").isNull() || !explorer_->ThumbnailRunActive());
+    // Escape as soon as the first tile is there.
+    QElapsedTimer waited;
+    waited.start();
+    while (explorer_->TileOf(name(0)).isNull() && explorer_->ThumbnailRunActive() && waited.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QTest::keyClick(explorer_.get(), Qt::Key_Escape);
     QVERIFY(!explorer_->ThumbnailRunActive());
     QCOMPARE(explorer_->PanelText(1), texts::kStoppedByUser);
     int made = 0;
-    for (int k = 0; k < 60; ++k) made += !explorer_->TileOf(QString("p%1.jpg").arg(k, 2, 10, QChar('0'))).isNull();
+    for (int k = 0; k < kCount; ++k) made += !explorer_->TileOf(name(k)).isNull();
     QVERIFY(made >= 1);
-    QVERIFY(made < 60);
+    QVERIFY(made < kCount);
 
     // A new run, and another folder while it works: the old items are gone, the new get theirs.
     explorer_->Refresh1Click();
@@ -247,6 +256,42 @@ class ThumbnailsWindowTest : public QObject {
     explorer_->SaveThumbnails1Click();
     WaitForSave();
     QCOMPARE(QImage(folder + "/thm_photo.png").size(), QSize(64, 64));
+  }
+
+  // A folder of pictures of several shapes and colours and one that cannot be read, in the
+  // thumbnail view (saved as a screenshot under a virtual X server).
+  void thumbnailViewOfAMixedFolder() {
+    const QString folder = Folder("gallery");
+    const struct {
+      const char* name;
+      int w, h;
+    } pictures[] = {{"beach.png", 300, 200},    {"tower.png", 120, 320}, {"sunset.jpg", 640, 360},
+                    {"square.bmp", 200, 200},   {"tiny.png", 40, 30},    {"panorama.jpg", 900, 150},
+                    {"portrait.jpg", 300, 450}, {"leaf.png", 256, 192}};
+    int k = 0;
+    for (const auto& p : pictures) {
+      TPixelGraphic picture;
+      picture.Allocate(p.w, p.h, 3);
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x)
+          picture.SetPixel(x, y,
+                           TColor((x * 255 / p.w) << (8 * (k % 3)) | (y * 255 / p.h) << (8 * ((k + 1) % 3)) |
+                                  0x40 << (8 * ((k + 2) % 3))));
+      picture.SaveToFile(QFile::encodeName(folder + "/" + p.name).toStdString());
+      ++k;
+    }
+    QFile bad(folder + "/damaged.jpg");
+    bad.open(QIODevice::WriteOnly);
+    bad.write("\xFF\xD8 not really a JPEG");
+    bad.close();
+    explorer_->resize(760, 420);
+    explorer_->ShowFolder(folder);
+    explorer_->SetViewStyle(TViewStyle::Thumbnails);
+    WaitForRun();
+    for (const auto& p : pictures) QVERIFY(!explorer_->TileOf(p.name).isNull());
+    QVERIFY(!explorer_->TileOf("damaged.jpg").isNull());
+    explorer_->SLV2->topLevelItem(explorer_->SLV2->FindName("sunset.jpg"))->setSelected(true);
+    test::CaptureScreen("thumbs-explorer.png");
   }
 
   void closingDeselectsEverything() {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -120,8 +121,16 @@ TEST(ThumbnailRun, FolderChangeInTheMiddleStopsTheRunAndTheNextOneIsWhole) {
 }
 
 TEST(ThumbnailRun, CancelledRunEndsEarlyKeepingWhatItMade) {
-  Folder folder(80, -1, "jpg");
-  TThumbnailRun run(folder.items, {}, 2);
+  // Copies of one large JPEG, so the run lasts long after the first tile.
+  test::TTempDir dir;
+  std::vector<TThumbnailItem> items;
+  test::WritePicture(dir.file("0.jpg"), 1500, 1000, 0x00336699);
+  for (int k = 0; k < 300; ++k) {
+    const std::string path = dir.file(std::to_string(k) + ".jpg");
+    if (k) std::filesystem::copy_file(dir.file("0.jpg"), path);
+    items.push_back({std::uint64_t(k), path});
+  }
+  TThumbnailRun run(items, {}, 2);
   run.Start();
   while (run.Made() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   run.Cancel();
