@@ -22,11 +22,10 @@
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "thumbnails/engine/thumbnail_sheet.h"
+#include "thumbnails/picture_windows.h"
 #include "thumbnails/sheet_options_window.h"
 #include "thumbnails/sheet_texts.h"
 #include "thumbnails/thumbnails_texts.h"
-#include "tools/file_prop_window.h"
-#include "tools/large_view_window.h"
 #include "ui/command_table.h"
 #include "ui/status_bar.h"
 
@@ -198,27 +197,11 @@ void TfrmThumbEdit::ClearAll() {
 }
 
 void TfrmThumbEdit::ViewImage() {
-  const QString path = SelectedPath();
-  if (path.isEmpty()) return;
-  ui::TToolInputs inputs = inputs_;
-  inputs.Owner = this;
-  auto* view = new tools::TfrmThumbLumo(inputs);
-  view->setAttribute(Qt::WA_DeleteOnClose);
-  if (!view->ShowPicture(path)) {
-    delete view;
-    return;
-  }
-  view->show();
+  if (const QString path = SelectedPath(); !path.isEmpty()) ShowLargeView(inputs_, this, path);
 }
 
 void TfrmThumbEdit::ImageProperties() {
-  const QString path = SelectedPath();
-  if (path.isEmpty()) return;
-  ui::TToolInputs inputs = inputs_;
-  inputs.Owner = this;
-  inputs.SelectedFiles = {path};
-  tools::TfrmFileProp dialog(inputs);
-  dialog.Present(inputs);
+  if (const QString path = SelectedPath(); !path.isEmpty()) ShowImageProperties(inputs_, this, path);
 }
 
 // ---- Options, viewer, saving ----

@@ -27,10 +27,9 @@
 #include "thumbnails/engine/thumbnail_cache.h"
 #include "thumbnails/engine/thumbnail_run.h"
 #include "thumbnails/engine/thumbnail_save.h"
+#include "thumbnails/picture_windows.h"
 #include "thumbnails/thumbnails_texts.h"
 #include "tools/exif_window.h"
-#include "tools/file_prop_window.h"
-#include "tools/large_view_window.h"
 #include "ui/command_table.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
@@ -332,33 +331,11 @@ QStringList TfrmThumbnails::SelectedPaths() const {
 }
 
 void TfrmThumbnails::ViewImage1Click() {
-  const QString path = SelectedPath();
-  if (path.isEmpty()) return;
-  ShowLargeView(path);
-}
-
-void TfrmThumbnails::ShowLargeView(const QString& path) {
-  ui::TToolInputs inputs = inputs_;
-  inputs.Owner = this;
-  // A window of its own for each picture, not modal, gone when closed.
-  auto* view = new tools::TfrmThumbLumo(inputs);
-  view->setAttribute(Qt::WA_DeleteOnClose);
-  if (!view->ShowPicture(path)) {
-    delete view;
-    return;
-  }
-  view->show();
+  if (const QString path = SelectedPath(); !path.isEmpty()) ShowLargeView(inputs_, this, path);
 }
 
 void TfrmThumbnails::ImageProperties1Click() {
-  const QString path = SelectedPath();
-  if (path.isEmpty()) return;
-  ui::TToolInputs inputs = inputs_;
-  inputs.Owner = this;
-  inputs.SelectedFiles = {path};
-  inputs.CurrentFile = path;
-  tools::TfrmFileProp dialog(inputs);
-  dialog.Present(inputs);
+  if (const QString path = SelectedPath(); !path.isEmpty()) ShowImageProperties(inputs_, this, path);
 }
 
 void TfrmThumbnails::ExifData1Click() {

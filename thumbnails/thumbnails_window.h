@@ -114,7 +114,6 @@ class TfrmThumbnails : public QWidget {
   void FolderChanged();
   void ListCurrentFolder();
   void ListFolder(const QString& folder);
-  void ShowLargeView(const QString& path);
   void Sort();
   QString SelectedPath() const;
   QStringList SelectedPaths() const;

@@ -18,6 +18,7 @@
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "qt_screenshots.h"
+#include "thumbnail_test_pictures.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/sheet_options_window.h"
 #include "thumbnails/thumbnails_texts.h"
@@ -26,14 +27,6 @@ using namespace lumora;
 using namespace lumora::thumbnails;
 
 namespace {
-
-void WritePicture(const QString& path, int w, int h, TColor colour) {
-  TPixelGraphic picture;
-  picture.Allocate(w, h, 3);
-  picture.SetFillColor(colour);
-  picture.Clear();
-  picture.SaveToFile(QFile::encodeName(path).toStdString());
-}
 
 QRgb PixelAt(TPixelGraphic& sheet, int x, int y) {
   const TColor c = sheet.GetRGBPixel(x, y);
@@ -52,7 +45,7 @@ class SheetCreatorTest : public QObject {
     QStringList paths;
     for (int k = 0; k < count; ++k) {
       paths << root_->filePath(stem + QString::number(k) + ".png");
-      WritePicture(paths.back(), 200, 100, 0x000000FF);
+      test::WritePicture(paths.back(), 200, 100, 0x000000FF);
     }
     return paths;
   }
@@ -112,7 +105,7 @@ class SheetCreatorTest : public QObject {
   void sevenFilesMakeThe716By282SheetWithNamesInTheirCells() {
     QStringList paths = Pictures(6);
     const QString longName = root_->filePath("a_rather_long_file_name_for_one_cell.png");
-    WritePicture(longName, 100, 200, 0x00FF0000);
+    test::WritePicture(longName, 100, 200, 0x00FF0000);
     paths << longName;
     creator_->AddFiles(paths);
     GenerateAndWait();
@@ -153,15 +146,8 @@ class SheetCreatorTest : public QObject {
                     {"bridge.png", 300, 450}};
     int k = 0;
     for (const auto& p : pictures) {
-      TPixelGraphic picture;
-      picture.Allocate(p.w, p.h, 3);
-      for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x)
-          picture.SetPixel(x, y,
-                           TColor((x * 255 / p.w) << (8 * (k % 3)) | (y * 255 / p.h) << (8 * ((k + 1) % 3)) |
-                                  0x50 << (8 * ((k + 2) % 3))));
       paths << root_->filePath(p.name);
-      picture.SaveToFile(QFile::encodeName(paths.back()).toStdString());
+      test::WriteGradient(paths.back(), p.w, p.h, k);
       ++k;
     }
     creator_->AddFiles(paths);

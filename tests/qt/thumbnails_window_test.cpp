@@ -15,6 +15,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "qt_screenshots.h"
+#include "thumbnail_test_pictures.h"
 #include "thumbnails/thumbnails_texts.h"
 #include "thumbnails/thumbnails_window.h"
 #include "ui/file_list_view.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr TColor kRed = 0x000000FF, kBlue = 0x00FF0000;
 const QRgb kPaleYellow = qRgb(254, 255, 230);
-
-void WritePicture(const QString& path, int w, int h, TColor colour) {
-  TPixelGraphic picture;
-  picture.Allocate(w, h, 3);
-  picture.SetFillColor(colour);
-  picture.Clear();
-  picture.SaveToFile(QFile::encodeName(path).toStdString());
-}
 
 QByteArray HashOf(const QString& path) {
   QFile file(path);
@@ -96,8 +89,8 @@ class ThumbnailsWindowTest : public QObject {
 
   void thumbnailsAreBuiltOncePerFolderAndAgainOnRefresh() {
     const QString folder = Folder("pics");
-    WritePicture(folder + "/a.png", 200, 100, kRed);
-    WritePicture(folder + "/b.bmp", 50, 40, kBlue);
+    test::WritePicture(folder + "/a.png", 200, 100, kRed);
+    test::WritePicture(folder + "/b.bmp", 50, 40, kBlue);
     explorer_->ShowFolder(folder);
     QCOMPARE(explorer_->ThumbnailBuilds(), 0);
     explorer_->SetViewStyle(TViewStyle::Thumbnails);
@@ -126,12 +119,12 @@ class ThumbnailsWindowTest : public QObject {
 
   void unreadableFileGetsTheQuestionMarkAndItsNeighboursKeepTheirOwn() {
     const QString folder = Folder("mixed");
-    WritePicture(folder + "/a.png", 80, 80, kRed);
+    test::WritePicture(folder + "/a.png", 80, 80, kRed);
     QFile bad(folder + "/b.jpg");
     bad.open(QIODevice::WriteOnly);
     bad.write("not a picture");
     bad.close();
-    WritePicture(folder + "/c.png", 80, 80, kBlue);
+    test::WritePicture(folder + "/c.png", 80, 80, kBlue);
     explorer_->ShowFolder(folder);
     explorer_->SetViewStyle(TViewStyle::Thumbnails);
     WaitForRun();
@@ -147,9 +140,9 @@ class ThumbnailsWindowTest : public QObject {
     const QString many = Folder("many"), few = Folder("few");
     constexpr int kCount = 200;
     auto name = [](int k) { return QString("p%1.jpg").arg(k, 3, 10, QChar('0')); };
-    WritePicture(many + "/" + name(0), 1500, 1000, kRed);
+    test::WritePicture(many + "/" + name(0), 1500, 1000, kRed);
     for (int k = 1; k < kCount; ++k) QFile::copy(many + "/" + name(0), many + "/" + name(k));
-    WritePicture(few + "/x.png", 30, 30, kBlue);
+    test::WritePicture(few + "/x.png", 30, 30, kBlue);
     explorer_->ShowFolder(many);
     explorer_->SetViewStyle(TViewStyle::Thumbnails);
     // Escape as soon as the first tile is there.
@@ -193,8 +186,8 @@ class ThumbnailsWindowTest : public QObject {
 
   void popupItemsFollowTheSelectionAndDragsCarryTag2() {
     const QString folder = Folder("sel");
-    WritePicture(folder + "/a.png", 10, 10, kRed);
-    WritePicture(folder + "/b.png", 10, 10, kRed);
+    test::WritePicture(folder + "/a.png", 10, 10, kRed);
+    test::WritePicture(folder + "/b.png", 10, 10, kRed);
     explorer_->ShowFolder(folder);
     auto enabled = [&](const char* name) { return explorer_->findChild<QAction*>(name)->isEnabled(); };
     for (const QStringList& names : {QStringList{}, QStringList{"a.png"}, QStringList{"a.png", "b.png"}}) {
@@ -214,7 +207,7 @@ class ThumbnailsWindowTest : public QObject {
 
   void savingWritesTheChosenSizeAndFormat() {
     const QString folder = Folder("src"), out = Folder("out");
-    WritePicture(folder + "/photo.jpg", 300, 200, kRed);
+    test::WritePicture(folder + "/photo.jpg", 300, 200, kRed);
     explorer_->ShowFolder(folder);
     explorer_->SaveThumbnails1Click();
     QCOMPARE(messages_.shown, QStringList{texts::kSelectFilesToConvert});
@@ -230,8 +223,8 @@ class ThumbnailsWindowTest : public QObject {
 
   void savingNeverReplacesAnOriginalAndAsksBeforeReplacingAFile() {
     const QString folder = Folder("own");
-    WritePicture(folder + "/photo.jpg", 300, 200, kRed);
-    WritePicture(folder + "/thm_photo.png", 5, 5, kBlue);
+    test::WritePicture(folder + "/photo.jpg", 300, 200, kRed);
+    test::WritePicture(folder + "/thm_photo.png", 5, 5, kBlue);
     const QByteArray photo = HashOf(folder + "/photo.jpg"), old = HashOf(folder + "/thm_photo.png");
     explorer_->ShowFolder(folder);
     Select({"photo.jpg"});
@@ -270,14 +263,7 @@ class ThumbnailsWindowTest : public QObject {
                     {"portrait.jpg", 300, 450}, {"leaf.png", 256, 192}};
     int k = 0;
     for (const auto& p : pictures) {
-      TPixelGraphic picture;
-      picture.Allocate(p.w, p.h, 3);
-      for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x)
-          picture.SetPixel(x, y,
-                           TColor((x * 255 / p.w) << (8 * (k % 3)) | (y * 255 / p.h) << (8 * ((k + 1) % 3)) |
-                                  0x40 << (8 * ((k + 2) % 3))));
-      picture.SaveToFile(QFile::encodeName(folder + "/" + p.name).toStdString());
+      test::WriteGradient(folder + "/" + p.name, p.w, p.h, k);
       ++k;
     }
     QFile bad(folder + "/damaged.jpg");
@@ -296,7 +282,7 @@ class ThumbnailsWindowTest : public QObject {
 
   void closingDeselectsEverything() {
     const QString folder = Folder("close");
-    WritePicture(folder + "/a.png", 10, 10, kRed);
+    test::WritePicture(folder + "/a.png", 10, 10, kRed);
     explorer_->ShowFolder(folder);
     Select({"a.png"});
     explorer_->close();
