@@ -197,7 +197,8 @@ void TfrmThumbEdit::ClearAll() {
 }
 
 void TfrmThumbEdit::ViewImage() {
-  if (const QString path = SelectedPath(); !path.isEmpty()) ShowLargeView(inputs_, this, path);
+  if (const QString path = SelectedPath(); !path.isEmpty())
+    ShowLargeView(inputs_, this, path, {.Margin = 0, .PathAsTitle = true});
 }
 
 void TfrmThumbEdit::ImageProperties() {

@@ -135,8 +135,9 @@ void TfrmThumbnails::BuildLayout() {
       popup_->exec(view->viewport()->mapToGlobal(at));
     });
     connect(view, &QAbstractItemView::doubleClicked, this, [this] { ViewImage1Click(); });
-    connect(view, &QAbstractItemView::clicked, this, [this] { ListClicked(); });
   }
+  // The EXIF window follows the selection, by mouse or by keys, in either view.
+  connect(SLV2, &QTreeWidget::itemSelectionChanged, this, &TfrmThumbnails::ListClicked);
   views_->addWidget(SLV2);
   views_->addWidget(IconView);
   splitter->setSizes({200, 520});

@@ -22,6 +22,7 @@
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/sheet_options_window.h"
 #include "thumbnails/thumbnails_texts.h"
+#include "tools/large_view_window.h"
 
 using namespace lumora;
 using namespace lumora::thumbnails;
@@ -215,6 +216,19 @@ class SheetCreatorTest : public QObject {
                                            texts::kErrorLoadingFile + paths[1]}));
     // Six columns whatever the count: 20 x 5 + 96 x 6 + 40.
     QCOMPARE(creator_->Viewer->PixelGraphic()->Width(), 716);
+  }
+
+  void viewImageShowsThePictureEdgeToEdgeUnderItsPath() {
+    const QString path = root_->filePath("small.png");
+    test::WritePicture(path, 40, 30, 0x000000FF);
+    creator_->AddFiles({path});
+    creator_->ListBox1->setCurrentRow(0);
+    creator_->ViewImage();
+    const QList<tools::TfrmThumbLumo*> views = creator_->findChildren<tools::TfrmThumbLumo*>();
+    QCOMPARE(views.size(), 1);
+    QVERIFY(!views.front()->isModal());
+    QCOMPARE(views.front()->windowTitle(), path);
+    QCOMPARE(views.front()->size(), QSize(40, 30));
   }
 
   void stretchDeleteClearAndSave() {

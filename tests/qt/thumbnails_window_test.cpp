@@ -18,6 +18,8 @@
 #include "thumbnail_test_pictures.h"
 #include "thumbnails/thumbnails_texts.h"
 #include "thumbnails/thumbnails_window.h"
+#include "tools/exif_window.h"
+#include "tools/large_view_window.h"
 #include "ui/file_list_view.h"
 
 using namespace lumora;
@@ -203,6 +205,49 @@ class ThumbnailsWindowTest : public QObject {
     QVERIFY(data);
     QCOMPARE(data->data(ui::kListTagMimeType), QByteArray("2"));
     QCOMPARE(data->urls().size(), 2);
+  }
+
+  void largeViewsStandBesideTheListAndTheExifWindowFollowsTheSelection() {
+    const QString folder = Folder("look");
+    test::WritePicture(folder + "/a.png", 40, 30, kRed);
+    test::WritePicture(folder + "/b.png", 20, 10, kBlue);
+    QFile bad(folder + "/c.jpg");
+    bad.open(QIODevice::WriteOnly);
+    bad.write("\xFF\xD8 not a picture");
+    bad.close();
+    explorer_->ShowFolder(folder);
+    auto views = [&] { return explorer_->findChildren<tools::TfrmThumbLumo*>(); };
+    Select({"a.png"});
+    explorer_->ViewImage1Click();
+    Select({"b.png"});
+    explorer_->ViewImage1Click();
+    // A window for each picture, none of them modal: the list stays usable.
+    QCOMPARE(views().size(), 2);
+    for (tools::TfrmThumbLumo* view : views()) {
+      QVERIFY(view->isVisible());
+      QVERIFY(!view->isModal());
+      QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+    const QList<tools::TfrmThumbLumo*> open = views();
+    const auto a = std::find_if(open.begin(), open.end(), [](auto* v) { return v->windowTitle() == "a.png"; });
+    QVERIFY(a != open.end());
+    QCOMPARE((*a)->size(), QSize(44, 34));  // the picture plus its margin
+    (*a)->close();
+    QTRY_COMPARE(views().size(), 1);  // gone when closed
+    Select({"c.jpg"});
+    explorer_->ViewImage1Click();
+    QCOMPARE(views().size(), 1);
+    QCOMPARE(messages_.shown.size(), 1);  // the reason it cannot be shown
+
+    Select({"a.png"});
+    explorer_->ExifData1Click();
+    QVERIFY(explorer_->ExifWindow->isVisible());
+    QCOMPARE(explorer_->ExifWindow->ListedPath(), folder + "/a.png");
+    Select({"b.png"});  // as the arrow keys would
+    QCOMPARE(explorer_->ExifWindow->ListedPath(), folder + "/b.png");
+    explorer_->ExifWindow->hide();
+    Select({"a.png"});
+    QCOMPARE(explorer_->ExifWindow->ListedPath(), folder + "/b.png");
   }
 
   void savingWritesTheChosenSizeAndFormat() {
