@@ -17,6 +17,7 @@
 
 #include "browser/list_folder.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
@@ -262,7 +263,7 @@ void TfrmThumbEdit::Generate() {
   if (Options->UseBackgroundImage()) {
     tile = std::make_shared<TPixelGraphic>();
     try {
-      tile->LoadFromFile(NativePath(Options->BackgroundImage()));
+      LoadPicture(*tile, NativePath(Options->BackgroundImage()));  // upright, as every picture is shown
     } catch (...) {
       Messages().Show(this, platform::TMessageKind::Error, texts::kCouldNotLoadBackground + Options->BackgroundImage());
       tile.reset();

@@ -18,6 +18,8 @@
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "qt_screenshots.h"
+#include "tests/formats/exif_block_builder.h"
+#include "tests/support/test_files.h"
 #include "thumbnail_test_pictures.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/sheet_options_window.h"
@@ -216,6 +218,31 @@ class SheetCreatorTest : public QObject {
                                            texts::kErrorLoadingFile + paths[1]}));
     // Six columns whatever the count: 20 x 5 + 96 x 6 + 40.
     QCOMPARE(creator_->Viewer->PixelGraphic()->Width(), 716);
+  }
+
+  // A background picture whose EXIF orientation turns it a quarter clockwise: stored
+  // 16 x 8, red left and blue right, it stands 8 x 16 with red on top.
+  void theBackgroundPictureIsTiledUpright() {
+    TPixelGraphic stored;
+    stored.Allocate(16, 8, 3);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) stored.SetPixel(x, y, x < 8 ? 0x000000FF : 0x00FF0000);
+    const std::string plain = QFile::encodeName(root_->filePath("plain.jpg")).toStdString();
+    stored.SaveToFile(plain);
+    const QString turned = root_->filePath("turned.jpg");
+    test::WriteFileBytes(QFile::encodeName(turned).toStdString(), test::WithOrientation(test::ReadFileBytes(plain), 6));
+    creator_->AddFiles(Pictures(1));
+    creator_->Options->cbUseImage->setChecked(true);
+    creator_->Options->edImage->setText(turned);
+    GenerateAndWait();
+    QVERIFY(messages_.shown.isEmpty());
+    TPixelGraphic& sheet = *creator_->Viewer->PixelGraphic();
+    auto near = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) < 60 && std::abs(qGreen(a) - qGreen(b)) < 60 &&
+             std::abs(qBlue(a) - qBlue(b)) < 60;
+    };
+    for (int y : {2, 18, 34}) QVERIFY2(near(PixelAt(sheet, 1, y), qRgb(255, 0, 0)), qPrintable(QString::number(y)));
+    for (int y : {13, 29, 45}) QVERIFY2(near(PixelAt(sheet, 1, y), qRgb(0, 0, 255)), qPrintable(QString::number(y)));
   }
 
   void viewImageShowsThePictureEdgeToEdgeUnderItsPath() {

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 
-#include "formats/exif_tags.h"
 #include "formats/png_text.h"
 #include "tests/formats/exif_block_builder.h"
 #include "tests/support/test_files.h"
@@ -167,14 +166,8 @@ TEST_F(CacheFixture, TilesAndEntriesStandAsTheCameraHeldThePicture) {
     for (int x = 0; x < 300; ++x) stored.SetPixel(x, y, x < 150 ? 0x000000FF : 0x00FF0000);
   const std::string plainPath = pictures.file("plain.jpg");
   stored.SaveToFile(plainPath);
-  const std::vector<std::uint8_t> plain = test::ReadFileBytes(plainPath);
-  const test::Bytes block =
-      test::BuildBlock(exif::TByteOrder::Intel, {{test::Numbers(exif::kTagOrientation, exif::kShort, {6})}});
-  std::vector<std::uint8_t> turned(plain.begin(), plain.begin() + 2);
-  test::AppendSegment(turned, 0xE1, test::ExifSegmentData(block));
-  turned.insert(turned.end(), plain.begin() + 2, plain.end());
   const std::string path = pictures.file("turned.jpg");
-  test::WriteFileBytes(path, turned);
+  test::WriteFileBytes(path, test::WithOrientation(test::ReadFileBytes(plainPath), 6));
 
   for (bool fromCache : {false, true}) {
     const TThumbnail made = MakeThumbnail(path, options);
