@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       {"gradient-3000x2000.ppm", bench::FillGradientPicture, 3000, 2000},
       {"photo-4000x3000.ppm", bench::FillPhotoPicture, 4000, 3000},
       {"plasma-6000x4000.ppm", bench::FillPlasmaPhoto, 6000, 4000},
+      {"plasma-3000x2000.ppm", bench::FillPlasmaPhoto, 3000, 2000},
   };
   auto wanted = [&](const char* name) {
     return argc == 2 || std::any_of(argv + 2, argv + argc, [&](const char* a) { return name == std::string(a); });

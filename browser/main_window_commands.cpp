@@ -10,6 +10,8 @@
 #include "browser/search_window.h"
 #include "editor/editor_window.h"
 #include "platform/desktop.h"
+#include "thumbnails/sheet_creator_window.h"
+#include "thumbnails/thumbnails_window.h"
 #include "tools/exif_window.h"
 #include "tools/file_prop_window.h"
 
@@ -34,6 +36,13 @@ void OpenTool(TForm1& form) {
 template <int Topic>
 void HelpTopic(TForm1& form) {
   form.ShowHelpTopic(Topic);
+}
+
+// The explorer's "ThumbLumo Creator" button opens the creator the main window opens.
+void OpenThumbnailExplorer(TForm1& form) {
+  auto& explorer = form.Tools.Get<thumbnails::TfrmThumbnails>(form.ToolInputs());
+  explorer.SetSheetCreatorOpener([&form] { OpenTool<thumbnails::TfrmThumbEdit>(form); });
+  explorer.Present(form.ToolInputs());
 }
 
 void Quit(TForm1& form) { form.close(); }
@@ -78,8 +87,8 @@ const TRow kCommands[] = {
     {"Tools", "LumoEditor1", "LumoEditor", &OpenTool<editor::TfrmAcquire>},
     {"Tools", "AlbumMaker1", "LumoAlbums"},
     {"Tools", "LumoConverter1", "LumoConverter"},
-    {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer"},
-    {"Tools", "ThumbLumoCreator1", "ThumbLumo Creator"},
+    {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer", &OpenThumbnailExplorer},
+    {"Tools", "ThumbLumoCreator1", "ThumbLumo Creator", &OpenTool<thumbnails::TfrmThumbEdit>},
 
     {"Help", "Features1", "Feature Overview...", &HelpTopic<kHelpContents>, Qt::Key_F1},
     {"Help", "Help2", "Contents", &HelpTopic<kHelpContents>},
@@ -133,8 +142,10 @@ const TRow kCommands[] = {
     {"Tool", "tbPhotoAlbum", "LumoAlbums", nullptr, {}, kAlways, 0, S::SP_FileDialogContentsView},
     {"Tool", "ToolButton1", "LumoConverter", nullptr, {}, kAlways, 0, S::SP_BrowserReload},
     {"Tool", "SearchButton", "Search Engine", &OpenTool<TfSearch>, {}, kAlways, 0, S::SP_FileDialogInfoView},
-    {"Tool", "tbThumbLumo", "Thumbnail Explorer", nullptr, {}, kAlways, 0, S::SP_FileDialogListView},
-    {"Tool", "ToolButton5", "ThumbLumo Creator", nullptr, {}, kAlways, 0, S::SP_FileDialogNewFolder},
+    {"Tool", "tbThumbLumo", "Thumbnail Explorer", &OpenThumbnailExplorer, {}, kAlways, 0,
+     S::SP_FileDialogListView},
+    {"Tool", "ToolButton5", "ThumbLumo Creator", &OpenTool<thumbnails::TfrmThumbEdit>, {}, kAlways, 0,
+     S::SP_FileDialogNewFolder},
     {"Tool", "", "-"},
     {"Tool", "SetColor", "Set Background Color", &TForm1::SetColorClick},  // the colour swatch
     {"Tool", "AutoZoom", "Auto Zoom", &TForm1::AutoZoomClick, {}, kAlways, kCheckable, S::SP_TitleBarMaxButton},

@@ -13,18 +13,18 @@
 namespace lumora::tools {
 namespace {
 
-constexpr int kMargin = 2;
 // Room left on the screen for the window's frame and the panels' edges.
 constexpr int kFrameRoom = 64;
 
 }  // namespace
 
-QSize LargeViewClientSize(QSize picture, QRect screen) {
+QSize LargeViewClientSize(QSize picture, QRect screen, int margin) {
   const QSize room(std::max(1, screen.width() - kFrameRoom), std::max(1, screen.height() - kFrameRoom));
-  const QSize framed = picture + QSize(2 * kMargin, 2 * kMargin);
+  const QSize margins(2 * margin, 2 * margin);
+  const QSize framed = picture + margins;
   if (framed.width() <= room.width() && framed.height() <= room.height()) return framed;
-  const QSize inner = picture.scaled(room - QSize(2 * kMargin, 2 * kMargin), Qt::KeepAspectRatio);
-  return inner.expandedTo(QSize(1, 1)) + QSize(2 * kMargin, 2 * kMargin);
+  const QSize inner = picture.scaled((room - margins).expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
+  return inner.expandedTo(QSize(1, 1)) + margins;
 }
 
 TfrmThumbLumo::TfrmThumbLumo(const ui::TToolInputs& inputs) : QDialog(inputs.Owner), inputs_(inputs) {
@@ -52,9 +52,9 @@ bool TfrmThumbLumo::ShowPicture(const QString& path) {
   setWindowTitle(QFileInfo(path).fileName());
   const QList<QRect> screens = platform::ScreenInfo().AvailableAreas();
   const QRect screen = screens.isEmpty() ? QRect(0, 0, 1024, 768) : screens.front();
-  const QSize client = LargeViewClientSize(QSize(viewer_->ImageWidth(), viewer_->ImageHeight()), screen);
+  const QSize client = LargeViewClientSize(QSize(viewer_->ImageWidth(), viewer_->ImageHeight()), screen, margin_);
   setFixedSize(client);
-  viewer_->SetBounds(kMargin, kMargin, client.width() - 2 * kMargin, client.height() - 2 * kMargin);
+  viewer_->SetBounds(margin_, margin_, client.width() - 2 * margin_, client.height() - 2 * margin_);
   return true;
 }
 

@@ -15,10 +15,13 @@ class TPGImage;
 
 namespace lumora::tools {
 
+// The margin around the picture of the large view's own uses.
+constexpr int kLargeViewMargin = 2;
+
 // The inside of the window for a picture of `picture` on a screen whose usable area is
-// `screen`: the picture plus 4 when it fits, else the largest size of the picture's shape
-// that leaves the frame room on the screen.
-QSize LargeViewClientSize(QSize picture, QRect screen);
+// `screen`: the picture plus `margin` all round when it fits, else the largest size of the
+// picture's shape that leaves the frame room on the screen.
+QSize LargeViewClientSize(QSize picture, QRect screen, int margin = kLargeViewMargin);
 
 class TfrmThumbLumo : public QDialog {
   Q_OBJECT
@@ -29,10 +32,13 @@ class TfrmThumbLumo : public QDialog {
   // Loads `path` and sizes the window; false (the reason reported) when it cannot be read.
   bool ShowPicture(const QString& path);
   TPGImage* Viewer() const { return viewer_; }
+  // The margin around the picture of the next ShowPicture (the sheet creator's view has none).
+  void SetMargin(int margin) { margin_ = margin; }
 
  private:
   ui::TToolInputs inputs_;
   TPGImage* viewer_ = nullptr;
+  int margin_ = kLargeViewMargin;
 };
 
 }  // namespace lumora::tools

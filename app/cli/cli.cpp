@@ -32,6 +32,12 @@ constexpr const char* kUsage =
     "  filters                  the filters of --filter with their parameters, ranges and defaults\n"
     "  effects                  the effects of --effect with their parameters, ranges and defaults\n"
     "  convert IN OUT [OPTIONS] load IN and save it as OUT; the format follows OUT's extension\n"
+    "  thumbnails DIR OUTDIR [--size N] [--freedesktop] [--no-cache] [--threads N]\n"
+    "                           the thumbnail explorer's tiles (N x N, default 64, 16 to 256) of\n"
+    "                           every picture in DIR as OUTDIR/NAME.png, a question mark for a\n"
+    "                           file that cannot be read; the desktop's thumbnail cache is read\n"
+    "                           and filled unless --no-cache; --freedesktop writes 128-pixel\n"
+    "                           cache entries into OUTDIR/normal instead of tiles\n"
     "  --help                   this text\n"
     "\n"
     "Options of convert (applied in the order given):\n"
@@ -198,6 +204,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (command == "info") return Info(rest, out, err);
     if (command == "exif") return Exif(rest, out, err);
+    if (command == "thumbnails") return Thumbnails(rest, out, err);
     if (command == "filters") {
       ListFilters(out);
       return 0;

@@ -82,4 +82,7 @@ void ListEffects(std::ostream& out);
 // The `exif` command (exif_command.cpp).
 int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The `thumbnails` command (thumbnails_command.cpp).
+int Thumbnails(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace lumora::cli

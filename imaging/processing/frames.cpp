@@ -190,6 +190,35 @@ void DropShadow(TPixelGraphic& image) {
   image.Assign(&result);
 }
 
+void DrawFrameLine(TPixelGraphic& image, TColor color) {
+  if (image.BitCountNum() != 3 || image.GetEmpty()) return;
+  const int w = image.Width(), h = image.Height();
+  for (int x = 0; x < w; ++x) {
+    image.SetPixel(x, 0, color);
+    image.SetPixel(x, h - 1, color);
+  }
+  for (int y = 0; y < h; ++y) {
+    image.SetPixel(0, y, color);
+    image.SetPixel(w - 1, y, color);
+  }
+}
+
+void DrawSheetShadow(TPixelGraphic& sheet, int x, int y, int w, int h) {
+  if (sheet.BitCountNum() != 3 || sheet.GetEmpty()) return;
+  sheet.FlushPendingDrawing();
+  auto dim = [&](std::int64_t px, std::int64_t py, int e) {
+    if (px < 0 || py < 0 || px >= sheet.Width() || py >= sheet.Height()) return;
+    std::uint8_t* p = sheet.ScanLine(int(py)) + 3 * px;
+    for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(p[c] / 2 + (p[c] / 12) * e);
+  };
+  for (int e = 0; e <= 5; ++e) {
+    const std::int64_t row = std::int64_t(y) + h + e, column = std::int64_t(x) + w + e;
+    for (std::int64_t px = std::int64_t(x) + 6; px <= column; ++px) dim(px, row, e);
+    for (std::int64_t py = std::int64_t(y) + 6; py <= row - 1; ++py) dim(column, py, e);
+  }
+  sheet.Changed();
+}
+
 void ApplyGradientFrame(TPixelGraphic& image, const TGradientFrameParams& params) {
   MakeTrueColor(image);
   const int width = int(ClampParam(kGradientFrameParams[1], params.FrameWidth));

@@ -67,6 +67,14 @@ void ShadowFrame(TPixelGraphic& image, int penWidth, int shadowSize);
 // shadow along its right and bottom edges; the result is 24-bit.
 void DropShadow(TPixelGraphic& image);
 
+// The thumbnail sheet's decorations, on 24-bit pictures; pixels outside are skipped.
+// A line of `color` along the four outer rows and columns.
+void DrawFrameLine(TPixelGraphic& image, TColor color);
+// The shadow of a w x h picture whose top-left corner will be at (x, y): for e = 0..5 the
+// row y+h+e from x+6 to x+w+e and the column x+w+e from y+6 to y+h+e-1 are dimmed, each
+// channel c becoming c div 2 + (c div 12) x e. Drawn before the picture is put there.
+void DrawSheetShadow(TPixelGraphic& sheet, int x, int y, int w, int h);
+
 // The command line's forms (the picture is made 24-bit first; values clamped).
 void ApplyGradientFrame(TPixelGraphic& image, const TGradientFrameParams& params);
 void ApplyBevel(TPixelGraphic& image, const TBevelParams& params);

@@ -166,4 +166,13 @@ inline Bytes JpegWithExif(const Bytes& block, bool jfifFirst = false) {
   return out;
 }
 
+// A whole JPEG file's bytes with an Exif segment saying `orientation` put right after SOI.
+inline Bytes WithOrientation(const Bytes& jpeg, int orientation, exif::TByteOrder order = exif::TByteOrder::Intel) {
+  const Bytes block = BuildBlock(order, {{Numbers(exif::kTagOrientation, exif::kShort, {std::uint32_t(orientation)})}});
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  AppendSegment(out, 0xE1, ExifSegmentData(block));
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
 }  // namespace lumora::test

@@ -77,13 +77,7 @@ std::vector<std::uint8_t> JpegWithOrientation(const TPixelGraphic& picture, int 
   TPixelGraphic copy;
   copy.Assign(&picture);
   copy.SaveToFile(scratch);
-  const std::vector<std::uint8_t> plain = test::ReadFileBytes(scratch);
-  const test::Bytes block =
-      test::BuildBlock(order, {{test::Numbers(exif::kTagOrientation, exif::kShort, {std::uint32_t(orientation)})}});
-  std::vector<std::uint8_t> out(plain.begin(), plain.begin() + 2);
-  test::AppendSegment(out, 0xE1, test::ExifSegmentData(block));
-  out.insert(out.end(), plain.begin() + 2, plain.end());
-  return out;
+  return test::WithOrientation(test::ReadFileBytes(scratch), orientation, order);
 }
 
 class UprightTiffTest : public ::testing::TestWithParam<int> {

@@ -31,6 +31,8 @@
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
 #include "qt_test_support.h"
+#include "thumbnails/sheet_creator_window.h"
+#include "thumbnails/thumbnails_window.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/led.h"
@@ -202,6 +204,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("editor") << QStringList{"LumoEditor1", "tbAcquire"} << "frmAcquire";
     QTest::newRow("EXIF data") << QStringList{"EXIFData1"} << "frmEXIF";
     QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
+    QTest::newRow("thumbnail explorer") << QStringList{"ThumbnailExplorer1", "tbThumbLumo"} << "frmThumbnails";
+    QTest::newRow("sheet creator") << QStringList{"ThumbLumoCreator1", "ToolButton5"} << "frmThumbEdit";
   }
   void toolWindowRowsOpenTheirWindows() {
     QFETCH(QStringList, commands);
@@ -213,6 +217,8 @@ class MainWindowTest : public QObject {
       if (window == "fSearch") return static_cast<QWidget*>(form->Tools.Find<TfSearch>());
       if (window == "frmAcquire") return static_cast<QWidget*>(form->Tools.Find<editor::TfrmAcquire>());
       if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
+      if (window == "frmThumbnails") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbnails>());
+      if (window == "frmThumbEdit") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbEdit>());
       return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
     };
     QVERIFY(!made());
@@ -455,8 +461,8 @@ class MainWindowTest : public QObject {
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
-    row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", false, none);
-    row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", false, none);
+    row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", true, none);
+    row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", true, none);
     row("Features1", "Help1", "Feature Overview...", true, QKeySequence(Qt::Key_F1));
     row("Help2", "Help1", "Contents", true, none);
     row("SearchForHelpOn1", "Help1", "Search For Help On...", true, none);
@@ -567,8 +573,8 @@ class MainWindowTest : public QObject {
     row("tbPhotoAlbum", "LumoAlbums", false);
     row("ToolButton1", "LumoConverter", false);
     row("SearchButton", "Search Engine", false, true);
-    row("tbThumbLumo", "Thumbnail Explorer", false);
-    row("ToolButton5", "ThumbLumo Creator", false);
+    row("tbThumbLumo", "Thumbnail Explorer", false, true);
+    row("ToolButton5", "ThumbLumo Creator", false, true);
     row("SetColor", "Set Background Color", false, true);
     row("AutoZoom", "Auto Zoom", true, true);
   }
