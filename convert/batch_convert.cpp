@@ -6,6 +6,7 @@
 
 #include "fileops/file_ops.h"
 #include "imaging/processing/upright_load.h"
+#include "imaging/view/view_layout.h"
 
 namespace lumora::convert {
 
@@ -32,6 +33,12 @@ std::string ConvertOne(const TBatchItem& item, const TBatchOptions& options) {
     TConvertRequest request;
     request.target = item.target;
     request.conversion = options.conversion;
+    if (options.fitWidth > 0 && options.fitHeight > 0) {
+      const TBoxSize box = FitBox(picture->Width(), picture->Height(), options.fitWidth, options.fitHeight);
+      request.conversion.MaintainOriginalSize = false;
+      request.conversion.Width = box.Width;
+      request.conversion.Height = box.Height;
+    }
     ConvertPicture(*picture, request);
     return {};
   } catch (const std::exception& e) {

@@ -24,6 +24,9 @@ std::vector<TBatchItem> ItemsIntoFolder(const std::vector<std::string>& sources,
 
 struct TBatchOptions {
   TFormatConversion conversion;
+  // Each picture resized to the largest size inside this box, its proportions kept
+  // (0 x 0: the conversion's own size rule).
+  int fitWidth = 0, fitHeight = 0;
   bool upright = true;
   int jobs = 1;
   // Runs on each loaded picture before the conversion (may replace it); may run on

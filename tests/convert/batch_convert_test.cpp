@@ -64,6 +64,31 @@ TEST(ConvertBatch, ConvertsEveryFileOnTwoThreadsAndReportsEachFailure) {
   EXPECT_EQ(input.Width(), 10);
 }
 
+TEST(ConvertBatch, FitsEachPictureIntoTheBoxKeepingItsProportions) {
+  TTempDir dir;
+  const std::pair<int, int> sizes[] = {{40, 10}, {10, 40}, {8, 8}};
+  std::vector<std::string> sources;
+  for (const auto& [w, h] : sizes) {
+    TPixelGraphic picture;
+    test::RandomPicture(picture, w, h, w * h);
+    sources.push_back(dir.file(std::to_string(w) + "x" + std::to_string(h) + ".bmp"));
+    picture.SaveToFile(sources.back());
+  }
+  std::filesystem::create_directory(dir.path() / "out");
+  TBatchOptions options;
+  options.conversion.Extension = "png";
+  options.fitWidth = 20;
+  options.fitHeight = 20;
+  const auto items = ItemsIntoFolder(sources, dir.file("out"), "png");
+  EXPECT_EQ(ConvertBatch(items, options).converted, 3);
+  const std::pair<int, int> fitted[] = {{20, 5}, {5, 20}, {20, 20}};
+  for (size_t i = 0; i < items.size(); ++i) {
+    TPixelGraphic loaded;
+    loaded.LoadFromFile(items[i].target);
+    EXPECT_EQ(std::pair(loaded.Width(), loaded.Height()), fitted[i]) << items[i].source;
+  }
+}
+
 TEST(ConvertBatch, StopLeavesTheFilesNotBegun) {
   TTempDir dir;
   TPixelGraphic picture;
