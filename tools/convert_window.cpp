@@ -26,6 +26,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
 #include "tools/convert_rules.h"
@@ -371,6 +372,7 @@ void TfrmConvert::ConvertFiles(const QStringList& paths) {
     options.fitWidth = std::max(1, left_->ClientSize().width());
     options.fitHeight = std::max(1, left_->ClientSize().height());
   }
+  options.upright = platform::ShowPicturesUpright();  // as the left viewer shows pictures
   options.stop = &batch_->stop;
   options.done = &batch_->done;
   convertButton_->setEnabled(false);

@@ -87,6 +87,15 @@ TConvertRequest Request(const std::string& target, const std::string& extension,
   return request;
 }
 
+// A random picture of w x h saved in `dir` under `name` (its pixels also in `picture`).
+std::string SavedPicture(const TTempDir& dir, const std::string& name, int w, int h, std::uint32_t seed,
+                         TPixelGraphic& picture) {
+  test::RandomPicture(picture, w, h, seed);
+  const std::string path = dir.file(name);
+  picture.SaveToFile(path);
+  return path;
+}
+
 std::vector<std::string> FolderNames(const TTempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -98,9 +107,7 @@ std::vector<std::string> FolderNames(const TTempDir& dir) {
 TEST(ConvertFile, LosslessFormatsGiveBackTheSamePixels) {
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 37, 23, 7);
-  const std::string source = dir.file("source.bmp");
-  original.SaveToFile(source);
+  const std::string source = SavedPicture(dir, "source.bmp", 37, 23, 7, original);
   for (const std::string extension : {"png", "tif", "tga", "bmp"}) {
     // Through the format and back to BMP again.
     const std::string middle = dir.file("middle." + extension);
@@ -116,9 +123,7 @@ TEST(ConvertFile, LosslessFormatsGiveBackTheSamePixels) {
 TEST(ConvertFile, ResizeModeWritesTheSizeAskedFor) {
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 160, 120, 3);
-  const std::string source = dir.file("big.bmp");
-  original.SaveToFile(source);
+  const std::string source = SavedPicture(dir, "big.bmp", 160, 120, 3, original);
   for (const bool sharpen : {false, true}) {
     for (const std::string extension : {"jpg", "png", "gif"}) {
       TConvertRequest request = Request(dir.file(std::string(sharpen ? "s" : "n") + "." + extension), extension);
@@ -138,9 +143,7 @@ TEST(ConvertFile, ResizeModeWritesTheSizeAskedFor) {
 TEST(ConvertFile, NeverReplacesATakenNameUnlessAgreed) {
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 8, 8, 1);
-  const std::string source = dir.file("a.bmp");
-  original.SaveToFile(source);
+  const std::string source = SavedPicture(dir, "a.bmp", 8, 8, 1, original);
   const std::string target = dir.file("a.png");
   test::WriteFileBytes(target, {'k', 'e', 'e', 'p'});
   EXPECT_THROW(ConvertFile(source, false, Request(target, "png")), EStreamError);
@@ -155,9 +158,7 @@ TEST(ConvertFile, NeverReplacesATakenNameUnlessAgreed) {
 TEST(ConvertFile, AFailingWriterLeavesTheSourceAndTheTargetAsTheyWere) {
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 16, 9, 5);
-  const std::string jpeg = dir.file("photo.jpg");
-  original.SaveToFile(jpeg);
+  const std::string jpeg = SavedPicture(dir, "photo.jpg", 16, 9, 5, original);
   const std::string other = dir.file("photo.png");
   original.SaveToFile(other);
   const std::vector<std::uint8_t> jpegBytes = ReadFileBytes(jpeg), otherBytes = ReadFileBytes(other);
@@ -180,9 +181,7 @@ TEST(ConvertFile, AFailingWriterLeavesTheSourceAndTheTargetAsTheyWere) {
 TEST(ConvertFile, AJpegConvertedOverItselfIsReplacedWhenComplete) {
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 64, 48, 9);
-  const std::string jpeg = dir.file("photo.jpg");
-  original.SaveToFile(jpeg);
+  const std::string jpeg = SavedPicture(dir, "photo.jpg", 64, 48, 9, original);
   const auto before = ReadFileBytes(jpeg).size();
   TConvertRequest request = Request(ConvertedPath(jpeg, "jpg"), "jpg", true);
   request.conversion.JPEGQuality = 10;
@@ -194,9 +193,7 @@ TEST(ConvertFile, AJpegConvertedOverItselfIsReplacedWhenComplete) {
 TEST(ConvertFile, TheJpegQualityIsThisConversionsOnly) {
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 64, 64, 2);
-  const std::string source = dir.file("s.bmp");
-  original.SaveToFile(source);
+  const std::string source = SavedPicture(dir, "s.bmp", 64, 64, 2, original);
   TCodecSettings library = CodecSettings();
   library.JPEGQuality = 75;
   TScopedCodecSettings scoped(library);
@@ -254,9 +251,7 @@ TEST(ConvertFile, GifTransparencyIsTheColourChosenFromTheReducedPicture) {
   if (!test::HaveProgram("giftext")) GTEST_SKIP() << "giftext (giflib-tools) not installed";
   TTempDir dir;
   TPixelGraphic original;
-  test::RandomPicture(original, 30, 20, 11);
-  const std::string source = dir.file("s.bmp");
-  original.SaveToFile(source);
+  const std::string source = SavedPicture(dir, "s.bmp", 30, 20, 11, original);
   for (const auto& point : {std::pair{0, 0}, std::pair{17, 13}}) {
     TConvertRequest request = Request(dir.file("t" + std::to_string(point.first) + ".gif"), "gif");
     std::optional<TColor> chosen;
