@@ -250,6 +250,20 @@ class ConvertWindowsTest : public QObject {
     QCOMPARE(messages_.shown[0].count("Stopped"), 8 - converted);
   }
 
+  void aTruncatedSourceGivesTheCodecsMessageAndNothingToConvert() {
+    TfrmConvert window(Inputs(&messages_));
+    const QString whole = MakePicture(Path("whole.bmp"), 30, 20);
+    QFile file(whole);
+    QVERIFY(file.resize(60));  // the header and a few pixels
+    window.SetSource(whole);
+    QCOMPARE(messages_.shown.size(), 1);
+    QVERIFY(!messages_.shown[0].isEmpty());
+    QVERIFY(window.LeftViewer()->IsEmpty());
+    QVERIFY(!window.ConvertNow());
+    QVERIFY(!QFileInfo::exists(Path("whole.bmp.bmp")));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"whole.bmp"});
+  }
+
   void droppingSomethingElseCannotConvert() {
     TfrmConvert window(Inputs(&messages_));
     test::MakeFile(Path("notes.txt"), 5);
