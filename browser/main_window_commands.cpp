@@ -12,8 +12,10 @@
 #include "platform/desktop.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/thumbnails_window.h"
+#include "tools/convert_window.h"
 #include "tools/exif_window.h"
 #include "tools/file_prop_window.h"
+#include "tools/inc_rename_window.h"
 
 namespace lumora::browser {
 namespace {
@@ -86,7 +88,7 @@ const TRow kCommands[] = {
     {"Tools", "LumoSearch1", "LumoSearch", &OpenTool<TfSearch>},
     {"Tools", "LumoEditor1", "LumoEditor", &OpenTool<editor::TfrmAcquire>},
     {"Tools", "AlbumMaker1", "LumoAlbums"},
-    {"Tools", "LumoConverter1", "LumoConverter"},
+    {"Tools", "LumoConverter1", "LumoConverter", &OpenTool<tools::TfrmConvert>},
     {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer", &OpenThumbnailExplorer},
     {"Tools", "ThumbLumoCreator1", "ThumbLumo Creator", &OpenTool<thumbnails::TfrmThumbEdit>},
 
@@ -102,12 +104,13 @@ const TRow kCommands[] = {
 
     {"Popup", "EditwithLumora1", "Edit with Lumora...", &TForm1::EditFileinLumora1Click, {}, kExactlyOne},
     {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", nullptr, {}, kExactlyOne},
-    {"Popup", "ConvertwithLumoConverter1", "Convert with LumoConverter...", nullptr, {}, kExactlyOne},
+    {"Popup", "ConvertwithLumoConverter1", "Convert with LumoConverter...", &OpenTool<tools::TfrmConvert>, {},
+     kExactlyOne},
     {"Popup", "", "-"},
     {"Popup", "RenameFile2", "Rename File (F2)", &TForm1::RenameFile1Click, {}, kExactlyOne},
     {"Popup", "Delete1", "Delete Files (Del)", &TForm1::DeleteFile1Click, {}, kAtLeastOne},
     {"Popup", "FileAttributes2", "File Attributes...", &TForm1::FileAttributes1Click, {}, kExactlyOne},
-    {"Popup", "IncrementalRenameFiles1", "Incremental Rename..."},
+    {"Popup", "IncrementalRenameFiles1", "Incremental Rename...", &OpenTool<tools::TfrmIncRename>},
     {"Popup", "", "-"},
     {"Popup", "EXIFData1", "EXIF Data...", &OpenTool<tools::TfrmEXIF>, {}, kExactlyOne},
     {"Popup", "ImageProperties1", "Image Properties...", &OpenTool<tools::TfrmFileProp>, {}, kExactlyOne},
@@ -140,7 +143,7 @@ const TRow kCommands[] = {
     {"Tool", "tbAcquire", "Image Editor / Acquire Images from Twain Device", &OpenTool<editor::TfrmAcquire>,
      {}, kAlways, 0, S::SP_DesktopIcon},
     {"Tool", "tbPhotoAlbum", "LumoAlbums", nullptr, {}, kAlways, 0, S::SP_FileDialogContentsView},
-    {"Tool", "ToolButton1", "LumoConverter", nullptr, {}, kAlways, 0, S::SP_BrowserReload},
+    {"Tool", "ToolButton1", "LumoConverter", &OpenTool<tools::TfrmConvert>, {}, kAlways, 0, S::SP_BrowserReload},
     {"Tool", "SearchButton", "Search Engine", &OpenTool<TfSearch>, {}, kAlways, 0, S::SP_FileDialogInfoView},
     {"Tool", "tbThumbLumo", "Thumbnail Explorer", &OpenThumbnailExplorer, {}, kAlways, 0,
      S::SP_FileDialogListView},

@@ -17,6 +17,7 @@ struct TFaultPlan {
   bool renameCrossesVolumes = false;      // MoveFile's rename gives EXDEV (another volume)
   bool failRemoveSource = false;          // unlink of the moved source gives EACCES
   std::function<void()> beforePlaceCopy;  // runs before the temporary copy takes its name
+  std::function<int()> renameError;       // before each no-replace rename: a non-zero errno fails it
 };
 
 // Installs `plan` for the calling tests (nullptr removes it). Not thread-safe: tests only.

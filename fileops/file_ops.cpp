@@ -25,6 +25,9 @@ TFileOpResult Fail(TFileOpError error, int number = 0) { return {error, number};
 
 int RawRenameNoReplace(const char* from, const char* to) {
   const TFaultPlan* plan = FaultPlan();
+  if (plan && plan->renameError) {
+    if (const int error = plan->renameError()) return error;
+  }
   if (plan && plan->refuseNoReplaceRename) return EINVAL;
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   return errno;

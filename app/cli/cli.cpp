@@ -3,11 +3,15 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/options_jpeg_png.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "convert/batch_convert.h"
 #include "formats/exif_reader.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
@@ -38,6 +42,10 @@ constexpr const char* kUsage =
     "                           file that cannot be read; the desktop's thumbnail cache is read\n"
     "                           and filled unless --no-cache; --freedesktop writes 128-pixel\n"
     "                           cache entries into OUTDIR/normal instead of tiles\n"
+    "  convert IN... --out-dir DIR --format EXT [--jobs N] [OPTIONS]\n"
+    "                           convert each IN into DIR as its name with the extension EXT,\n"
+    "                           on N threads (default: every core); an existing file is never\n"
+    "                           overwritten; one line per file that failed\n"
     "  --help                   this text\n"
     "\n"
     "Options of convert (applied in the order given):\n"
@@ -57,10 +65,10 @@ constexpr const char* kUsage =
     "  --keep-size              rotations keep the picture's size (default: the turned\n"
     "                           picture's bounding box, 300x200 turned 90 is 200x300)\n"
     "  --flip h|v               mirror left-right or top-bottom\n"
-  "  --crop X,Y,W,H           keep the W x H pixels from column X, row Y (0,0 is the top left)\n"
-  "                           of the picture as the steps before it left it: --rotate 90\n"
-  "                           --crop ... crops the turned picture; a rectangle reaching\n"
-  "                           outside the picture is refused\n"
+    "  --crop X,Y,W,H           keep the W x H pixels from column X, row Y (0,0 is the top left)\n"
+    "                           of the picture as the steps before it left it: --rotate 90\n"
+    "                           --crop ... crops the turned picture; a rectangle reaching\n"
+    "                           outside the picture is refused\n"
     "  --filter NAME[:P=V,...]  apply a filter with parameters P (see the filters command)\n"
     "  --effect NAME[:P=V,...]  apply an effect, retouch or decoration (see the effects command);\n"
     "                           red-eye works inside the rectangle x,y,width,height\n"
@@ -153,16 +161,84 @@ const TOptionParser kOptionParsers[] = {
     ParseGIFOption,
 };
 
-int Convert(const std::vector<std::string>& args, std::ostream& err) {
-  if (args.size() < 2) throw TUsageError{"convert needs IN and OUT"};
-  TConvertOptions options;
-  for (size_t i = 2; i < args.size(); ++i) {
-    bool known = false;
+int ParseJobs(const std::string& text) {
+  size_t used = 0;
+  int jobs = 0;
+  try {
+    jobs = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || jobs < 1 || jobs > 256) throw TUsageError{"--jobs needs a number from 1 to 256"};
+  return jobs;
+}
+
+// The options from args[first] on; `extra` may take options of its own first.
+void ParseOptions(const std::vector<std::string>& args, size_t first, TConvertOptions& options,
+                  const std::function<bool(size_t&)>& extra = {}) {
+  for (size_t i = first; i < args.size(); ++i) {
+    bool known = extra && extra(i);
     for (const TOptionParser parser : kOptionParsers) {
-      if ((known = parser(args, i, options))) break;
+      if (known) break;
+      known = parser(args, i, options);
     }
     if (!known) throw TUsageError{"unknown option " + args[i]};
   }
+}
+
+bool HasWriter(const std::string& extension) {
+  if (extension == "gif") return true;  // written by the GIF writer
+  for (const auto& writer : FileFormatWriters())
+    if (ToLowerAscii(writer->Extension) == extension) return true;
+  return false;
+}
+
+bool IsOption(const std::string& arg) { return arg.size() > 2 && arg.compare(0, 2, "--") == 0; }
+
+// convert IN... --out-dir DIR --format EXT [--jobs N] [OPTIONS]
+int ConvertMany(const std::vector<std::string>& args, std::ostream& err) {
+  size_t inputs = 0;
+  while (inputs < args.size() && !IsOption(args[inputs])) ++inputs;
+  if (inputs == 0) throw TUsageError{"convert --out-dir needs at least one IN"};
+  TConvertOptions options;
+  std::string folder, extension;
+  int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+  ParseOptions(args, inputs, options, [&](size_t& i) {
+    if (args[i] == "--out-dir") folder = OptionValue(args, i);
+    else if (args[i] == "--format") extension = OptionValue(args, i);
+    else if (args[i] == "--jobs") jobs = ParseJobs(OptionValue(args, i));
+    else return false;
+    return true;
+  });
+  if (folder.empty() || extension.empty()) throw TUsageError{"convert --out-dir needs DIR and --format EXT"};
+  extension = ToLowerAscii(extension);
+  if (!HasWriter(extension)) throw TUsageError{"no writer for the format " + extension};
+  TScopedCodecSettings settings(options.settings);
+  TScopedWarningPrompt prompt([](const std::string&, const std::string&, bool) { return true; });
+
+  const std::vector<std::string> sources(args.begin(), args.begin() + inputs);
+  const std::vector<convert::TBatchItem> items = convert::ItemsIntoFolder(sources, folder, extension);
+  convert::TBatchOptions batch;
+  batch.conversion.Extension = extension;
+  batch.conversion.JPEGQuality = options.settings.JPEGQuality;
+  batch.conversion.GIFInterlaced = options.gif.interlaced;
+  if (options.gif.transparent) batch.conversion.GIFTransparent = options.gif.transparentColor;
+  batch.upright = options.upright;
+  batch.jobs = jobs;
+  batch.steps = [&](std::unique_ptr<TPixelGraphic>& image) {
+    for (const TStep& step : options.steps) step(image);
+  };
+  const convert::TBatchResult result = convert::ConvertBatch(items, batch);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!result.failures[i].empty()) err << items[i].source << ": " << result.failures[i] << "\n";
+  return result.converted == int(items.size()) ? 0 : 1;
+}
+
+int Convert(const std::vector<std::string>& args, std::ostream& err) {
+  if (std::find(args.begin(), args.end(), "--out-dir") != args.end()) return ConvertMany(args, err);
+  if (args.size() < 2) throw TUsageError{"convert needs IN and OUT"};
+  TConvertOptions options;
+  ParseOptions(args, 2, options);
   TScopedCodecSettings settings(options.settings);
   TScopedWarningPrompt prompt([&](const std::string&, const std::string& text, bool) {
     if (options.strict) err << text << "\n";

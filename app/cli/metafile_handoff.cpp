@@ -13,16 +13,23 @@
 namespace lumora::cli {
 namespace {
 
-// `convert IN OUT ...` with IN read by the metafile readers (found as any load finds them).
-bool ConvertsAMetafile(int argc, char** argv) {
-  if (argc < 3 || std::string_view(argv[1]) != "convert") return false;
+bool IsMetafile(const char* path) {
   try {
-    TFileStream stream(argv[2], TFileStream::OpenRead);
-    const TFileFormatReader* reader = FindReader(stream, FileExtensionLower(argv[2]));
+    TFileStream stream(path, TFileStream::OpenRead);
+    const TFileFormatReader* reader = FindReader(stream, FileExtensionLower(path));
     return reader && (reader->Extension == "wmf" || reader->Extension == "emf");
   } catch (const std::exception&) {
     return false;  // the load reports what is wrong with the file
   }
+}
+
+// `convert IN OUT ...` or `convert IN... --out-dir DIR ...` with an IN read by the metafile
+// readers (found as any load finds them).
+bool ConvertsAMetafile(int argc, char** argv) {
+  if (argc < 3 || std::string_view(argv[1]) != "convert") return false;
+  for (int i = 2; i < argc && std::string_view(argv[i]).substr(0, 2) != "--"; ++i)
+    if (IsMetafile(argv[i])) return true;
+  return false;
 }
 
 }  // namespace

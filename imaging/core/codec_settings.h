@@ -34,7 +34,8 @@ struct TCodecSettings {
   int AVIFSpeed = 6;             // 0 slowest, best .. 10 fastest
 };
 
-// A copy of the current settings.
+// A copy of the current settings: this thread's own (TThreadCodecSettings) where it has
+// them, else the library-wide ones.
 TCodecSettings CodecSettings();
 void SetCodecSettings(const TCodecSettings& settings);
 
@@ -50,6 +51,21 @@ class TScopedCodecSettings {
 
  private:
   TCodecSettings saved_;
+};
+
+// Settings for the calling thread only, for the lifetime of the object: one operation
+// (a conversion with its own JPEG quality) that must not change what the editor and the
+// other threads use. Nests; the library-wide settings stay as they are.
+class TThreadCodecSettings {
+ public:
+  explicit TThreadCodecSettings(const TCodecSettings& settings);
+  ~TThreadCodecSettings();
+  TThreadCodecSettings(const TThreadCodecSettings&) = delete;
+  TThreadCodecSettings& operator=(const TThreadCodecSettings&) = delete;
+
+ private:
+  TCodecSettings settings_;
+  const TCodecSettings* outer_;
 };
 
 }  // namespace lumora

@@ -81,8 +81,9 @@ class TTempFileStream : public TStream {
 
 }  // namespace
 
-void WriteFileSafely(const std::string& path, const std::function<void(TStream&)>& write) {
-  const std::string target = ResolveTarget(path);
+void WriteFileSafely(const std::string& path, const std::function<void(TStream&)>& write, TExistingFile existing) {
+  const bool keep = existing == TExistingFile::Keep;
+  const std::string target = keep ? path : ResolveTarget(path);
   const std::string folder = FolderOf(target);
   std::string pattern = folder + "/.lumora-save-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -103,7 +104,8 @@ void WriteFileSafely(const std::string& path, const std::function<void(TStream&)
     unlink(tempPath.c_str());
     throw;
   }
-  if (std::rename(tempPath.c_str(), target.c_str()) != 0) {
+  const bool placed = keep ? RenameNoReplace(tempPath, target) : std::rename(tempPath.c_str(), target.c_str()) == 0;
+  if (!placed) {
     const int err = errno;
     unlink(tempPath.c_str());
     throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(err));

@@ -460,7 +460,7 @@ class MainWindowTest : public QObject {
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
     row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
-    row("LumoConverter1", "Tools1", "LumoConverter", false, none);
+    row("LumoConverter1", "Tools1", "LumoConverter", true, none);
     row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", true, none);
     row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", true, none);
     row("Features1", "Help1", "Feature Overview...", true, QKeySequence(Qt::Key_F1));
@@ -472,11 +472,11 @@ class MainWindowTest : public QObject {
     row("About1", "Help1", "About Lumora", true, none);
     row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", true, none);
     row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", false, none);
-    row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", false, none);
+    row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", true, none);
     row("RenameFile2", "PopupMenu1", "Rename File (F2)", true, none);
     row("Delete1", "PopupMenu1", "Delete Files (Del)", true, none);
     row("FileAttributes2", "PopupMenu1", "File Attributes...", true, none);
-    row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", false, none);
+    row("IncrementalRenameFiles1", "PopupMenu1", "Incremental Rename...", true, none);
     row("EXIFData1", "PopupMenu1", "EXIF Data...", true, none);
     row("ImageProperties1", "PopupMenu1", "Image Properties...", true, none);
     row("PrintImage2", "PopupMenu1", "Print Image", true, none);
@@ -571,7 +571,7 @@ class MainWindowTest : public QObject {
     row("MoveButton", "LumoMover", false, true);
     row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false, true);
     row("tbPhotoAlbum", "LumoAlbums", false);
-    row("ToolButton1", "LumoConverter", false);
+    row("ToolButton1", "LumoConverter", false, true);
     row("SearchButton", "Search Engine", false, true);
     row("tbThumbLumo", "Thumbnail Explorer", false, true);
     row("ToolButton5", "ThumbLumo Creator", false, true);
