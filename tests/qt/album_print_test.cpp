@@ -1,0 +1,187 @@
+// Album pages as they come out: a seven-entry album printed to PDF on a Letter sheet at
+// 600 dpi, read back with poppler (each picture's colour at its cell, white between
+// cells, each file name under its cell), the embedded caption's lightened band, the
+// border effects, metafile entries without captions, and entries that name no picture.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include "albums/album_cell.h"
+#include "albums/album_pages.h"
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/metafile_player.h"
+#include "imaging/widgets/pg_draw.h"
+#include "printing/preview_printer.h"
+#include "tests/support/metafile_test_builder.h"
+#include "tests/support/pdf_probe.h"
+#include "tests/support/test_files.h"
+
+using namespace lumora;
+using namespace lumora::albums;
+
+namespace {
+
+constexpr double kPixelsPerPoint = 600.0 / 72.0;
+
+void SavePicture(const QString& path, int w, int h, TColor color) {
+  TPixelGraphic picture;
+  picture.Allocate(w, h, 3);
+  picture.FillColor = color;
+  picture.Clear();
+  picture.SaveToFile(QFile::encodeName(path).toStdString());
+}
+
+std::unique_ptr<printing::TPreviewPrinter> LetterEngine() {
+  auto engine = std::make_unique<printing::TPreviewPrinter>(std::make_shared<printing::TFixedPrintDevice>());
+  printing::ApplyAlbumSettings(*engine);
+  return engine;
+}
+
+bool Near(QRgb pixel, QColor expected, int tolerance = 24) {
+  return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+         std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+         std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+int TextCount(const printing::TPageRecording& page, const QString& text) {
+  int n = 0;
+  for (const auto* t : page.Texts()) n += t->text == text;
+  return n;
+}
+
+}  // namespace
+
+class AlbumPrintTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { RegisterMetafilePlayer(); }
+
+  void sevenEntriesAsPdfSitWhereTheLayoutSays() {
+    if (!test::HavePoppler())
+      QSKIP("poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed; scripts/install-deps.sh installs them");
+    QTemporaryDir dir;
+    struct Picture {
+      const char* name;
+      int w, h;
+      QColor color;
+    };
+    const Picture pictures[] = {{"red", 300, 200, QColor(255, 0, 0)},     {"green", 200, 300, QColor(0, 255, 0)},
+                                {"blue", 250, 250, QColor(0, 0, 255)},    {"yellow", 300, 200, QColor(255, 255, 0)},
+                                {"cyan", 200, 300, QColor(0, 255, 255)},  {"magenta", 300, 200, QColor(255, 0, 255)},
+                                {"grey", 200, 300, QColor(128, 128, 128)}};
+    TAlbumPrintJob job;
+    job.Setup.CaptionOption = TCaptionOption::FileName;
+    job.Setup.PrintFrames = true;
+    for (const Picture& p : pictures) {
+      const QString path = dir.filePath(QString::fromLatin1(p.name) + ".png");
+      SavePicture(path, p.w, p.h, RGBColor(p.color.red(), p.color.green(), p.color.blue()));
+      job.Entries.push_back({path.toStdString(), "", 0});
+    }
+    auto engine = LetterEngine();
+    TAlbumPageBuild build(*engine, job);
+    build.RunToEnd();
+    QVERIFY(build.Failures().isEmpty());
+    QCOMPARE(engine->PageCount(), 2);
+    const QString pdf = dir.filePath("album.pdf");
+    QString error;
+    QVERIFY2(engine->SaveAsPdf(pdf, &error), qPrintable(error));
+    QVERIFY(test::RunTool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+
+    // Cells of 1950 x 1800 from the one-inch margins; the 75-dpi pages are an eighth.
+    for (int i = 0; i < 7; ++i) {
+      const int page = i / 6 + 1, c = (i % 6) % 2, r = (i % 6) / 2;
+      const int left = 600 + 1950 * c, top = 600 + 1800 * r;
+      const QImage image = test::PdfPageImage(pdf, page, 75, dir.filePath(QStringLiteral("page%1").arg(page)));
+      QVERIFY(!image.isNull());
+      const QRgb centre = image.pixel((left + 975) / 8, (top + 900) / 8);
+      QVERIFY2(Near(centre, pictures[i].color),
+               qPrintable(QStringLiteral("%1: %2").arg(pictures[i].name).arg(centre, 0, 16)));
+      // The frame border around the picture is white: inside the cell, 50 pixels in.
+      QVERIFY2(Near(image.pixel((left + 50) / 8, (top + 900) / 8), Qt::white, 8), pictures[i].name);
+      // The file's name under the picture, centred on the cell, in the bottom band.
+      const auto boxes = test::PdfWordBoxes(pdf, page, QString::fromLatin1(pictures[i].name) + ".png");
+      QCOMPARE(boxes.size(), 1);
+      const double centreX = (boxes[0].xMin + boxes[0].xMax) / 2 * kPixelsPerPoint;
+      QVERIFY2(std::abs(centreX - (left + 975)) <= 6, qPrintable(QString::number(centreX)));
+      const int bottom = top + 1800;
+      QVERIFY2(boxes[0].yMin * kPixelsPerPoint >= bottom - 150 && boxes[0].yMax * kPixelsPerPoint <= bottom,
+               qPrintable(
+                   QStringLiteral("%1..%2").arg(boxes[0].yMin * kPixelsPerPoint).arg(boxes[0].yMax * kPixelsPerPoint)));
+    }
+    QCOMPARE(test::PdfWordBoxes(pdf, 2, "Page").size(), 1);
+  }
+
+  void embeddedCaptionLightensItsBandUnlessTransparent() {
+    for (const bool transparent : {false, true}) {
+      TPixelGraphic work;
+      work.Allocate(700, 466, 3);
+      work.FillColor = RGBColor(100, 100, 100);
+      work.Clear();
+      TFrameSetup setup;
+      setup.Placement = TCaptionPlacement::EmbeddedInImage;
+      setup.EmbeddedPosition = TEmbeddedPosition::TopLeft;
+      setup.TransparentBackground = transparent;
+      DecorateWorkImage(work, QStringLiteral("Beach"), setup, 240, 600, Qt::black);
+      // The band starts 10 pixels in; its corner holds no text.
+      const TColor corner = work.GetRGBPixel(11, 11);
+      if (transparent) QCOMPARE(corner, RGBColor(100, 100, 100));
+      else QVERIFY(GetRValue(corner) > 130);
+      QCOMPARE(work.GetRGBPixel(5, 5), RGBColor(100, 100, 100));
+      QCOMPARE(work.GetRGBPixel(600, 400), RGBColor(100, 100, 100));
+      // Dark text was drawn inside the band.
+      int dark = 0;
+      for (int y = 10; y < 60; ++y)
+        for (int x = 10; x < 200; ++x) dark += GetRValue(work.GetRGBPixel(x, y)) < 60;
+      QVERIFY(dark > 20);
+    }
+  }
+
+  void everyBorderEffectChangesTheCopy() {
+    for (int effect = 0; effect <= int(TBorderEffect::Bevel); ++effect) {
+      TPixelGraphic work;
+      work.Allocate(120, 80, 3);
+      work.FillColor = RGBColor(40, 90, 160);
+      work.Clear();
+      TFrameSetup setup;
+      setup.BorderEffect = TBorderEffect(effect);
+      DecorateWorkImage(work, QString(), setup, 200, 600, Qt::black);
+      QCOMPARE(work.Width(), 120);
+      QCOMPARE(work.Height(), 80);
+      bool changed = false;
+      for (int y = 0; y < 80 && !changed; ++y)
+        for (int x = 0; x < 120 && !changed; ++x) changed = work.GetRGBPixel(x, y) != RGBColor(40, 90, 160);
+      QCOMPARE(changed, effect != int(TBorderEffect::None));
+    }
+  }
+
+  void metafileEntriesPrintWithoutCaptionsAndFifosFailAtOnce() {
+    QTemporaryDir dir;
+    const test::metafile::TPlaceable placeable;
+    const auto wmf = test::metafile::Wmf(&placeable);
+    const QString drawing = dir.filePath("drawing.wmf");
+    test::WriteFileBytes(drawing.toStdString(), wmf);
+    const QString photo = dir.filePath("photo.png");
+    SavePicture(photo, 60, 40, RGBColor(10, 200, 10));
+    const QString fifo = dir.filePath("pipe.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    TAlbumPrintJob job;
+    job.Setup.CaptionOption = TCaptionOption::FileName;
+    job.Setup.BorderEffect = TBorderEffect::WhiteBorder;
+    job.Entries = {{drawing.toStdString(), "", 1}, {fifo.toStdString(), "", 0}, {photo.toStdString(), "", 0}};
+    auto engine = LetterEngine();
+    TAlbumPageBuild build(*engine, job);
+    build.RunToEnd();
+    QCOMPARE(build.Failures(), QStringList{"Can't load graphic file " + fifo});
+    const printing::TPageRecording& page = engine->Page(0);
+    QCOMPARE(TextCount(page, "drawing.wmf"), 0);
+    QCOMPARE(TextCount(page, "photo.png"), 1);
+    int pictures = 0;
+    for (const auto& op : page.Ops()) pictures += std::holds_alternative<printing::TImageOp>(op);
+    QCOMPARE(pictures, 2);
+  }
+};
+
+QTEST_MAIN(AlbumPrintTest)
+#include "album_print_test.moc"
