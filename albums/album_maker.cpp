@@ -195,16 +195,18 @@ void TfAlbum::BuildCommands() {
     action->setObjectName(QString::fromLatin1(c.Name));
     if (!c.Key.isEmpty()) {
       action->setShortcut(c.Key);
-      // The list's keys act only where the list is (the caption editor keeps its own).
-      if (c.Key == QKeySequence(Qt::Key_Delete) || c.Key == QKeySequence(Qt::Key_Insert))
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      // The list's keys (Delete, Insert) act only where the list has the focus, so the
+      // caption editor keeps its own.
+      if (c.Key == QKeySequence(Qt::Key_Delete) || c.Key == QKeySequence(Qt::Key_Insert)) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        ListView1->addAction(action);
+      }
     }
     if (c.Icon != TAlbumIcon::None) action->setIcon(AlbumIcon(c.Icon, style()));
     if (c.Run) connect(action, &QAction::triggered, this, [this, run = c.Run] { (this->*run)(); });
     else action->setEnabled(false);
     action->setVisible(!c.Hidden);
-    if (host == this) ListView1->addAction(action);
-    else host->addAction(action);
+    if (host != this) host->addAction(action);
   }
   // Escape stops a page build; it acts only while one runs.
   auto* stop = new QAction(this);

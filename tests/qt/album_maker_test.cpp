@@ -233,8 +233,13 @@ class AlbumMakerTest : public QObject {
     f.maker->SelectIndex(2);
     f.Trigger("tbMoveDown");  // the last does not move
     QCOMPARE(f.maker->SelectedIndex(), 2);
-    f.Trigger("DeleteSelection1");
+    f.maker->show();
+    f.maker->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.maker.get()));
+    f.maker->ListView1->setFocus();
+    QTest::keyClick(f.maker->ListView1, Qt::Key_Delete);
     QCOMPARE(f.maker->CountText(), QStringLiteral("2"));
+    QCOMPARE(f.maker->SelectedIndex(), 1);  // the neighbour takes the selection
     f.Trigger("tbClear");
     QCOMPARE(f.maker->CountText(), QStringLiteral("0"));
   }
