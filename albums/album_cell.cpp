@@ -11,6 +11,7 @@
 #include "imaging/processing/bcg_filter.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/rotated_load.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_canvas.h"
 #include "imaging/widgets/pg_draw.h"
 
@@ -76,13 +77,13 @@ void ApplyBorderEffect(TPixelGraphic& work, TBorderEffect effect, int pixelsPerI
 
 }  // namespace
 
-std::unique_ptr<TPixelGraphic> LoadEntryPicture(const TAlbumEntry& entry) {
+std::unique_ptr<TPixelGraphic> LoadEntryPicture(const TAlbumEntry& entry, bool upright) {
   std::unique_ptr<TPixelGraphic> picture;
   if (entry.QuarterTurns > 0) {
-    picture = LoadRotatedImage(entry.FileName, entry.QuarterTurns * 90);
+    picture = LoadRotatedImage(entry.FileName, entry.QuarterTurns * 90, upright);
   } else {
     picture = std::make_unique<TPixelGraphic>();
-    picture->LoadFromFile(entry.FileName);
+    LoadPicture(*picture, entry.FileName, {.Upright = upright});
   }
   if (!picture || picture->GetEmpty() || picture->Width() < 1 || picture->Height() < 1)
     throw std::runtime_error("empty picture");
@@ -103,7 +104,7 @@ TPreparedCell PrepareCell(const TAlbumEntry& entry, const TCellRect& cell, const
   try {
     TAlbumEntry shown = entry;
     if (metafile) shown.QuarterTurns = 0;
-    const auto picture = LoadEntryPicture(shown);
+    const auto picture = LoadEntryPicture(shown, plan.Upright);
     out.Loaded = true;
     out.Picture = FittedPicture(cell, setup.Border, picture->Width(), picture->Height());
     if (!out.Picture) return out;

@@ -26,6 +26,7 @@ struct TCellPlan {
   TFrameSetup Setup;
   int PixelsPerInchX = 600, PixelsPerInchY = 600;
   QColor CaptionColor = Qt::black;  // Frame Setup's caption colour, resolved on the UI thread
+  bool Upright = true;              // pictures as the camera held them (the preference)
   // The picture's date and time for the date captions (GetImageDateTime).
   std::function<std::string(const std::string& path)> DateTime;
 };
@@ -39,9 +40,9 @@ struct TPreparedCell {
   QString Failure;                   // "Can't load graphic file " + path when it could not be read
 };
 
-// The picture of an entry as the album shows it: upright, then turned by its quarter
-// turns. Raises what loading raises; an empty picture raises too.
-std::unique_ptr<TPixelGraphic> LoadEntryPicture(const TAlbumEntry& entry);
+// The picture of an entry as the album shows it: upright (unless `upright` is false),
+// then turned by its quarter turns. Raises what loading raises; an empty picture too.
+std::unique_ptr<TPixelGraphic> LoadEntryPicture(const TAlbumEntry& entry, bool upright = true);
 
 // Makes cell `cell` of entry `entry` ready. Metafile entries are fitted and printed as
 // they are: no caption, no effect.

@@ -33,8 +33,10 @@
 #include "imaging/core/stream.h"
 #include "platform/colors.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
+#include "printing/page_setup_form.h"
 #include "printing/preview_printer.h"
 #include "tools/file_prop_window.h"
 #include "tools/image_date_time.h"
@@ -535,7 +537,7 @@ void TfAlbum::ViewImage1Click() {
   std::unique_ptr<TPixelGraphic> picture;
   try {
     platform::WaitCursor wait;
-    picture = LoadEntryPicture(entry);
+    picture = LoadEntryPicture(entry, platform::ShowPicturesUpright());
   } catch (const std::exception&) {
     return ShowMessage(entry.QuarterTurns > 0 ? texts::kErrorRotating : texts::kCantLoad + FromNative(entry.FileName));
   }
@@ -561,6 +563,8 @@ printing::TPreviewPrinter& TfAlbum::PrintEngine() {
   if (!printer_) {
     printer_ = std::make_unique<printing::TPreviewPrinter>();
     printing::ApplyAlbumSettings(*printer_);
+    // The stored page setup defaults apply as they do to the main window's engine.
+    printing::ApplyStartDefaults(*printer_, printing::LocaleIsMetric());
   }
   return *printer_;
 }
@@ -588,6 +592,7 @@ void TfAlbum::BuildPages() {
   job.Setup = setup_;
   job.Font = album_.Font;
   job.CaptionColor = platform::ColorFromSetting(setup_.CaptionColor, palette()).value_or(Qt::black);
+  job.Upright = platform::ShowPicturesUpright();
   job.DateTime = [](const std::string& path) { return tools::GetImageDateTime(FromNative(path)).toStdString(); };
   build_ = std::make_unique<TAlbumPageBuild>(PrintEngine(), std::move(job));
   const int count = build_->Count();

@@ -29,6 +29,7 @@ TAlbumPageBuild::TAlbumPageBuild(printing::TPreviewPrinter& printer, TAlbumPrint
     : printer_(printer), job_(std::move(job)) {
   plan_.Setup = job_.Setup;
   plan_.CaptionColor = job_.CaptionColor;
+  plan_.Upright = job_.Upright;
   plan_.DateTime = job_.DateTime;
   poll_.setInterval(15);
   connect(&poll_, &QTimer::timeout, this, [this] { Drain(false); });

@@ -30,6 +30,7 @@ struct TAlbumPrintJob {
   TFrameSetup Setup;
   TCaptionFont Font;
   QColor CaptionColor = Qt::black;
+  bool Upright = true;  // pictures as the camera held them
   std::function<std::string(const std::string& path)> DateTime;
 };
 

@@ -23,7 +23,7 @@ packages=(
 # The peers bench/compare_tools.sh times lumora-cli against, and the reference WMF
 # renderer (wmf2gd) of scripts/metafile_agreement.sh: only with --bench.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(hyperfine libvips-tools graphicsmagick libwmf-bin)
+  packages+=(hyperfine libvips-tools graphicsmagick libwmf-bin libjpeg-turbo-progs)
 fi
 
 missing=()

@@ -79,7 +79,7 @@ class TPNMWriter : public TFileFormatWriter {
       const int n = int(PackedRowBytes(width, 1));
       out.assign(row, row + n);
       for (auto& b : out) b = std::uint8_t(~b);
-      if (width & 7) out[size_t(n - 1)] &= std::uint8_t(0xFF00 >> (width & 7));
+      ClearRowPadding(out.data(), width, 1);
     } else if (kind == 2) {
       out.assign(row, row + width);
     } else {
