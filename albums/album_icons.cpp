@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <utility>
+
 namespace lumora::albums {
 namespace {
 
@@ -76,6 +78,19 @@ QPixmap Frame() {
 }  // namespace
 
 QIcon RotationIcon(int quarterTurns) { return QIcon(TurnedCard(((quarterTurns % 4) + 4) % 4)); }
+
+TAlbumIcon AlbumIconOf(const QString& commandName) {
+  static const std::pair<const char*, TAlbumIcon> kIcons[] = {
+      {"tbPageSetup", TAlbumIcon::PageSetup}, {"tbFrameSetup", TAlbumIcon::FrameSetup},
+      {"tbClear", TAlbumIcon::Clear},         {"tbImport", TAlbumIcon::Import},
+      {"tbMoveUp", TAlbumIcon::MoveUp},       {"tbMoveDown", TAlbumIcon::MoveDown},
+      {"tbRotateCCW", TAlbumIcon::RotateCCW}, {"tbRotateCW", TAlbumIcon::RotateCW},
+      {"tbPreview", TAlbumIcon::Preview},     {"tbContactSheet", TAlbumIcon::ContactSheet},
+      {"tbWebAlbum", TAlbumIcon::WebAlbum}};
+  for (const auto& [name, icon] : kIcons)
+    if (commandName == QLatin1String(name)) return icon;
+  return TAlbumIcon::None;
+}
 
 QIcon AlbumIcon(TAlbumIcon icon, const QStyle* style) {
   switch (icon) {

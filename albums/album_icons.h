@@ -1,6 +1,7 @@
 #pragma once
 // The album maker's pictures: the four rotation marks of its rows and its tool bar's.
 #include <QIcon>
+#include <QString>
 
 class QStyle;
 
@@ -25,5 +26,7 @@ enum class TAlbumIcon {
 // it: the row's icon shows how the entry is turned.
 QIcon RotationIcon(int quarterTurns);
 QIcon AlbumIcon(TAlbumIcon icon, const QStyle* style);
+// The icon of a tool-bar command by its name ("tbPreview", ...); None for the others.
+TAlbumIcon AlbumIconOf(const QString& commandName);
 
 }  // namespace lumora::albums

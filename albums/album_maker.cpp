@@ -40,6 +40,7 @@
 #include "printing/preview_printer.h"
 #include "tools/file_prop_window.h"
 #include "tools/image_date_time.h"
+#include "ui/command_table.h"
 
 namespace lumora::albums {
 namespace {
@@ -53,18 +54,6 @@ const char* const kEditingCommands[] = {
     "FrameSetup1",  "PreviewAlbum1", "FrameSetup2",    "DeleteSelection1", "DeleteAll1", "tbPageSetup",
     "tbFrameSetup", "tbClear",       "tbImport",       "tbMoveUp",         "tbMoveDown", "tbRotateCCW",
     "tbRotateCW",   "tbPreview",     "tbContactSheet", "EditCaption1"};
-
-// One command: where it goes, its name, caption (a tool button's hint), what it runs, its
-// key and its icon.
-struct TAlbumCommand {
-  const char* Place;  // "File", "Edit", "Popup", "Tool", "" (a key only)
-  const char* Name;
-  const char* Caption;
-  void (TfAlbum::*Run)();
-  QKeySequence Key = {};
-  TAlbumIcon Icon = TAlbumIcon::None;
-  bool Hidden = false;
-};
 
 }  // namespace
 
@@ -101,6 +90,7 @@ void TfAlbum::BuildWindow() {
   ListView1->setColumnWidth(0, 220);
   ListView1->setColumnWidth(1, 240);
   ListView1->setRootIsDecorated(false);
+  ListView1->setTextElideMode(Qt::ElideMiddle);  // a long path keeps its file's name in view
   ListView1->setUniformRowHeights(true);
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -136,90 +126,70 @@ void TfAlbum::BuildWindow() {
 }
 
 void TfAlbum::BuildCommands() {
-  static const TAlbumCommand kCommands[] = {
-      {"File", "New1", "New", &TfAlbum::New1Click, QKeySequence::New},
-      {"File", "Open1", "Open", &TfAlbum::Open1Click, QKeySequence::Open},
-      {"File", "Save1", "Save", &TfAlbum::Save1Click, QKeySequence::Save},
-      {"File", "SaveAs1", "Save as...", &TfAlbum::SaveAs1Click, QKeySequence::SaveAs},
-      {"File", "", "-", nullptr},
-      {"File", "SelectPrinter1", "Select Printer...", nullptr},
-      {"File", "PageSetup1", "Page Setup...", &TfAlbum::PageSetup1Click},
-      {"File", "Preview1", "Preview Current Album", &TfAlbum::Preview1Click},
-      {"File", "Print1", "Print Current Album", nullptr, {}, TAlbumIcon::None, true},
-      {"File", "", "-", nullptr},
-      {"File", "Close1", "Close", &TfAlbum::Close1Click},
-      {"Edit", "ClearAll1", "Clear All Entries", &TfAlbum::ClearAll1Click},
-      {"Edit", "ImportAll1", "Import All Files", &TfAlbum::ImportAll1Click},
-      {"Edit", "FrameSetup1", "Frame Setup...", &TfAlbum::FrameSetup1Click},
+  using TRow = ui::TCommand<TfAlbum>;
+  constexpr auto kAlways = ui::kAlways;
+  static const TRow kCommands[] = {
+      {"&File", "New1", "New", &TfAlbum::New1Click, QKeySequence::New},
+      {"&File", "Open1", "Open", &TfAlbum::Open1Click, QKeySequence::Open},
+      {"&File", "Save1", "Save", &TfAlbum::Save1Click, QKeySequence::Save},
+      {"&File", "SaveAs1", "Save as...", &TfAlbum::SaveAs1Click, QKeySequence::SaveAs},
+      {"&File", "", "-"},
+      {"&File", "SelectPrinter1", "Select Printer..."},
+      {"&File", "PageSetup1", "Page Setup...", &TfAlbum::PageSetup1Click},
+      {"&File", "Preview1", "Preview Current Album", &TfAlbum::Preview1Click, QKeySequence::Print},
+      {"&File", "Print1", "Print Current Album", nullptr, {}, kAlways, ui::kHidden},
+      {"&File", "", "-"},
+      {"&File", "Close1", "Close", &TfAlbum::Close1Click},
+      {"&Edit", "ClearAll1", "Clear All Entries", &TfAlbum::ClearAll1Click},
+      {"&Edit", "ImportAll1", "Import All Files", &TfAlbum::ImportAll1Click},
+      {"&Edit", "FrameSetup1", "Frame Setup...", &TfAlbum::FrameSetup1Click},
       {"Popup", "ViewImage1", "View Image", &TfAlbum::ViewImage1Click},
       {"Popup", "ImageProperties1", "Image Properties", &TfAlbum::ImageProperties1Click},
       {"Popup", "PreviewAlbum1", "Preview Album...", &TfAlbum::Preview1Click},
       {"Popup", "FrameSetup2", "Frame Setup...", &TfAlbum::FrameSetup1Click},
-      {"Popup", "", "-", nullptr},
+      {"Popup", "", "-"},
       {"Popup", "DeleteSelection1", "Delete Selection", &TfAlbum::DeleteSelection1Click, Qt::Key_Delete},
       {"Popup", "DeleteAll1", "Delete All", &TfAlbum::ClearAll1Click},
-      {"Tool", "tbPageSetup", "Page Setup", &TfAlbum::PageSetup1Click, {}, TAlbumIcon::PageSetup},
-      {"Tool", "tbFrameSetup", "Frame Setup", &TfAlbum::FrameSetup1Click, {}, TAlbumIcon::FrameSetup},
-      {"Tool", "tbClear", "Clear List", &TfAlbum::ClearAll1Click, {}, TAlbumIcon::Clear},
-      {"Tool", "tbImport", "Import Directory", &TfAlbum::ImportAll1Click, {}, TAlbumIcon::Import},
-      {"Tool", "", "-", nullptr},
-      {"Tool", "tbMoveUp", "Move Up", &TfAlbum::MoveUp1Click, Qt::CTRL | Qt::Key_Up, TAlbumIcon::MoveUp},
-      {"Tool", "tbMoveDown", "Move Down", &TfAlbum::MoveDown1Click, Qt::CTRL | Qt::Key_Down, TAlbumIcon::MoveDown},
-      {"Tool", "tbRotateCCW", "Rotate Counter Clockwise", &TfAlbum::RotateCCW1Click, Qt::CTRL | Qt::Key_L,
-       TAlbumIcon::RotateCCW},
-      {"Tool", "tbRotateCW", "Rotate Clockwise", &TfAlbum::RotateCW1Click, Qt::CTRL | Qt::Key_R, TAlbumIcon::RotateCW},
-      {"Tool", "", "-", nullptr},
-      {"Tool", "tbPreview", "Preview", &TfAlbum::Preview1Click, {}, TAlbumIcon::Preview},
-      {"Tool", "tbContactSheet", "Contact Sheet", &TfAlbum::ContactSheet1Click, {}, TAlbumIcon::ContactSheet},
-      {"Tool", "tbWebAlbum", "Create Web Photo Album", nullptr, {}, TAlbumIcon::WebAlbum},
+      {"Tool", "tbPageSetup", "Page Setup", &TfAlbum::PageSetup1Click},
+      {"Tool", "tbFrameSetup", "Frame Setup", &TfAlbum::FrameSetup1Click},
+      {"Tool", "tbClear", "Clear List", &TfAlbum::ClearAll1Click},
+      {"Tool", "tbImport", "Import Directory", &TfAlbum::ImportAll1Click},
+      {"Tool", "", "-"},
+      {"Tool", "tbMoveUp", "Move Up", &TfAlbum::MoveUp1Click, Qt::CTRL | Qt::Key_Up},
+      {"Tool", "tbMoveDown", "Move Down", &TfAlbum::MoveDown1Click, Qt::CTRL | Qt::Key_Down},
+      {"Tool", "tbRotateCCW", "Rotate Counter Clockwise", &TfAlbum::RotateCCW1Click, Qt::CTRL | Qt::Key_L},
+      {"Tool", "tbRotateCW", "Rotate Clockwise", &TfAlbum::RotateCW1Click, Qt::CTRL | Qt::Key_R},
+      {"Tool", "", "-"},
+      {"Tool", "tbPreview", "Preview", &TfAlbum::Preview1Click},
+      {"Tool", "tbContactSheet", "Contact Sheet", &TfAlbum::ContactSheet1Click},
+      {"Tool", "tbWebAlbum", "Create Web Photo Album"},
       {"", "EditCaption1", "Edit Caption", &TfAlbum::EditCaption1Click, Qt::Key_Insert},
+      {"", "StopBuild1", "Stop", &TfAlbum::StopBuild, Qt::Key_Escape},
   };
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("PopupMenu1"));
   QToolBar* tools = addToolBar(QStringLiteral("Tools"));
   tools->setObjectName(QStringLiteral("ToolBar1"));
   tools->setMovable(false);
   tools->setIconSize(QSize(20, 20));
-  for (const TAlbumCommand& c : kCommands) {
-    const QString place = QString::fromLatin1(c.Place);
-    QWidget* host = place == QLatin1String("File")    ? static_cast<QWidget*>(file)
-                    : place == QLatin1String("Edit")  ? static_cast<QWidget*>(edit)
-                    : place == QLatin1String("Popup") ? static_cast<QWidget*>(popup_)
-                    : place == QLatin1String("Tool")  ? static_cast<QWidget*>(tools)
-                                                      : static_cast<QWidget*>(this);
-    if (!*c.Name) {
-      if (auto* menu = qobject_cast<QMenu*>(host)) menu->addSeparator();
-      else if (auto* bar = qobject_cast<QToolBar*>(host)) bar->addSeparator();
-      continue;
-    }
-    auto* action = new QAction(QString::fromUtf8(c.Caption), this);
-    action->setObjectName(QString::fromLatin1(c.Name));
-    if (!c.Key.isEmpty()) {
-      action->setShortcut(c.Key);
-      // The list's keys (Delete, Insert) act only where the list has the focus, so the
-      // caption editor keeps its own.
-      if (c.Key == QKeySequence(Qt::Key_Delete) || c.Key == QKeySequence(Qt::Key_Insert)) {
-        action->setShortcutContext(Qt::WidgetShortcut);
-        ListView1->addAction(action);
-      }
-    }
-    if (c.Icon != TAlbumIcon::None) action->setIcon(AlbumIcon(c.Icon, style()));
-    if (c.Run) connect(action, &QAction::triggered, this, [this, run = c.Run] { (this->*run)(); });
-    else action->setEnabled(false);
-    action->setVisible(!c.Hidden);
-    if (host != this) host->addAction(action);
+  ui::TCommandPlaces places;
+  places.MenuBar = menuBar();
+  places.Menus = {{QStringLiteral("Popup"), popup_}};
+  places.ToolBar = tools;
+  places.CustomIcon = [this](const QString& name) { return AlbumIcon(AlbumIconOf(name), style()); };
+  ui::BuildCommands(*this, kCommands, places);
+  // The list's keys act where the list has the focus, so the caption editor keeps its own.
+  for (const char* name : {"DeleteSelection1", "EditCaption1"}) {
+    QAction* action = Command(QString::fromLatin1(name));
+    removeAction(action);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    ListView1->addAction(action);
   }
-  // Escape stops a page build; it acts only while one runs.
-  auto* stop = new QAction(this);
-  stop->setObjectName(QStringLiteral("StopBuild1"));
-  stop->setShortcut(Qt::Key_Escape);
-  stop->setEnabled(false);
-  connect(stop, &QAction::triggered, this, [this] {
-    if (build_) build_->Stop();
-  });
-  addAction(stop);
+  Command(QStringLiteral("StopBuild1"))->setEnabled(false);  // only while pages are built
+}
+
+void TfAlbum::StopBuild() {
+  if (build_) build_->Stop();
 }
 
 QAction* TfAlbum::Command(const QString& objectName) const { return findChild<QAction*>(objectName); }
@@ -269,6 +239,10 @@ void TfAlbum::ShowMessage(const QString& text) {
       .Show(this, platform::TMessageKind::Information, text);
 }
 
+void TfAlbum::ShowError(const QString& text) {
+  (inputs_.Messages ? *inputs_.Messages : platform::MessageBoxes()).Show(this, platform::TMessageKind::Error, text);
+}
+
 bool TfAlbum::AskYesNo(const QString& text) {
   return (inputs_.Messages ? *inputs_.Messages : platform::MessageBoxes()).AskYesNo(this, text);
 }
@@ -276,7 +250,7 @@ bool TfAlbum::AskYesNo(const QString& text) {
 void TfAlbum::SeedFrameSetup() {
   platform::TSettingsStore& store = inputs_.Settings ? *inputs_.Settings : platform::SettingsStore();
   if (const auto stored = ReadFrameSetup(store, setup_)) setup_ = *stored;
-  else ShowMessage(texts::kErrorReadingSettings);
+  else ShowError(texts::kErrorReadingSettings);
 }
 
 // ---- File ----
@@ -311,7 +285,7 @@ bool TfAlbum::OpenAlbumFile(const QString& path) {
     read = album::ReadAlbumFile(Native(path));
   }
   if (!read.Album) {
-    ShowMessage(QString::fromStdString(album::AlbumFaultText(read.Fault, read.Detail)));
+    ShowError(QString::fromStdString(album::AlbumFaultText(read.Fault, read.Detail)));
     return false;
   }
   album_.Entries = std::move(read.Album->Entries);
@@ -352,14 +326,14 @@ bool TfAlbum::SaveAlbumFile(const QString& path) {
   }
   const album::TAlbumWriteResult written = album::WriteAlbum({AlbumHeaderOf(setup_, album_.Font), album_.Entries});
   if (written.Fault != album::TAlbumFault::None) {
-    ShowMessage(QString::fromStdString(album::AlbumFaultText(written.Fault, written.Detail)));
+    ShowError(QString::fromStdString(album::AlbumFaultText(written.Fault, written.Detail)));
     return false;
   }
   try {
     platform::WaitCursor wait;
     WriteFileSafely(Native(path), [&written](TStream& out) { out.Write(written.Bytes.data(), written.Bytes.size()); });
   } catch (const std::exception& e) {
-    ShowMessage(texts::kCannotSave.arg(path, QString::fromUtf8(e.what())));
+    ShowError(texts::kCannotSave.arg(path, QString::fromUtf8(e.what())));
     return false;
   }
   return true;
@@ -390,7 +364,7 @@ void TfAlbum::AddDroppedFiles(const QStringList& paths) {
     const std::string native = Native(path);
     if (!DropAcceptsFile(NameOf(native))) continue;
     if (!album::StorableFileName(native)) {
-      ShowMessage(texts::kCantEdit + path);
+      ShowError(texts::kCantEdit + path);
       continue;
     }
     album_.Entries.push_back({native, "", 0});
@@ -404,7 +378,7 @@ void TfAlbum::FrameSetup1Click() {
   else dialog.exec();
   setup_ = dialog.Setup();
   platform::TSettingsStore& store = inputs_.Settings ? *inputs_.Settings : platform::SettingsStore();
-  if (!WriteFrameSetup(store, setup_)) ShowMessage(texts::kCannotStoreSettings);
+  if (!WriteFrameSetup(store, setup_)) ShowError(texts::kCannotStoreSettings);
 }
 
 // ---- The list ----
@@ -417,37 +391,29 @@ void TfAlbum::DeleteSelection1Click() {
   SelectIndex(std::min(index, int(album_.Entries.size()) - 1));
 }
 
-void TfAlbum::MoveUp1Click() {
+void TfAlbum::MoveSelected(bool up) {
   const int index = SelectedIndex();
   if (index < 0) return;
-  if (const auto moved = MoveEntryUp(album_.Entries, std::size_t(index))) {
-    RefreshList();
-    SelectIndex(int(*moved));
-  }
+  const auto moved =
+      up ? MoveEntryUp(album_.Entries, std::size_t(index)) : MoveEntryDown(album_.Entries, std::size_t(index));
+  if (!moved) return;
+  RefreshList();
+  SelectIndex(int(*moved));
 }
 
-void TfAlbum::MoveDown1Click() {
+void TfAlbum::TurnSelected(bool clockwise) {
   const int index = SelectedIndex();
   if (index < 0) return;
-  if (const auto moved = MoveEntryDown(album_.Entries, std::size_t(index))) {
-    RefreshList();
-    SelectIndex(int(*moved));
-  }
-}
-
-void TfAlbum::RotateCW1Click() {
-  const int index = SelectedIndex();
-  if (index < 0) return;
-  RotateClockwise(album_.Entries[std::size_t(index)]);
+  TAlbumEntry& entry = album_.Entries[std::size_t(index)];
+  if (clockwise) RotateClockwise(entry);
+  else RotateCounterClockwise(entry);
   RefreshRow(index);
 }
 
-void TfAlbum::RotateCCW1Click() {
-  const int index = SelectedIndex();
-  if (index < 0) return;
-  RotateCounterClockwise(album_.Entries[std::size_t(index)]);
-  RefreshRow(index);
-}
+void TfAlbum::MoveUp1Click() { MoveSelected(true); }
+void TfAlbum::MoveDown1Click() { MoveSelected(false); }
+void TfAlbum::RotateCW1Click() { TurnSelected(true); }
+void TfAlbum::RotateCCW1Click() { TurnSelected(false); }
 
 void TfAlbum::EditCaption1Click() {
   const int index = SelectedIndex();
@@ -521,10 +487,7 @@ bool TfAlbum::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfAlbum::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && build_) {
-    build_->Stop();
-    return;
-  }
+  if (event->key() == Qt::Key_Escape && build_) return StopBuild();
   QMainWindow::keyPressEvent(event);
 }
 
@@ -539,7 +502,7 @@ void TfAlbum::ViewImage1Click() {
     platform::WaitCursor wait;
     picture = LoadEntryPicture(entry, platform::ShowPicturesUpright());
   } catch (const std::exception&) {
-    return ShowMessage(entry.QuarterTurns > 0 ? texts::kErrorRotating : texts::kCantLoad + FromNative(entry.FileName));
+    return ShowError(entry.QuarterTurns > 0 ? texts::kErrorRotating : texts::kCantLoad + FromNative(entry.FileName));
   }
   auto* window = new TAlbumViewWindow(this, FromNative(entry.FileName), std::move(picture));
   window->show();
@@ -624,7 +587,7 @@ void TfAlbum::PagesBuilt() {
     constexpr int kListed = 15;
     QStringList lines = failures.mid(0, kListed);
     if (failures.size() > kListed) lines << texts::kMoreUnreadable.arg(failures.size() - kListed);
-    ShowMessage(texts::kUnreadableSummary.arg(failures.size()) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
+    ShowError(texts::kUnreadableSummary.arg(failures.size()) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
   }
   if (ShowPreview) ShowPreview(PrintEngine());
   else PrintEngine().ShowPreview(this);

@@ -65,6 +65,8 @@ class TfAlbum : public QMainWindow {
   void ContactSheet1Click();
   // Opens the caption editor over the selected row (double click, Insert).
   void EditCaption1Click();
+  // Escape: the page build stops after the entry being recorded.
+  void StopBuild();
 
   // ---- The flows behind the dialogs ----
   // Reads the album file into a new album and, only when it was read, makes it the
@@ -107,12 +109,16 @@ class TfAlbum : public QMainWindow {
   void RefreshRow(int index);
   void RefreshCount();
   void ShowMessage(const QString& text);
+  void ShowError(const QString& text);
   bool AskYesNo(const QString& text);
   void SeedFrameSetup();
   // Pages of the album in the engine, then the preview.
   void BuildPages();
   void PagesBuilt();
   void SetEditing(bool enabled);
+  // The selected entry one place up or down (it stays selected), or a quarter turned.
+  void MoveSelected(bool up);
+  void TurnSelected(bool clockwise);
   void CloseCaptionEditor(bool store);
 
   ui::TToolInputs inputs_;

@@ -66,7 +66,7 @@ TEST(AlbumFile, WritesTheOneEntryAlbumByteForByte) {
 
 TEST(AlbumFile, GoldenSeedIsTheOneEntryAlbum) {
   const auto seed =
-      test::ReadFileBytes(std::string(LUMORA_SOURCE_DIR) + "/fuzz/corpus/album/beach_one_entry_quarter_turn.alb");
+      test::ReadFileBytes((test::SourceDir() / "fuzz/corpus/album/beach_one_entry_quarter_turn.alb").string());
   EXPECT_EQ(std::string(seed.begin(), seed.end()), BeachBytes());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/formats/exif_block_builder.h"
 #include "tests/support/test_files.h"
 #include "tests/support/transform_test_images.h"
 
@@ -59,6 +60,32 @@ TEST(LoadRotatedImage, OtherAnglesGiveNoPictureAndFailuresRaise) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_ANY_THROW(LoadRotatedImage(fifo, 90));
   EXPECT_ANY_THROW(LoadRotatedImage(dir.path().string(), 90));
+}
+
+TEST(LoadRotatedImage, TurnsThePictureAfterStandingItUpright) {
+  // A 6x4 JPEG whose EXIF orientation 6 says "shown after a quarter turn clockwise".
+  test::TTempDir dir;
+  TPixelGraphic made;
+  test::MakeImage(made, 6, 4, test::kSourceKinds[10], 3);
+  const std::string plainPath = dir.file("plain.jpg");
+  made.SaveToFile(plainPath);
+  const std::vector<std::uint8_t> plain = test::ReadFileBytes(plainPath);
+  const test::Bytes block =
+      test::BuildBlock(exif::TByteOrder::Intel, {{test::Numbers(exif::kTagOrientation, exif::kShort, {6})}});
+  std::vector<std::uint8_t> bytes(plain.begin(), plain.begin() + 2);
+  test::AppendSegment(bytes, 0xE1, test::ExifSegmentData(block));
+  bytes.insert(bytes.end(), plain.begin() + 2, plain.end());
+  const std::string path = dir.file("camera.jpg");
+  test::WriteFileBytes(path, bytes);
+
+  // Upright (a quarter) and then a quarter more: the stored pixels turned half round.
+  const auto turned = LoadRotatedImage(path, 90);
+  const auto stored = LoadRotatedImage(path, 180, false);
+  ASSERT_TRUE(turned && stored);
+  EXPECT_EQ(turned->Width(), 6);
+  EXPECT_EQ(turned->Height(), 4);
+  EXPECT_TRUE(test::SameImage(*stored, *turned));
+  EXPECT_EQ(LoadRotatedImage(path, 90, false)->Width(), 4);
 }
 
 }  // namespace

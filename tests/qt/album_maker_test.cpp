@@ -13,13 +13,16 @@
 
 #include "albums/album_maker.h"
 #include "albums/album_pages.h"
+#include "albums/album_view_window.h"
 #include "albums/frame_setup_dialog.h"
 #include "albums/frame_setup_store.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
 #include "tests/support/test_files.h"
+#include "tools_test_files.h"
 
 using namespace lumora;
 using namespace lumora::albums;
@@ -41,15 +44,6 @@ class TOrderedStore : public platform::TSettingsStore {
   QMap<QString, QString> values;
   QStringList order;
 };
-
-// A w x h picture of one colour saved at `path`.
-void SavePicture(const QString& path, int w, int h, TColor color) {
-  TPixelGraphic picture;
-  picture.Allocate(w, h, 3);
-  picture.FillColor = color;
-  picture.Clear();
-  picture.SaveToFile(QFile::encodeName(path).toStdString());
-}
 
 struct TMakerFixture {
   TOrderedStore store;
@@ -327,6 +321,32 @@ class AlbumMakerTest : public QObject {
     QCOMPARE(f.maker->Album().FileName, first.toStdString());
   }
 
+  void viewImageShowsTheEntryTurnedInAWindowOfItsSize() {
+    TMakerFixture f;
+    test::TTempDir dir;
+    const QString picture = QString::fromStdString(dir.file("wide.png"));
+    test::WriteSolidPicture(picture, 300, 200, RGBColor(255, 0, 0));
+    f.Add({picture});
+    f.maker->SelectIndex(0);
+    f.Trigger("tbRotateCW");
+    f.Trigger("ViewImage1");
+    auto* view = f.maker->findChild<TAlbumViewWindow*>();
+    QVERIFY(view);
+    QCOMPARE(view->windowTitle(), picture);
+    QCOMPARE(view->Viewer()->ImageWidth(), 200);
+    QCOMPARE(view->Viewer()->ImageHeight(), 300);
+    QCOMPARE(view->size(), QSize(204, 304));
+    QVERIFY(view->testAttribute(Qt::WA_DeleteOnClose));
+    // A file that cannot be read says so, turned or not.
+    f.Add({QString::fromStdString(dir.file("gone.png"))});
+    f.maker->SelectIndex(1);
+    f.Trigger("ViewImage1");
+    f.Trigger("tbRotateCW");
+    f.Trigger("ViewImage1");
+    QCOMPARE(f.messages.shown, (QStringList{"Can't load graphic file " + QString::fromStdString(dir.file("gone.png")),
+                                            "Error Rotating Image"}));
+  }
+
   void viewImageAndPropertiesNeedASelection() {
     TMakerFixture f;
     f.Trigger("ViewImage1");
@@ -339,7 +359,7 @@ class AlbumMakerTest : public QObject {
     TMakerFixture f;
     test::TTempDir dir;
     const QString picture = QString::fromStdString(dir.file("red.png"));
-    SavePicture(picture, 30, 20, RGBColor(255, 0, 0));
+    test::WriteSolidPicture(picture, 30, 20, RGBColor(255, 0, 0));
     QStringList paths;
     for (int i = 0; i < 12; ++i) paths << picture;
     paths << QString::fromStdString(dir.file("missing.png"));
@@ -368,7 +388,7 @@ class AlbumMakerTest : public QObject {
     TMakerFixture f;
     test::TTempDir dir;
     const QString picture = QString::fromStdString(dir.file("blue.png"));
-    SavePicture(picture, 40, 30, RGBColor(0, 0, 255));
+    test::WriteSolidPicture(picture, 40, 30, RGBColor(0, 0, 255));
     QStringList paths;
     for (int i = 0; i < 20; ++i) paths << picture;
     f.Add(paths);
@@ -398,7 +418,7 @@ class AlbumMakerTest : public QObject {
     QStringList paths;
     for (int i = 0; i < 3; ++i) {
       paths << QString::fromStdString(dir.file("p" + std::to_string(i) + ".png"));
-      SavePicture(paths.last(), 20, 20, RGBColor(0, 128, 0));
+      test::WriteSolidPicture(paths.last(), 20, 20, RGBColor(0, 128, 0));
     }
     f.Add(paths);
     QVERIFY(f.BuildAndWait("tbContactSheet"));

@@ -16,6 +16,7 @@
 #include "tests/support/metafile_test_builder.h"
 #include "tests/support/pdf_probe.h"
 #include "tests/support/test_files.h"
+#include "tools_test_files.h"
 
 using namespace lumora;
 using namespace lumora::albums;
@@ -23,14 +24,6 @@ using namespace lumora::albums;
 namespace {
 
 constexpr double kPixelsPerPoint = 600.0 / 72.0;
-
-void SavePicture(const QString& path, int w, int h, TColor color) {
-  TPixelGraphic picture;
-  picture.Allocate(w, h, 3);
-  picture.FillColor = color;
-  picture.Clear();
-  picture.SaveToFile(QFile::encodeName(path).toStdString());
-}
 
 std::unique_ptr<printing::TPreviewPrinter> LetterEngine() {
   auto engine = std::make_unique<printing::TPreviewPrinter>(std::make_shared<printing::TFixedPrintDevice>());
@@ -75,7 +68,7 @@ class AlbumPrintTest : public QObject {
     job.Setup.PrintFrames = true;
     for (const Picture& p : pictures) {
       const QString path = dir.filePath(QString::fromLatin1(p.name) + ".png");
-      SavePicture(path, p.w, p.h, RGBColor(p.color.red(), p.color.green(), p.color.blue()));
+      test::WriteSolidPicture(path, p.w, p.h, RGBColor(p.color.red(), p.color.green(), p.color.blue()));
       job.Entries.push_back({path.toStdString(), "", 0});
     }
     auto engine = LetterEngine();
@@ -162,7 +155,7 @@ class AlbumPrintTest : public QObject {
     const QString drawing = dir.filePath("drawing.wmf");
     test::WriteFileBytes(drawing.toStdString(), wmf);
     const QString photo = dir.filePath("photo.png");
-    SavePicture(photo, 60, 40, RGBColor(10, 200, 10));
+    test::WriteSolidPicture(photo, 60, 40, RGBColor(10, 200, 10));
     const QString fifo = dir.filePath("pipe.png");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "albums/album_maker.h"
 #include "browser/browser_texts.h"
 #include "browser/help_window.h"
 #include "browser/file_manager.h"
@@ -201,6 +202,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("editor") << QStringList{"LumoEditor1", "tbAcquire"} << "frmAcquire";
     QTest::newRow("EXIF data") << QStringList{"EXIFData1"} << "frmEXIF";
     QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
+    QTest::newRow("album maker") << QStringList{"AlbumMaker1", "tbPhotoAlbum"} << "fAlbum";
   }
   void toolWindowRowsOpenTheirWindows() {
     QFETCH(QStringList, commands);
@@ -212,6 +214,7 @@ class MainWindowTest : public QObject {
       if (window == "fSearch") return static_cast<QWidget*>(form->Tools.Find<TfSearch>());
       if (window == "frmAcquire") return static_cast<QWidget*>(form->Tools.Find<editor::TfrmAcquire>());
       if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
+      if (window == "fAlbum") return static_cast<QWidget*>(form->Tools.Find<albums::TfAlbum>());
       return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
     };
     QVERIFY(!made());
@@ -452,7 +455,7 @@ class MainWindowTest : public QObject {
     row("LumoMover1", "Tools1", "LumoMover", true, none);
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
-    row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
+    row("AlbumMaker1", "Tools1", "LumoAlbums", true, none);
     row("LumoConverter1", "Tools1", "LumoConverter", false, none);
     row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", false, none);
     row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", false, none);
@@ -563,7 +566,7 @@ class MainWindowTest : public QObject {
     row("LumoraBtn", "Run a Lumora", true, true);
     row("MoveButton", "LumoMover", false, true);
     row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false, true);
-    row("tbPhotoAlbum", "LumoAlbums", false);
+    row("tbPhotoAlbum", "LumoAlbums", false, true);
     row("ToolButton1", "LumoConverter", false);
     row("SearchButton", "Search Engine", false, true);
     row("tbThumbLumo", "Thumbnail Explorer", false);
