@@ -293,6 +293,7 @@ bool TfAlbum::OpenAlbumFile(const QString& path) {
   album_.FileName = Native(path);
   ApplyAlbumHeader(setup_, read.Album->Header);
   RefreshList();
+  if (read.EndedInsideEntry) ShowMessage(texts::kEndedInsideEntry);
   return true;
 }
 

@@ -24,6 +24,8 @@ inline const QString kErrorRotating = QStringLiteral("Error Rotating Image");
 inline const QString kClickFilenameFirst = QStringLiteral("You must click on a filename first");
 inline const QString kCantLoad = QStringLiteral("Can't load graphic file ");
 inline const QString kCannotSave = QStringLiteral("The album could not be saved as %1: %2");
+inline const QString kEndedInsideEntry =
+    QStringLiteral("The album file ends inside an entry; the entries before it were read.");
 inline const QString kCannotStoreSettings = QStringLiteral("The Frame Setup values could not be stored.");
 // One summary after a page build, instead of one box per entry.
 inline const QString kUnreadableSummary = QStringLiteral("%1 of the album's pictures could not be printed:");

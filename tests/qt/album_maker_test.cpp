@@ -311,6 +311,17 @@ class AlbumMakerTest : public QObject {
     QCOMPARE(f.maker->Album().Entries[0].QuarterTurns, 1);
     QCOMPARE(f.maker->ListView1->topLevelItem(1)->text(0), QStringLiteral("/p/b.jpg"));
 
+    // A file cut short keeps its complete entries and says so.
+    const QString cut = QString::fromStdString(dir.file("cut.alb"));
+    std::vector<std::uint8_t> bytes = test::ReadFileBytes(first.toStdString());
+    bytes.resize(bytes.size() - 4);
+    test::WriteFileBytes(cut.toStdString(), bytes);
+    f.messages.shown.clear();
+    QVERIFY(f.maker->OpenAlbumFile(cut));
+    QCOMPARE(f.maker->CountText(), QStringLiteral("1"));
+    QCOMPARE(f.messages.shown, QStringList{"The album file ends inside an entry; the entries before it were read."});
+    QVERIFY(f.maker->OpenAlbumFile(first));
+
     // A damaged file leaves the album as it was.
     const QString bad = QString::fromStdString(dir.file("bad.alb"));
     test::WriteFileBytes(bad.toStdString(), std::vector<std::uint8_t>(100, 'x'));
