@@ -141,7 +141,7 @@ void TfAlbum::BuildCommands() {
       {"&File", "", "-"},
       {"&File", "Close1", "Close", &TfAlbum::Close1Click},
       {"&Edit", "ClearAll1", "Clear All Entries", &TfAlbum::ClearAll1Click},
-      {"&Edit", "ImportAll1", "Import All Files", &TfAlbum::ImportAll1Click},
+      {"&Edit", "ImportAll1", "Import All Files", &TfAlbum::ImportAll1Click, Qt::CTRL | Qt::Key_I},
       {"&Edit", "FrameSetup1", "Frame Setup...", &TfAlbum::FrameSetup1Click},
       {"Popup", "ViewImage1", "View Image", &TfAlbum::ViewImage1Click},
       {"Popup", "ImageProperties1", "Image Properties", &TfAlbum::ImageProperties1Click},

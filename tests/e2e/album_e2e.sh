@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end run of the album maker under a virtual X server, as a user drives it:
 # `lumora a.jpg` lists a folder of four pictures, Tools > LumoAlbums opens "Lumora
-# LumoAlbum Maker", Edit > "Import All Files" takes the four, Insert captions the first
+# LumoAlbum Maker", Edit > "Import All Files" (Ctrl+I) takes the four, Insert captions the first
 # ("Beach at dawn", Enter), Ctrl+R turns the second a quarter clockwise, Ctrl+S saves the
 # album (the save dialog), Ctrl+N empties it, Ctrl+O opens the file again, and Ctrl+P
-# builds the pages and shows the print preview. The saved file must hold the caption and
+# builds the pages and shows the print preview (captions and frames on, as the stored
+# Frame Setup values say). The saved file must hold the caption and
 # the turn where the album file puts them. Screenshots of each step.
 # Usage: album_e2e.sh LUMORA_BINARY LUMORA_CLI SAMPLES_DIR [SHOT_DIR]   (run under xvfb-run)
 set -euo pipefail
@@ -45,7 +46,7 @@ keys() {
   local win=$1
   shift
   focus "$win"
-  for k in "$@"; do xdotool key --window "$win" "$k"; sleep 0.4; done
+  for k in "$@"; do xdotool key --window "$win" "$k"; sleep 0.7; done
 }
 
 # Frame Setup's stored values seed the maker: captions from the entries, under the pictures.
@@ -64,13 +65,14 @@ maker=$(xdotool search --name "^Lumora LumoAlbum Maker$" | head -1)
 xdotool windowsize "$maker" 640 420; xdotool windowmove "$maker" 300 120
 sleep 0.5
 
-# Edit > Import All Files (after Clear All Entries).
-keys "$maker" alt Right Down Down Return
+# Edit > Import All Files (Ctrl+I).
+keys "$maker" ctrl+i
 sleep 0.8
 # The first row: Insert opens its caption editor; Enter stores.
 keys "$maker" Home Insert
-xdotool type --delay 30 "Beach at dawn"; sleep 0.3
-xdotool key Return; sleep 0.4
+sleep 1
+xdotool type --window "$maker" --delay 60 "Beach at dawn"; sleep 0.5
+xdotool key --window "$maker" Return; sleep 0.7
 # The second row: a quarter turn clockwise.
 keys "$maker" Down ctrl+r
 shot albums-maker

@@ -21,6 +21,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
+#include "qt_screenshots.h"
 #include "tests/support/test_files.h"
 #include "tools_test_files.h"
 
@@ -119,6 +120,10 @@ class AlbumMakerTest : public QObject {
     QCOMPARE(dialog.CaptionGroup->checkedId(), int(TCaptionOption::Custom));
     QTest::keyClicks(dialog.CustomEdit, QStringLiteral("Our trip"));
     QCOMPARE(dialog.Setup().CustomCaption, std::string("Our trip"));
+    dialog.show();
+    test::CaptureScreen("albums-frame-setup-images.png");
+    dialog.PageControl1->setCurrentIndex(1);
+    test::CaptureScreen("albums-frame-setup-captions.png");
   }
 
   void frameSetupIsStoredInItsOrderWhenTheDialogCloses() {

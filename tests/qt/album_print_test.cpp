@@ -105,6 +105,40 @@ class AlbumPrintTest : public QObject {
     QCOMPARE(test::PdfWordBoxes(pdf, 2, "Page").size(), 1);
   }
 
+  void contactSheetIsALandscapePageOfNamedPictures() {
+    if (!test::HavePoppler())
+      QSKIP("poppler-utils (pdfinfo, pdftotext, pdftoppm) are not installed; scripts/install-deps.sh installs them");
+    QTemporaryDir dir;
+    TAlbumPrintJob job;
+    ApplyContactSheet(job.Setup);
+    job.Setup.PrintFrames = true;
+    for (int i = 0; i < 8; ++i) {
+      const QString path = dir.filePath(QStringLiteral("sheet%1.png").arg(i));
+      test::WriteSolidPicture(path, i % 2 ? 300 : 200, i % 2 ? 200 : 300, RGBColor(30 * i, 255 - 30 * i, 120));
+      job.Entries.push_back({path.toStdString(), "", 0});
+    }
+    auto engine = LetterEngine();
+    engine->Orientation = printing::TPrinterOrientation::poLandscape;
+    TAlbumPageBuild build(*engine, job);
+    build.RunToEnd();
+    QCOMPARE(engine->PageCount(), 1);
+    const QString pdf = dir.filePath("sheet.pdf");
+    QVERIFY(engine->SaveAsPdf(pdf));
+    QVERIFY(test::RunTool("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+792 x 612 pts")));
+    // Six columns of 900 x 650 pixels on the landscape sheet, names under each picture.
+    for (int i = 0; i < 8; ++i) {
+      const auto boxes = test::PdfWordBoxes(pdf, 1, QStringLiteral("sheet%1.png").arg(i));
+      QCOMPARE(boxes.size(), 1);
+      const int left = 600 + 900 * (i % 6), bottom = 600 + 650 * (i / 6 + 1);
+      QVERIFY(std::abs((boxes[0].xMin + boxes[0].xMax) / 2 * kPixelsPerPoint - (left + 450)) <= 6);
+      QVERIFY(boxes[0].yMax * kPixelsPerPoint <= bottom && boxes[0].yMin * kPixelsPerPoint >= bottom - 150);
+    }
+    const QImage page = test::PdfPageImage(pdf, 1, 100, dir.filePath("sheet"));
+    QVERIFY(!page.isNull());
+    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) page.save(shots + "/albums-contact-sheet.png");
+  }
+
   void embeddedCaptionLightensItsBandUnlessTransparent() {
     for (const bool transparent : {false, true}) {
       TPixelGraphic work;
