@@ -7,7 +7,12 @@
 #include <stdexcept>
 
 #include "albums/albums_texts.h"
+#include "imaging/codecs/metafile_format.h"
+#include "imaging/codecs/metafile_renderer.h"
+#include "imaging/core/codec_error.h"
+#include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/core/stream.h"
 #include "imaging/processing/bcg_filter.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/rotated_load.h"
@@ -22,6 +27,44 @@ bool IsMetafile(const std::string& path) {
   std::string ext(ExtensionOf(path));
   for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
   return ext == ".WMF";
+}
+
+// A metafile is played at the size it is printed (up to this many pixels along its longer
+// side), so its lines and text stay sharp instead of being a small picture enlarged.
+constexpr int kMetafileMaxSide = 3000;
+constexpr std::int64_t kMetafileMaxBytes = std::int64_t(64) << 20;
+
+TMetafile ReadEntryMetafile(const std::string& path) {
+  if (!MetafileRenderer()) throw std::runtime_error("no metafile player");
+  TFileStream file(path, TFileStream::OpenRead);  // a regular file only
+  if (file.Size() > kMetafileMaxBytes) throw std::runtime_error("metafile too large");
+  std::vector<std::uint8_t> bytes(std::size_t(std::max<std::int64_t>(0, file.Size())));
+  if (!bytes.empty() && !file.ReadExact(bytes.data(), bytes.size())) throw std::runtime_error("metafile cut short");
+  const TMetafileKind kind = IsEMFSignature(bytes) ? TMetafileKind::EMF : TMetafileKind::WMF;
+  if (kind == TMetafileKind::WMF && !IsWMFSignature(bytes)) throw std::runtime_error("not a metafile");
+  return ParseMetafile(bytes, kind, TCodecError::Of<EPGMetafileReader>(""));
+}
+
+// The picture rectangle in printer pixels, scaled down to kMetafileMaxSide when larger.
+TPixelSize MetafilePlaySize(const TCellRect& target) {
+  const int side = std::max(target.Width(), target.Height());
+  if (side <= kMetafileMaxSide) return {target.Width(), target.Height()};
+  return {std::max(1, int(std::int64_t(target.Width()) * kMetafileMaxSide / side)),
+          std::max(1, int(std::int64_t(target.Height()) * kMetafileMaxSide / side))};
+}
+
+void PrepareMetafileCell(const TAlbumEntry& entry, const TCellPlan& plan, TPreparedCell& out) {
+  const TMetafile metafile = ReadEntryMetafile(entry.FileName);
+  out.Loaded = true;
+  out.Picture = FittedPicture(out.Cell, plan.Setup.Border, metafile.widthPx, metafile.heightPx);
+  if (!out.Picture) return;
+  const TPixelSize size = MetafilePlaySize(*out.Picture);
+  TPixelGraphic work;
+  work.Allocate(size.Width, size.Height, 3);
+  work.FillColor = RGBColor(255, 255, 255);
+  work.Clear();
+  MetafileRenderer()(metafile, work);
+  out.Image = ToQImage(work);
 }
 
 // The band behind an embedded caption is lightened so the text stands out.
@@ -100,11 +143,12 @@ TPreparedCell PrepareCell(const TAlbumEntry& entry, const TCellRect& cell, const
   TPreparedCell out;
   out.Cell = cell;
   const TFrameSetup& setup = plan.Setup;
-  const bool metafile = IsMetafile(entry.FileName);
   try {
-    TAlbumEntry shown = entry;
-    if (metafile) shown.QuarterTurns = 0;
-    const auto picture = LoadEntryPicture(shown, plan.Upright);
+    if (IsMetafile(entry.FileName)) {
+      PrepareMetafileCell(entry, plan, out);
+      return out;
+    }
+    const auto picture = LoadEntryPicture(entry, plan.Upright);
     out.Loaded = true;
     out.Picture = FittedPicture(cell, setup.Border, picture->Width(), picture->Height());
     if (!out.Picture) return out;
@@ -114,16 +158,14 @@ TPreparedCell PrepareCell(const TAlbumEntry& entry, const TCellRect& cell, const
     work.StretchMode = PreciseResampling(setup.Quality) ? smPrecise : smFast;
     work.Allocate(size.Width, size.Height, 3);
     work.StretchFrom(*picture);
-    if (!metafile) {
-      const QString caption =
-          setup.CaptionOption == TCaptionOption::None
-              ? QString()
-              : QString::fromStdString(CaptionTextFor(
-                    setup, entry, plan.DateTime ? plan.DateTime : [](const std::string&) { return std::string(); }));
-      const bool embedded = setup.Placement == TCaptionPlacement::EmbeddedInImage;
-      if (!embedded) out.UnderCaption = caption;
-      DecorateWorkImage(work, embedded ? caption : QString(), setup, dpi, plan.PixelsPerInchX, plan.CaptionColor);
-    }
+    const QString caption =
+        setup.CaptionOption == TCaptionOption::None
+            ? QString()
+            : QString::fromStdString(CaptionTextFor(
+                  setup, entry, plan.DateTime ? plan.DateTime : [](const std::string&) { return std::string(); }));
+    const bool embedded = setup.Placement == TCaptionPlacement::EmbeddedInImage;
+    if (!embedded) out.UnderCaption = caption;
+    DecorateWorkImage(work, embedded ? caption : QString(), setup, dpi, plan.PixelsPerInchX, plan.CaptionColor);
     out.Image = ToQImage(work);
   } catch (const std::exception&) {
     out.Picture.reset();

@@ -44,8 +44,8 @@ struct TPreparedCell {
 // then turned by its quarter turns. Raises what loading raises; an empty picture too.
 std::unique_ptr<TPixelGraphic> LoadEntryPicture(const TAlbumEntry& entry, bool upright = true);
 
-// Makes cell `cell` of entry `entry` ready. Metafile entries are fitted and printed as
-// they are: no caption, no effect.
+// Makes cell `cell` of entry `entry` ready. Metafile entries are played by the metafile
+// player at the size they are printed, without caption, effect or turn.
 TPreparedCell PrepareCell(const TAlbumEntry& entry, const TCellRect& cell, const TCellPlan& plan);
 
 // The embedded caption and the border effect on a work image at `dpi` (exposed for tests).

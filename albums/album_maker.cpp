@@ -1,6 +1,7 @@
 #include "albums/album_maker.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -13,7 +14,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -134,7 +138,7 @@ void TfAlbum::BuildCommands() {
       {"&File", "Save1", "Save", &TfAlbum::Save1Click, QKeySequence::Save},
       {"&File", "SaveAs1", "Save as...", &TfAlbum::SaveAs1Click, QKeySequence::SaveAs},
       {"&File", "", "-"},
-      {"&File", "SelectPrinter1", "Select Printer..."},
+      {"&File", "SelectPrinter1", "Select Printer...", &TfAlbum::SelectPrinter1Click},
       {"&File", "PageSetup1", "Page Setup...", &TfAlbum::PageSetup1Click},
       {"&File", "Preview1", "Preview Current Album", &TfAlbum::Preview1Click, QKeySequence::Print},
       {"&File", "Print1", "Print Current Album", nullptr, {}, kAlways, ui::kHidden},
@@ -341,6 +345,32 @@ bool TfAlbum::SaveAlbumFile(const QString& path) {
 }
 
 void TfAlbum::PageSetup1Click() { PrintEngine().PageSetup(this); }
+
+namespace {
+
+// The system's print dialog used to choose a printer, its paper and orientation only.
+bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
+  QPrintDialog dialog(&printer, parent);
+  dialog.setOptions({});  // no page range, copies or file output
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(texts::kOK);  // nothing is printed here
+  return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace
+
+void TfAlbum::SelectPrinter1Click() {
+  printing::TPreviewPrinter& engine = PrintEngine();
+  QPrinter printer(QPrinter::HighResolution);
+  engine.Device().Configure(printer, engine.Orientation);
+  const bool chosen = RunPrinterSetup ? RunPrinterSetup(printer, this) : ChoosePrinter(printer, this);
+  if (!chosen) return;
+  const bool toPrinter = printer.outputFormat() == QPrinter::NativeFormat;
+  engine.Device().SelectPrinter(toPrinter ? printer.printerName() : QString(), printer.pageLayout().pageSize());
+  engine.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape
+                           ? printing::TPrinterOrientation::poLandscape
+                           : printing::TPrinterOrientation::poPortrait;
+}
 
 void TfAlbum::Close1Click() { hide(); }
 

@@ -14,6 +14,7 @@
 #include "ui/tool_window.h"
 
 class QAction;
+class QPrinter;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -83,6 +84,8 @@ class TfAlbum : public QMainWindow {
   std::function<QString(QWidget* parent, const QString& current)> AskSaveName;  // "" cancels
   std::function<void(TfAPrefs& dialog)> RunFrameSetup;                          // default: exec()
   std::function<void(printing::TPreviewPrinter& printer)> ShowPreview;          // default: the engine's
+  // Runs the printer choice on `printer` (set up as the engine's device); true for OK.
+  std::function<bool(QPrinter& printer, QWidget* parent)> RunPrinterSetup;
   void SetPrintEngine(std::unique_ptr<printing::TPreviewPrinter> engine);
   printing::TPreviewPrinter& PrintEngine();
   // The page build while one runs, else nullptr.

@@ -184,29 +184,50 @@ class AlbumPrintTest : public QObject {
 
   void metafileEntriesPrintWithoutCaptionsAndFifosFailAtOnce() {
     QTemporaryDir dir;
+    // One inch by half an inch, its left half a black rectangle.
     const test::metafile::TPlaceable placeable;
-    const auto wmf = test::metafile::Wmf(&placeable);
+    using test::metafile::WmfRecord;
+    const auto wmf = test::metafile::Wmf(&placeable,
+                                         {WmfRecord(0x02FA, {5, 0, 0, 0, 0}), WmfRecord(0x012D, {0}),  // no pen
+                                          WmfRecord(0x02FC, {0, 0xFFFF, 0xFF, 0}), WmfRecord(0x012D, {1}),
+                                          WmfRecord(0x041B, {720, 1440, 0, 0}),  // white page: the whole box
+                                          WmfRecord(0x02FC, {0, 0, 0, 0}), WmfRecord(0x012D, {2}),
+                                          WmfRecord(0x041B, {720, 720, 0, 0})},  // left half black
+                                         3);
     const QString drawing = dir.filePath("drawing.wmf");
     test::WriteFileBytes(drawing.toStdString(), wmf);
     const QString photo = dir.filePath("photo.png");
     test::WriteSolidPicture(photo, 60, 40, RGBColor(10, 200, 10));
+    const QString cut = dir.filePath("cut.wmf");  // ends inside the metafile's header
+    test::WriteFileBytes(cut.toStdString(), test::Bytes(wmf.begin(), wmf.begin() + 30));
     const QString fifo = dir.filePath("pipe.png");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     TAlbumPrintJob job;
     job.Setup.CaptionOption = TCaptionOption::FileName;
     job.Setup.BorderEffect = TBorderEffect::WhiteBorder;
-    job.Entries = {{drawing.toStdString(), "", 1}, {fifo.toStdString(), "", 0}, {photo.toStdString(), "", 0}};
+    job.Entries = {{drawing.toStdString(), "", 1},
+                   {fifo.toStdString(), "", 0},
+                   {photo.toStdString(), "", 0},
+                   {cut.toStdString(), "", 0}};
     auto engine = LetterEngine();
     TAlbumPageBuild build(*engine, job);
     build.RunToEnd();
-    QCOMPARE(build.Failures(), QStringList{"Can't load graphic file " + fifo});
+    QCOMPARE(build.Failures(), (QStringList{"Can't load graphic file " + fifo, "Can't load graphic file " + cut}));
     const printing::TPageRecording& page = engine->Page(0);
     QCOMPARE(TextCount(page, "drawing.wmf"), 0);
     QCOMPARE(TextCount(page, "photo.png"), 1);
-    int pictures = 0;
-    for (const auto& op : page.Ops()) pictures += std::holds_alternative<printing::TImageOp>(op);
-    QCOMPARE(pictures, 2);
+    QList<const printing::TImageOp*> pictures;
+    for (const auto& op : page.Ops())
+      if (const auto* image = std::get_if<printing::TImageOp>(&op)) pictures << image;
+    QCOMPARE(pictures.size(), 2);
+    // The drawing is played at the size it is printed (the 2:1 picture in a 1950 x 1800
+    // cell inside a border of 100), not its 96 x 48 screen size enlarged.
+    const printing::TImageOp& drawn = *pictures.front();
+    QCOMPARE(drawn.target, QRect(700, 600 + (1800 - 875) / 2, 1750, 875));
+    QCOMPARE(drawn.image.size(), QSize(1750, 875));
+    QCOMPARE(QColor(drawn.image.pixel(400, 437)), QColor(Qt::black));
+    QCOMPARE(QColor(drawn.image.pixel(1300, 437)), QColor(Qt::white));
   }
 };
 
