@@ -2,7 +2,7 @@
 # End-to-end run of the album maker under a virtual X server, as a user drives it:
 # `lumora a.jpg` lists a folder of four pictures, Tools > LumoAlbums opens "Lumora
 # LumoAlbum Maker", Edit > "Import All Files" (Ctrl+I) takes the four, Insert captions the first
-# ("Beach at dawn", Enter), Ctrl+R turns the second a quarter clockwise, Ctrl+S saves the
+# ("Beach at dawn", keypad Enter), Ctrl+R turns the second a quarter clockwise, Ctrl+S saves the
 # album (the save dialog), Ctrl+N empties it, Ctrl+O opens the file again, and Ctrl+P
 # builds the pages and shows the print preview (captions and frames on, as the stored
 # Frame Setup values say). The saved file must hold the caption and
@@ -72,7 +72,9 @@ sleep 0.8
 keys "$maker" Home Insert
 sleep 1
 xdotool type --window "$maker" --delay 60 "Beach at dawn"; sleep 0.5
-xdotool key --window "$maker" Return; sleep 0.7
+# Enter on the keypad: right after xdotool types, its Return key is now and then lost
+# (xdotool remaps keys to type them), a keypad Enter always arrives.
+xdotool key --window "$maker" KP_Enter; sleep 0.7
 # The second row: a quarter turn clockwise.
 keys "$maker" Down ctrl+r
 shot albums-maker
@@ -82,7 +84,7 @@ keys "$maker" ctrl+s
 wait_for 'xdotool search --name "^Lumora Save Album$" >/dev/null 2>&1' || fail "no save dialog"
 shot albums-save-dialog
 # It starts in the home folder (a short name types safely past the dialog's completer).
-xdotool key ctrl+a; xdotool type --delay 40 "trip.alb"; sleep 0.3; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 40 "trip.alb"; sleep 0.3; xdotool key KP_Enter
 wait_for '[ -s "$HOME/trip.alb" ]' || fail "the album was not saved"
 
 # The file: a 67-byte header, "7.80" in the version block, then one line per entry,
@@ -105,7 +107,7 @@ shot albums-new
 keys "$maker" ctrl+o
 wait_for 'xdotool search --name "^Lumora Open Album$" >/dev/null 2>&1' || fail "no open dialog"
 # It starts in the home folder, where the album was saved.
-xdotool key ctrl+a; xdotool type --delay 40 "trip.alb"; sleep 0.3; xdotool key Return
+xdotool key ctrl+a; xdotool type --delay 40 "trip.alb"; sleep 0.3; xdotool key KP_Enter
 sleep 1.5
 shot albums-reopened
 
