@@ -29,19 +29,8 @@ mkdir -p "$pics" "$shots" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 "$cli" convert "$samples/sample-photo.jpg" "$pics/c_photo.jpg"
 "$cli" convert "$samples/palette_8bit.bmp" "$pics/d_palette.png"
 
-fail() { echo "FAIL: $*"; import -window root "$shots/failure.png" || true; exit 1; }
-wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
-shot() { sleep 0.7; import -window root "$shots/$1.png" || echo "(no screenshot $1)"; }
+source "$(dirname "$0")/x_session.sh"
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
-# Without a window manager nobody moves the focus: each step focuses its window first.
-focus() {
-  for _ in $(seq 50); do
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && break
-    sleep 0.2
-  done
-  sleep 0.3
-}
 keys() {
   local win=$1
   shift
