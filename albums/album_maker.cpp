@@ -351,7 +351,8 @@ namespace {
 // The system's print dialog used to choose a printer, its paper and orientation only.
 bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
   QPrintDialog dialog(&printer, parent);
-  dialog.setOptions({});  // no page range, copies or file output
+  // No page range or copies; the PDF sheet stays a choice where no printer is installed.
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile);
   if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
     if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(texts::kOK);  // nothing is printed here
   return dialog.exec() == QDialog::Accepted;
