@@ -281,6 +281,7 @@ ui::TToolInputs TForm1::ToolInputs() {
   ui::TToolInputs inputs;
   inputs.Folder = SLV1->ListedFolder();
   for (const QString& name : SLV1->SelectedNames()) inputs.SelectedFiles << SLV1->PathOf(name);
+  for (int row = 0; row < SLV1->Count(); ++row) inputs.ListedFiles << SLV1->NameAt(row);
   inputs.CurrentFile = CurrentFile;
   inputs.Settings = &platform::SettingsStore();
   inputs.Messages = &platform::MessageBoxes();

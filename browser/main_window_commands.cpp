@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "albums/album_maker.h"
 #include "browser/about_window.h"
 #include "browser/browser_texts.h"
 #include "browser/file_manager.h"
@@ -87,7 +88,7 @@ const TRow kCommands[] = {
     {"Tools", "LumoMover1", "LumoMover", &OpenTool<TfSelectFiles>},
     {"Tools", "LumoSearch1", "LumoSearch", &OpenTool<TfSearch>},
     {"Tools", "LumoEditor1", "LumoEditor", &OpenTool<editor::TfrmAcquire>},
-    {"Tools", "AlbumMaker1", "LumoAlbums"},
+    {"Tools", "AlbumMaker1", "LumoAlbums", &OpenTool<albums::TfAlbum>},
     {"Tools", "LumoConverter1", "LumoConverter", &OpenTool<tools::TfrmConvert>},
     {"Tools", "ThumbnailExplorer1", "Thumbnail Explorer", &OpenThumbnailExplorer},
     {"Tools", "ThumbLumoCreator1", "ThumbLumo Creator", &OpenTool<thumbnails::TfrmThumbEdit>},
@@ -142,7 +143,7 @@ const TRow kCommands[] = {
     {"Tool", "MoveButton", "LumoMover", &OpenTool<TfSelectFiles>, {}, kAlways, 0, S::SP_FileDialogToParent},
     {"Tool", "tbAcquire", "Image Editor / Acquire Images from Twain Device", &OpenTool<editor::TfrmAcquire>,
      {}, kAlways, 0, S::SP_DesktopIcon},
-    {"Tool", "tbPhotoAlbum", "LumoAlbums", nullptr, {}, kAlways, 0, S::SP_FileDialogContentsView},
+    {"Tool", "tbPhotoAlbum", "LumoAlbums", &OpenTool<albums::TfAlbum>, {}, kAlways, 0, S::SP_FileDialogContentsView},
     {"Tool", "ToolButton1", "LumoConverter", &OpenTool<tools::TfrmConvert>, {}, kAlways, 0, S::SP_BrowserReload},
     {"Tool", "SearchButton", "Search Engine", &OpenTool<TfSearch>, {}, kAlways, 0, S::SP_FileDialogInfoView},
     {"Tool", "tbThumbLumo", "Thumbnail Explorer", &OpenThumbnailExplorer, {}, kAlways, 0,

@@ -50,14 +50,27 @@ TDeviceMetrics TSystemPrintDevice::Metrics(TPrinterOrientation orientation) {
   return *cached;
 }
 
+void TSystemPrintDevice::SelectPrinter(const QString& name, const QPageSize& paper) {
+  printerName_ = name;
+  paper_ = paper;
+  Refresh();
+}
+
 void TSystemPrintDevice::Configure(QPrinter& printer, TPrinterOrientation orientation) {
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  QPrinterInfo info = printerName_.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(printerName_);
+  if (info.isNull()) info = QPrinterInfo::defaultPrinter();  // a chosen printer that has gone away
   if (info.isNull() || QPrinterInfo::availablePrinters().isEmpty()) {
     // No printer: the virtual 600-dpi PDF sheet.
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(600);
     printer.setPageSize(QPageSize(LocaleIsMetric() ? QPageSize::A4 : QPageSize::Letter));
+  } else {
+    printer.setPrinterName(info.printerName());
+    // QPrinter keeps the paper it started with (A4) where the printer has it too; the
+    // printer's own paper is what its user loaded.
+    if (info.defaultPageSize().isValid()) printer.setPageSize(info.defaultPageSize());
   }
+  if (paper_.isValid()) printer.setPageSize(paper_);
   printer.setFullPage(true);
   printer.setPageOrientation(QtOrientation(orientation));
 }

@@ -54,6 +54,7 @@ class TBrowserLink {
 struct TToolInputs {
   QString Folder;             // the folder the main list shows, or ""
   QStringList SelectedFiles;  // full paths, in list order
+  QStringList ListedFiles;    // the names the main list shows, in list order
   QString CurrentFile;        // the file the preview pane shows, or ""
   platform::TSettingsStore* Settings = nullptr;
   platform::TMessageBoxes* Messages = nullptr;

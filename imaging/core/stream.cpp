@@ -1,5 +1,9 @@
 #include "imaging/core/stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -44,12 +48,43 @@ int64_t TMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
   return pos_;
 }
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
-  file_ = std::fopen(path.c_str(), mode == OpenRead ? "rb" : "wb");
-  if (!file_) {
-    throw EStreamError((mode == OpenRead ? "Cannot open file \"" : "Cannot create file \"") + path +
-                       "\". " + std::strerror(errno));
+namespace {
+
+// A regular file opened for reading, or nullptr with the reason. A FIFO or a device
+// named like a picture (a list or an album may name anything) would block or never end,
+// so it is refused; the open does not wait for a FIFO's writer.
+std::FILE* OpenRegularFileForReading(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return nullptr;
   }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    reason = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    reason = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
+  std::string reason;
+  if (mode == OpenRead) {
+    file_ = OpenRegularFileForReading(path, reason);
+  } else {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) reason = std::strerror(errno);
+  }
+  if (!file_) throw EStreamError((mode == OpenRead ? "Cannot open file \"" : "Cannot create file \"") + path + "\". " + reason);
   if (mode == OpenRead) readSize_ = Size();
 }
 

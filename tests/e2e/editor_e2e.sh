@@ -31,10 +31,7 @@ mkdir -p "$pics" "$shots"
 # A detailed picture (the test chart) as a JPEG: every crop offset gives other pixels.
 "$cli" convert "$samples/testchart_24bit.bmp" "$pics/chart.jpg"
 
-fail() { echo "FAIL: $*"; import -window root "$shots/failure.png" || true; exit 1; }
-# Generous: a loaded machine may take many seconds to start a Qt program.
-wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
-shot() { sleep 0.5; import -window root "$shots/$1.png" || echo "(no screenshot $1)"; }
+source "$(dirname "$0")/x_session.sh"
 # A command that fails without a message of ours says where it was.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
@@ -56,14 +53,7 @@ shot editor_opened
 # first item and moves down, Right opens a submenu on its first item.
 # Without a window manager nobody gives the focus back when a dialog closes: each step
 # focuses the editor first.
-focus_editor() {
-  for _ in $(seq 50); do
-    xdotool windowfocus --sync "$ed" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$ed" ] && break
-    sleep 0.2
-  done
-  sleep 0.3
-}
+focus_editor() { focus "$ed"; }
 menu() {
   focus_editor
   xdotool key --window "$ed" alt; sleep 0.4

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "albums/album_maker.h"
 #include "browser/browser_texts.h"
 #include "browser/help_window.h"
 #include "browser/file_manager.h"
@@ -206,6 +207,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
     QTest::newRow("thumbnail explorer") << QStringList{"ThumbnailExplorer1", "tbThumbLumo"} << "frmThumbnails";
     QTest::newRow("sheet creator") << QStringList{"ThumbLumoCreator1", "ToolButton5"} << "frmThumbEdit";
+    QTest::newRow("album maker") << QStringList{"AlbumMaker1", "tbPhotoAlbum"} << "fAlbum";
   }
   void toolWindowRowsOpenTheirWindows() {
     QFETCH(QStringList, commands);
@@ -219,6 +221,7 @@ class MainWindowTest : public QObject {
       if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
       if (window == "frmThumbnails") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbnails>());
       if (window == "frmThumbEdit") return static_cast<QWidget*>(form->Tools.Find<thumbnails::TfrmThumbEdit>());
+      if (window == "fAlbum") return static_cast<QWidget*>(form->Tools.Find<albums::TfAlbum>());
       return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
     };
     QVERIFY(!made());
@@ -459,7 +462,7 @@ class MainWindowTest : public QObject {
     row("LumoMover1", "Tools1", "LumoMover", true, none);
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
-    row("AlbumMaker1", "Tools1", "LumoAlbums", false, none);
+    row("AlbumMaker1", "Tools1", "LumoAlbums", true, none);
     row("LumoConverter1", "Tools1", "LumoConverter", true, none);
     row("ThumbnailExplorer1", "Tools1", "Thumbnail Explorer", true, none);
     row("ThumbLumoCreator1", "Tools1", "ThumbLumo Creator", true, none);
@@ -570,7 +573,7 @@ class MainWindowTest : public QObject {
     row("LumoraBtn", "Run a Lumora", true, true);
     row("MoveButton", "LumoMover", false, true);
     row("tbAcquire", "Image Editor / Acquire Images from Twain Device", false, true);
-    row("tbPhotoAlbum", "LumoAlbums", false);
+    row("tbPhotoAlbum", "LumoAlbums", false, true);
     row("ToolButton1", "LumoConverter", false, true);
     row("SearchButton", "Search Engine", false, true);
     row("tbThumbLumo", "Thumbnail Explorer", false, true);

@@ -22,6 +22,15 @@ inline std::unique_ptr<TPixelGraphic> TwoColorPicture(int width, int height) {
   return picture;
 }
 
+// A `width` x `height` picture of one colour, written in the format of the path's extension.
+inline void WriteSolidPicture(const QString& path, int width, int height, TColor color) {
+  TPixelGraphic picture;
+  picture.Allocate(width, height, 3);
+  picture.FillColor = color;
+  picture.Clear();
+  picture.SaveToFile(QFile::encodeName(path).toStdString());
+}
+
 // A JPEG file whose EXIF block (right after the start of image) names the camera.
 inline void WriteExifJpeg(const QString& path, exif::TByteOrder order, const std::string& make,
                           const std::string& dateTime = "2001:05:12 14:03:22") {
