@@ -10,7 +10,7 @@
 #include "albums/album_cell.h"
 #include "albums/album_pages.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/widgets/metafile_player.h"
+#include "imaging/metafile/metafile_player.h"
 #include "imaging/widgets/pg_draw.h"
 #include "printing/preview_printer.h"
 #include "tests/support/metafile_test_builder.h"
