@@ -146,6 +146,14 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // the list follows when they are all done.
   void DropFiles(const QList<QUrl>& urls, bool move);
 
+  // Bookmarks, preferences and the clipboard (main_window_desktop.cpp).
+  void LoadBookmarks();
+  void AddBookmark1Click();
+  void EditBookmarks1Click();
+  void BookmarkItemClick(const QString& folder);
+  void SetPreferences1Click();
+  void Copy1Click();
+
   void NextImageButtonClick();
   void PreviousImageButtonClick();
   void LumoraBtnClick();
@@ -189,6 +197,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ApplyPaneColor();
   QSize ShownContentSize() const;
   QWidget* ControlFor(const QString& type) const;
+  QMenu* BookmarksMenu() const;
+  void AddBookmarkItem(const QString& folder);
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();
   TListScope ListScope();

@@ -60,17 +60,17 @@ const TRow kCommands[] = {
     {"File", "Print1", "Print Folder Listing", &TForm1::Print1Click},
     {"File", "PrintImage1", "Print Image", &TForm1::PrintImage1Click},
     {"File", "", "-"},
-    {"File", "SetPreferences1", "Set Preferences..."},
+    {"File", "SetPreferences1", "Set Preferences...", &TForm1::SetPreferences1Click},
     {"File", "SetColor1", "Set Color...", &TForm1::SetColorClick},
     {"File", "", "-"},
     {"File", "Quit1", "Quit", &Quit},
 
-    {"Edit", "Copy1", "Copy to clipboard"},
+    {"Edit", "Copy1", "Copy to clipboard", &TForm1::Copy1Click},
     {"Edit", "OpenLumoraEditor1", "Open Lumora Editor", &TForm1::EditFileinLumora1Click},
     {"Edit", "OpenExternalEditor1", "Open External Editor"},
 
-    {"Bookmarks", "AddBookmark1", "Add Bookmark"},
-    {"Bookmarks", "EditBookmarks1", "Edit Bookmarks..."},
+    {"Bookmarks", "AddBookmark1", "Add Bookmark", &TForm1::AddBookmark1Click},
+    {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", &TForm1::EditBookmarks1Click},
     {"Bookmarks", "", "-"},
 
     {"Tools", "LumoMover1", "LumoMover", &OpenTool<TfSelectFiles>},

@@ -2,7 +2,6 @@
 // The bookmark file "bookmrks.dat": plain text, one folder per line, in menu order, no
 // header. Lines end in CR LF (as written) or LF (as edited by hand); both read the same.
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +20,5 @@ std::string SerializeBookmarks(const std::vector<std::string>& lines);
 
 // Whether a folder can be stored as one line (no line break, no NUL).
 bool IsStorableBookmark(std::string_view folder);
-
-// The index of the first line equal to `folder` without regard to ASCII letter case.
-std::optional<std::size_t> FindBookmarkIgnoringCase(const std::vector<std::string>& lines, std::string_view folder);
 
 }  // namespace lumora::bookmarks

@@ -12,7 +12,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto lines = ParseBookmarks(text);
   if (ParseBookmarks(SerializeBookmarks(lines)) != lines) std::abort();
-  if (!lines.empty() && FindBookmarkIgnoringCase(lines, lines.back()).value_or(lines.size()) >= lines.size())
-    std::abort();
   return 0;
 }

@@ -46,14 +46,6 @@ TEST(BookmarkFile, WritesCrLfAndReadsBackTheSame) {
   EXPECT_EQ(ParseBookmarks(text), lines);
 }
 
-TEST(BookmarkFile, DuplicatesAreFoundInAnyLetterCase) {
-  const std::vector<std::string> lines = {"/home/Pics", "/mnt/Photos", "/mnt/photos"};
-  EXPECT_EQ(FindBookmarkIgnoringCase(lines, "/MNT/PHOTOS"), 1u);
-  EXPECT_EQ(FindBookmarkIgnoringCase(lines, "/home/pics"), 0u);
-  EXPECT_FALSE(FindBookmarkIgnoringCase(lines, "/home/pic").has_value());
-  EXPECT_FALSE(FindBookmarkIgnoringCase({}, "/a").has_value());
-}
-
 TEST(BookmarkFile, OnlyOneLineFoldersAreStorable) {
   EXPECT_TRUE(IsStorableBookmark("/home/a b;$(x)\"'"));
   EXPECT_FALSE(IsStorableBookmark("/a\nb"));

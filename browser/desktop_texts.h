@@ -1,0 +1,32 @@
+#pragma once
+// The texts of the bookmarks, the preferences and the desktop commands of the main window.
+#include <QString>
+
+namespace lumora::browser::texts {
+
+inline const QString kAlreadyBookmarked = QStringLiteral(" is already bookmarked!");
+inline const QString kCannotWriteBookmarks = QStringLiteral("Cannot write the bookmarks to ");
+inline const QString kEditBookmarks = QStringLiteral("Edit Bookmarks");
+inline const QString kUp = QStringLiteral("Up");
+inline const QString kDown = QStringLiteral("Down");
+inline const QString kDelete = QStringLiteral("Delete");
+
+inline const QString kPreferences = QStringLiteral("Preferences");
+inline const QString kEditors = QStringLiteral("Editors");
+inline const QString kDeletions = QStringLiteral("Deletions");
+inline const QString kDeletingAFileWill = QStringLiteral("Deleting a file will");
+inline const QString kMoveToRecycleBin = QStringLiteral("Move it to the ReCycle Bin");
+inline const QString kDeletePermanently = QStringLiteral("Permanently delete it from your disk (can not be restored)");
+inline const QString kConfirmBeforeDeleting = QStringLiteral("Confirm Before Deleting Files");
+inline const QString kAssociate = QStringLiteral("Associate");
+inline const QString kLocate = QStringLiteral("Locate");
+inline const QString kShowUpright = QStringLiteral("Show pictures upright (as the camera held them)");
+inline const QString kCannotWriteSettings = QStringLiteral("Cannot write the settings to ");
+
+inline const QString kNeedBitmap = QStringLiteral(
+    "I need a BMP (bitmap) file to set the wallpaper. Can I create a new bitmap file and store it in the current "
+    "directory to proceed?");
+inline const QString kWallpaperNotSupported = QStringLiteral("Setting the wallpaper is not supported on this desktop");
+inline const QString kCannotSetWallpaper = QStringLiteral("Cannot set the wallpaper: ");
+
+}  // namespace lumora::browser::texts

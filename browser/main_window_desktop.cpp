@@ -1,0 +1,118 @@
+// The main window's bookmarks, preferences and clipboard commands.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "browser/bookmark_editor.h"
+#include "browser/browser_texts.h"
+#include "browser/desktop_texts.h"
+#include "browser/main_window.h"
+#include "browser/preferences_dialog.h"
+#include "browser/show_rules.h"
+#include "imaging/widgets/gif_image.h"
+#include "imaging/widgets/pg_clipboard.h"
+#include "imaging/widgets/pg_image.h"
+#include "platform/bookmarks.h"
+#include "platform/message_box.h"
+#include "ui/folder_tree.h"
+#include "ui/picture_control.h"
+
+namespace lumora::browser {
+namespace {
+
+// The commands at the top of the Bookmarks menu, before the bookmark items.
+constexpr int kFixedBookmarkItems = 3;
+
+// A menu caption showing `text` literally: "&" is no mnemonic there.
+QString LiteralCaption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+}  // namespace
+
+QMenu* TForm1::BookmarksMenu() const { return menuBar()->findChild<QMenu*>(QStringLiteral("Bookmarks1")); }
+
+void TForm1::LoadBookmarks() {
+  QMenu* menu = BookmarksMenu();
+  if (!menu) return;
+  const QList<QAction*> items = menu->actions();
+  for (int i = kFixedBookmarkItems; i < items.size(); ++i) {
+    menu->removeAction(items[i]);
+    delete items[i];
+  }
+  BookmarkList = platform::ReadBookmarks().value_or(QStringList());
+  for (const QString& folder : BookmarkList) AddBookmarkItem(folder);
+}
+
+void TForm1::AddBookmarkItem(const QString& folder) {
+  QMenu* menu = BookmarksMenu();
+  if (!menu) return;
+  QAction* item = menu->addAction(LiteralCaption(folder));
+  item->setData(folder);
+  connect(item, &QAction::triggered, this, [this, item] { BookmarkItemClick(item->data().toString()); });
+}
+
+void TForm1::BookmarkItemClick(const QString& folder) {
+  // An empty line of a hand-edited file makes an empty item; it names no folder.
+  if (folder.isEmpty()) return;
+  if (!STV1->SelectPath(folder)) platform::ShowError(texts::kNoSuchFileOrFolder + folder, this);
+}
+
+void TForm1::AddBookmark1Click() {
+  const QString folder = STV1->CurrentPath();
+  if (folder.isEmpty()) return;
+  BookmarkList = platform::ReadBookmarks().value_or(QStringList());
+  if (platform::FindBookmark(BookmarkList, folder) >= 0) {
+    platform::ShowMessage(folder + texts::kAlreadyBookmarked, this);
+    return;
+  }
+  QStringList folders = BookmarkList;
+  folders << folder;
+  if (!platform::WriteBookmarks(folders)) {
+    platform::ShowError(texts::kCannotWriteBookmarks + platform::BookmarkFilePath(), this);
+    return;
+  }
+  BookmarkList = folders;
+  AddBookmarkItem(folder);
+}
+
+void TForm1::EditBookmarks1Click() {
+  TfBMEdit editor(this);
+  editor.FormShow(platform::ReadBookmarks().value_or(QStringList()));
+  if (editor.exec() != QDialog::Accepted) return;
+  if (!platform::WriteBookmarks(editor.Folders())) {
+    platform::ShowError(texts::kCannotWriteBookmarks + platform::BookmarkFilePath(), this);
+    return;
+  }
+  LoadBookmarks();
+}
+
+void TForm1::SetPreferences1Click() {
+  TfPrefs prefs(this);
+  prefs.FormShow();
+  if (prefs.exec() != QDialog::Accepted) return;
+  DeletionMode = prefs.DeletionMode();
+  ConfirmDeletions = prefs.ConfirmDeletions();
+  BuildFileMasks();
+  RelistFolder();
+}
+
+void TForm1::Copy1Click() {
+  QImage picture;
+  switch (DisplayKindFor(ShownType)) {
+    case TDisplayKind::AnimatedGif: picture = GIFImage1->FirstFrameBitmap(); break;
+    case TDisplayKind::Picture: picture = Image1->Picture(); break;
+    case TDisplayKind::Viewer:
+      // The viewer is empty when the shown file failed to load.
+      if (const TPixelGraphic* image = PGImage1->PeekPixelGraphic(); image && !image->GetEmpty()) {
+        CopyToClipboard(*image);
+        return;
+      }
+      break;
+    case TDisplayKind::Video: break;
+  }
+  if (picture.isNull()) return;  // nothing is shown
+  QGuiApplication::clipboard()->setImage(picture);
+}
+
+}  // namespace lumora::browser
