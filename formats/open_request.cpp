@@ -19,7 +19,8 @@ std::string_view Trim(std::string_view text) {
 bool IsWholeOpenMacro(std::string_view macro) {
   if (macro.size() < kWholeStart.size() + kWholeEnd.size()) return false;
   if (!macro.starts_with(kWholeStart) || !macro.ends_with(kWholeEnd)) return false;
-  return macro.substr(0, macro.size() - 1).find("\")][") == std::string_view::npos;
+  // The search starts after the opening quote, which a name beginning with ")][" follows.
+  return macro.substr(0, macro.size() - 1).find("\")][", kWholeStart.size()) == std::string_view::npos;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OpenRequestPath,
                          testing::Values("/home/u/a.jpg", "/home/u/with space.png", "/tmp/-rf.jpg",
                                          "/tmp/$(touch x);rm.jpg", "/tmp/\"quoted\".jpg", "/tmp/a\")]x.jpg",
                                          "/tmp/][brackets][.jpg", "/tmp/ends with quote\"", "/tmp/ä ö.jpg",
-                                         "/tmp/tab\there.jpg", " /lead and trail space "));
+                                         "/tmp/tab\there.jpg", " /lead and trail space ", ")][", ")][x.jpg"));
 
 TEST(OpenRequest, RefusesNamesThatCannotTravelAsOneMacro) {
   EXPECT_FALSE(OpenRequest("/a\nb.jpg").has_value());

@@ -441,14 +441,14 @@ class MainWindowTest : public QObject {
     row("PageSetup1", "File1", "Page Setup...", true, none);
     row("Print1", "File1", "Print Folder Listing", true, none);
     row("PrintImage1", "File1", "Print Image", true, none);
-    row("SetPreferences1", "File1", "Set Preferences...", false, none);
+    row("SetPreferences1", "File1", "Set Preferences...", true, none);
     row("SetColor1", "File1", "Set Color...", true, none);
     row("Quit1", "File1", "Quit", true, none);
-    row("Copy1", "Edit1", "Copy to clipboard", false, none);
+    row("Copy1", "Edit1", "Copy to clipboard", false, none);  // hidden until a picture shows
     row("OpenLumoraEditor1", "Edit1", "Open Lumora Editor", true, none);
     row("OpenExternalEditor1", "Edit1", "Open External Editor", false, none);
-    row("AddBookmark1", "Bookmarks1", "Add Bookmark", false, none);
-    row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", false, none);
+    row("AddBookmark1", "Bookmarks1", "Add Bookmark", true, none);
+    row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", true, none);
     row("LumoMover1", "Tools1", "LumoMover", true, none);
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
