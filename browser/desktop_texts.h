@@ -23,6 +23,12 @@ inline const QString kLocate = QStringLiteral("Locate");
 inline const QString kShowUpright = QStringLiteral("Show pictures upright (as the camera held them)");
 inline const QString kCannotWriteSettings = QStringLiteral("Cannot write the settings to ");
 
+inline const QString kFileTypeOf = QStringLiteral("File type of ");
+inline const QString kNotSupported = QStringLiteral(" not supported");
+inline const QString kSelectEditorBefore = QStringLiteral("You need to select a ");
+inline const QString kSelectEditorAfter = QStringLiteral(" editor under File/Set Preferences...");
+inline const QString kCannotStart = QStringLiteral("Cannot start ");
+
 inline const QString kNeedBitmap = QStringLiteral(
     "I need a BMP (bitmap) file to set the wallpaper. Can I create a new bitmap file and store it in the current "
     "directory to proceed?");

@@ -152,6 +152,9 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void EditBookmarks1Click();
   void BookmarkItemClick(const QString& folder);
   void SetPreferences1Click();
+  // The selected file into the editor stored for its type, or the desktop's handler.
+  void EditFile1Click();
+  void OpenWithDefaultApplication1Click();
   void Copy1Click();
 
   void NextImageButtonClick();
@@ -198,6 +201,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QSize ShownContentSize() const;
   QWidget* ControlFor(const QString& type) const;
   QMenu* BookmarksMenu() const;
+  QString SelectedFilePath() const;
   void AddBookmarkItem(const QString& folder);
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();

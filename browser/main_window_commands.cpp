@@ -49,7 +49,9 @@ using TRow = ui::TCommand<TForm1>;
 const TRow kCommands[] = {
     {"File", "Movefilestoselecteddirectory1", "Move files...", &OpenTool<TfSelectFiles>},
     {"File/Edit File", "EditFileinLumora1", "In Lumora", &TForm1::EditFileinLumora1Click, Qt::Key_F8},
-    {"File/Edit File", "EditFile1", "In External Editor"},
+    {"File/Edit File", "EditFile1", "In External Editor", &TForm1::EditFile1Click},
+    {"File/Edit File", "OpenWithDefaultApplication1", "Open with the default application",
+     &TForm1::OpenWithDefaultApplication1Click},
     {"File", "RenameFile1", "Rename File...", &TForm1::RenameFile1Click, Qt::Key_F2},
     {"File", "DeleteFile1", "Delete File", &TForm1::DeleteFile1Click, Qt::Key_Delete},
     {"File", "FileAttributes1", "File Attributes...", &TForm1::FileAttributes1Click},
@@ -67,7 +69,7 @@ const TRow kCommands[] = {
 
     {"Edit", "Copy1", "Copy to clipboard", &TForm1::Copy1Click},
     {"Edit", "OpenLumoraEditor1", "Open Lumora Editor", &TForm1::EditFileinLumora1Click},
-    {"Edit", "OpenExternalEditor1", "Open External Editor"},
+    {"Edit", "OpenExternalEditor1", "Open External Editor", &TForm1::EditFile1Click},
 
     {"Bookmarks", "AddBookmark1", "Add Bookmark", &TForm1::AddBookmark1Click},
     {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", &TForm1::EditBookmarks1Click},
@@ -92,7 +94,9 @@ const TRow kCommands[] = {
     {"Help", "About1", "About Lumora", &About},
 
     {"Popup", "EditwithLumora1", "Edit with Lumora...", &TForm1::EditFileinLumora1Click, {}, kExactlyOne},
-    {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", nullptr, {}, kExactlyOne},
+    {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", &TForm1::EditFile1Click, {}, kExactlyOne},
+    {"Popup", "OpenWithDefaultApplication2", "Open with the default application",
+     &TForm1::OpenWithDefaultApplication1Click, {}, kExactlyOne},
     {"Popup", "ConvertwithLumoConverter1", "Convert with LumoConverter...", nullptr, {}, kExactlyOne},
     {"Popup", "", "-"},
     {"Popup", "RenameFile2", "Rename File (F2)", &TForm1::RenameFile1Click, {}, kExactlyOne},

@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUrl>
 
 #include "browser/bookmark_editor.h"
 #include "browser/browser_texts.h"
 #include "browser/desktop_texts.h"
+#include "browser/external_editor.h"
 #include "browser/main_window.h"
 #include "browser/preferences_dialog.h"
 #include "browser/show_rules.h"
@@ -15,7 +17,11 @@
 #include "imaging/widgets/pg_clipboard.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/bookmarks.h"
+#include "platform/desktop.h"
+#include "platform/launcher.h"
 #include "platform/message_box.h"
+#include "platform/settings.h"
+#include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/picture_control.h"
 
@@ -95,6 +101,35 @@ void TForm1::SetPreferences1Click() {
   ConfirmDeletions = prefs.ConfirmDeletions();
   BuildFileMasks();
   RelistFolder();
+}
+
+QString TForm1::SelectedFilePath() const {
+  return SLV1->SelectedCount() == 1 ? SLV1->PathOf(SLV1->SelectedNames().front()) : QString();
+}
+
+void TForm1::EditFile1Click() {
+  const QString path = SelectedFilePath();
+  if (path.isEmpty()) return;
+  const QString type = EditorTypeOf(path);
+  const std::optional<QString> typeName = EditorTypeName(type);
+  if (!typeName) {
+    platform::ShowMessage(texts::kFileTypeOf + type + texts::kNotSupported, this);
+    return;
+  }
+  const QString command = platform::ReadSetting(*typeName + QStringLiteral(" Editor"), QString());
+  const std::optional<platform::TLaunch> launch =
+      IsEditorSet(command) ? platform::EditorLaunch(command, path) : std::nullopt;
+  if (!launch) {
+    platform::ShowMessage(texts::kSelectEditorBefore + *typeName + texts::kSelectEditorAfter, this);
+    SetPreferences1Click();
+    return;
+  }
+  if (!platform::StartDetached(*launch)) platform::ShowError(texts::kCannotStart + launch->Program, this);
+}
+
+void TForm1::OpenWithDefaultApplication1Click() {
+  const QString path = SelectedFilePath();
+  if (!path.isEmpty()) platform::OpenUrl(QUrl::fromLocalFile(path));
 }
 
 void TForm1::Copy1Click() {

@@ -20,6 +20,7 @@
 
 #include "browser/bookmark_editor.h"
 #include "browser/desktop_texts.h"
+#include "browser/external_editor.h"
 #include "browser/main_window.h"
 #include "browser/preferences_dialog.h"
 #include "imaging/widgets/pg_image.h"
@@ -29,6 +30,7 @@
 #include "platform/settings.h"
 #include "qt_screenshots.h"
 #include "qt_test_support.h"
+#include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 
 using namespace lumora;
@@ -284,6 +286,114 @@ class DesktopCommandsTest : public QObject {
     });
     form.SetPreferences1Click();
     QCOMPARE(ReadAll(ini), before);
+  }
+
+  void editorTypeIsTheExtensionCutToFourCharacters_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("jpg") << "/p/a.jpg"
+                         << ".JPG"
+                         << "JPG";
+    QTest::newRow("upper gif") << "/p/A.GIF"
+                               << ".GIF"
+                               << "GIF";
+    QTest::newRow("two dots") << "/p/a.b.ico"
+                              << ".ICO"
+                              << "ICO";
+    QTest::newRow("jpeg") << "/p/photo.jpeg"
+                          << ".JPE"
+                          << "";
+    QTest::newRow("png has no editor command") << "/p/a.png"
+                                               << ".PNG"
+                                               << "";
+    QTest::newRow("no extension") << "/p.d/name"
+                                  << ""
+                                  << "";
+  }
+  void editorTypeIsTheExtensionCutToFourCharacters() {
+    QFETCH(QString, name);
+    QFETCH(QString, setting);
+    QTEST(EditorTypeOf(name), "type");
+    QCOMPARE(EditorTypeName(EditorTypeOf(name)).value_or(QString()), setting);
+  }
+
+  void editorIsSetWhenItBeginsAboveBlank() {
+    QVERIFY(IsEditorSet("gimp"));
+    QVERIFY(IsEditorSet("\"/x y/gimp\""));
+    QVERIFY(!IsEditorSet(""));
+    QVERIFY(!IsEditorSet(" gimp"));
+    QVERIFY(!IsEditorSet("\tgimp"));
+  }
+
+  // The editor is a fake program that records its arguments; every hostile name reaches it
+  // as one argument, whole, and nothing in the name runs.
+  void externalEditorGetsTheNameAsOneArgument_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"with space.jpg", "quote\"d.jpg", "semi;colon.gif", "$(touch pwned).jpg", "-rf.bmp",
+                             "back`touch pwned`tick.ico", "it's & more.JPG"})
+      QTest::newRow(name) << QString(name);
+  }
+  void externalEditorGetsTheNameAsOneArgument() {
+    QFETCH(QString, name);
+    const QString folder = root_.path() + "/editing";
+    const QString editorDir = root_.path() + "/my editors";
+    const QString record = editorDir + "/argv.out";
+    QVERIFY(QDir(folder).removeRecursively() && QDir().mkpath(folder));
+    QVERIFY(test::MakeFile(folder + "/" + name));
+    QVERIFY(
+        WriteAll(editorDir + "/fake editor",
+                 "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$(dirname \"$0\")/argv.out\"\n"));
+    QVERIFY(QFile::setPermissions(editorDir + "/fake editor", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile::remove(record);
+    const QString type = EditorTypeName(EditorTypeOf(name)).value();
+    store_->Write(type + " Editor", "\"" + editorDir + "/fake editor\" --new-window");
+    TForm1 form({folder + "/" + name});
+    form.show();
+    QCOMPARE(form.SLV1->SelectedNames(), QStringList{name});
+    form.EditFile1Click();
+    QTRY_VERIFY(QFileInfo::exists(record));
+    const QByteArray expected =
+        "--new-window" + QByteArray(1, '\0') + (folder + "/" + name).toUtf8() + QByteArray(1, '\0');
+    QCOMPARE(ReadAll(record), expected);
+    // (The 10-byte picture itself may fail to show; only the launch counts here.)
+    QVERIFY(!messages_->shown.join('\n').contains(texts::kCannotStart));
+    QVERIFY(!QFileInfo::exists(folder + "/pwned") && !QFileInfo::exists(editorDir + "/pwned"));
+  }
+
+  void externalEditorRefusalsSayWhy() {
+    const QString folder = root_.path() + "/refusals";
+    QVERIFY(test::MakeFile(folder + "/photo.jpeg"));
+    QVERIFY(test::MakeFile(folder + "/anim.gif"));
+    QVERIFY(test::MakeFile(folder + "/x.bmp"));
+    store_->Write("GIF Editor", " gimp");
+    store_->Write("BMP Editor", "/nonexistent/editor");
+    {
+      TForm1 form({folder + "/photo.jpeg"});
+      form.show();
+      form.EditFile1Click();
+      QCOMPARE(messages_->shown, QStringList{"File type of .JPE not supported"});
+    }
+    messages_->shown.clear();
+    {
+      TForm1 form({folder + "/anim.gif"});
+      form.show();
+      bool prefsShown = false;
+      OnModal<TfPrefs>([&prefsShown](TfPrefs& prefs) {
+        prefsShown = true;
+        prefs.reject();
+      });
+      form.EditFile1Click();
+      QCOMPARE(messages_->shown, QStringList{"You need to select a GIF editor under File/Set Preferences..."});
+      QVERIFY(prefsShown);
+    }
+    messages_->shown.clear();
+    {
+      TForm1 form({folder + "/x.bmp"});
+      form.show();
+      form.EditFile1Click();
+      QCOMPARE(messages_->shown, QStringList{"Cannot start /nonexistent/editor"});
+    }
   }
 
   void copyPutsTheShownPictureOnTheClipboard() {

@@ -433,7 +433,8 @@ class MainWindowTest : public QObject {
     };
     row("Movefilestoselecteddirectory1", "File1", "Move files...", true, none);
     row("EditFileinLumora1", "EditFile1", "In Lumora", true, QKeySequence(Qt::Key_F8));
-    row("EditFile1", "EditFile1", "In External Editor", false, none);
+    row("EditFile1", "EditFile1", "In External Editor", true, none);
+    row("OpenWithDefaultApplication1", "EditFile1", "Open with the default application", true, none);
     row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
     row("DeleteFile1", "File1", "Delete File", true, QKeySequence(Qt::Key_Delete));
     row("FileAttributes1", "File1", "File Attributes...", true, none);
@@ -446,7 +447,7 @@ class MainWindowTest : public QObject {
     row("Quit1", "File1", "Quit", true, none);
     row("Copy1", "Edit1", "Copy to clipboard", false, none);  // hidden until a picture shows
     row("OpenLumoraEditor1", "Edit1", "Open Lumora Editor", true, none);
-    row("OpenExternalEditor1", "Edit1", "Open External Editor", false, none);
+    row("OpenExternalEditor1", "Edit1", "Open External Editor", true, none);
     row("AddBookmark1", "Bookmarks1", "Add Bookmark", true, none);
     row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", true, none);
     row("LumoMover1", "Tools1", "LumoMover", true, none);
@@ -464,7 +465,8 @@ class MainWindowTest : public QObject {
     row("emailus1", "Contactingus1", "email us", true, none);
     row("About1", "Help1", "About Lumora", true, none);
     row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", true, none);
-    row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", false, none);
+    row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", true, none);
+    row("OpenWithDefaultApplication2", "PopupMenu1", "Open with the default application", true, none);
     row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", false, none);
     row("RenameFile2", "PopupMenu1", "Rename File (F2)", true, none);
     row("Delete1", "PopupMenu1", "Delete Files (Del)", true, none);
