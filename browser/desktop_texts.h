@@ -29,10 +29,6 @@ inline const QString kSelectEditorBefore = QStringLiteral("You need to select a 
 inline const QString kSelectEditorAfter = QStringLiteral(" editor under File/Set Preferences...");
 inline const QString kCannotStart = QStringLiteral("Cannot start ");
 
-inline const QString kNeedBitmap = QStringLiteral(
-    "I need a BMP (bitmap) file to set the wallpaper. Can I create a new bitmap file and store it in the current "
-    "directory to proceed?");
-inline const QString kWallpaperNotSupported = QStringLiteral("Setting the wallpaper is not supported on this desktop");
 inline const QString kCannotSetWallpaper = QStringLiteral("Cannot set the wallpaper: ");
 
 }  // namespace lumora::browser::texts

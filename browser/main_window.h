@@ -37,6 +37,10 @@ class TUpDown;
 class TVideoPlayer;
 }  // namespace lumora::ui
 
+namespace lumora::platform {
+enum class TWallpaperStyle;
+}  // namespace lumora::platform
+
 namespace lumora::printing {
 class TPreviewPrinter;
 }  // namespace lumora::printing
@@ -155,6 +159,10 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // The selected file into the editor stored for its type, or the desktop's handler.
   void EditFile1Click();
   void OpenWithDefaultApplication1Click();
+  void Centered1Click();
+  void Tiled1Click();
+  void Stretched1Click();
+  void RemoveWallpaper1Click();
   void Copy1Click();
 
   void NextImageButtonClick();
@@ -202,6 +210,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QWidget* ControlFor(const QString& type) const;
   QMenu* BookmarksMenu() const;
   QString SelectedFilePath() const;
+  void SetAsWallpaper(platform::TWallpaperStyle style);
   void AddBookmarkItem(const QString& folder);
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();

@@ -1,10 +1,15 @@
 // The main window's bookmarks, preferences and clipboard commands.
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
+
+#include <exception>
+#include <stdexcept>
 
 #include "browser/bookmark_editor.h"
 #include "browser/browser_texts.h"
@@ -21,6 +26,7 @@
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/wallpaper.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/picture_control.h"
@@ -30,6 +36,25 @@ namespace {
 
 // The commands at the top of the Bookmarks menu, before the bookmark items.
 constexpr int kFixedBookmarkItems = 3;
+
+// A copy of `path` that the desktops take, in the program's own data folder under a name
+// no other file has; empty (and the reason shown) when it cannot be made.
+QString ConvertForWallpaper(const QString& path, QWidget* parent) {
+  const QString folder = platform::WallpaperFolder();
+  const QString base = folder + QLatin1Char('/') + QFileInfo(path).completeBaseName();
+  QString target = base + QStringLiteral(".bmp");
+  for (int n = 1; QFileInfo::exists(target); ++n) target = base + QStringLiteral("-%1.bmp").arg(n);
+  try {
+    if (!QDir().mkpath(folder)) throw std::runtime_error(("cannot make " + folder).toStdString());
+    TPixelGraphic image;
+    image.LoadFromFile(QFile::encodeName(path).toStdString());
+    image.SaveToFile(QFile::encodeName(target).toStdString());
+  } catch (const std::exception& e) {
+    platform::ShowError(texts::kCannotSetWallpaper + QString::fromUtf8(e.what()), parent);
+    return QString();
+  }
+  return target;
+}
 
 // A menu caption showing `text` literally: "&" is no mnemonic there.
 QString LiteralCaption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
@@ -131,6 +156,22 @@ void TForm1::OpenWithDefaultApplication1Click() {
   const QString path = SelectedFilePath();
   if (!path.isEmpty()) platform::OpenUrl(QUrl::fromLocalFile(path));
 }
+
+void TForm1::SetAsWallpaper(platform::TWallpaperStyle style) {
+  QString file;
+  if (style != platform::TWallpaperStyle::Remove) {
+    file = SelectedFilePath();
+    if (file.isEmpty()) return;
+    if (!platform::IsWallpaperFormat(file)) file = ConvertForWallpaper(file, this);
+    if (file.isEmpty()) return;
+  }
+  if (const std::optional<QString> error = platform::SetWallpaper(file, style)) platform::ShowError(*error, this);
+}
+
+void TForm1::Centered1Click() { SetAsWallpaper(platform::TWallpaperStyle::Centered); }
+void TForm1::Tiled1Click() { SetAsWallpaper(platform::TWallpaperStyle::Tiled); }
+void TForm1::Stretched1Click() { SetAsWallpaper(platform::TWallpaperStyle::Stretched); }
+void TForm1::RemoveWallpaper1Click() { SetAsWallpaper(platform::TWallpaperStyle::Remove); }
 
 void TForm1::Copy1Click() {
   QImage picture;

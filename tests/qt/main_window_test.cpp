@@ -479,10 +479,10 @@ class MainWindowTest : public QObject {
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
     row("ViewAllFiles1", "PopupMenu1", "View All Files", true, none);
     row("Update1", "PopupMenu1", "Refresh List (F5)", true, QKeySequence(Qt::Key_F5));
-    row("Centered1", "SetAsWallpaper1", "Centered", false, none);
-    row("Tiled1", "SetAsWallpaper1", "Tiled", false, none);
-    row("Stretched1", "SetAsWallpaper1", "Stretched", false, none);
-    row("RemoveWallpaper1", "PopupMenu1", "Remove Wallpaper", false, none);
+    row("Centered1", "SetAsWallpaper1", "Centered", true, none);
+    row("Tiled1", "SetAsWallpaper1", "Tiled", true, none);
+    row("Stretched1", "SetAsWallpaper1", "Stretched", true, none);
+    row("RemoveWallpaper1", "PopupMenu1", "Remove Wallpaper", true, none);
     row("AddFolder1", "PopupMenu2", "Add Folder...", true, none);
     row("DeleteFolder1", "PopupMenu2", "Delete Folder", true, none);
     row("Refresh1", "PopupMenu2", "Refresh", true, none);
