@@ -19,6 +19,7 @@ inline const QString kMoveToRecycleBin = QStringLiteral("Move it to the ReCycle 
 inline const QString kDeletePermanently = QStringLiteral("Permanently delete it from your disk (can not be restored)");
 inline const QString kConfirmBeforeDeleting = QStringLiteral("Confirm Before Deleting Files");
 inline const QString kAssociate = QStringLiteral("Associate");
+inline const QString kAskAssociate = QStringLiteral("Would you like to associate the selected file types with Lumora?");
 inline const QString kLocate = QStringLiteral("Locate");
 inline const QString kShowUpright = QStringLiteral("Show pictures upright (as the camera held them)");
 inline const QString kCannotWriteSettings = QStringLiteral("Cannot write the settings to ");

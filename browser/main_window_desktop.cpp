@@ -1,6 +1,7 @@
 // The main window's bookmarks, preferences and clipboard commands.
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,11 +22,13 @@
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_clipboard.h"
 #include "imaging/widgets/pg_image.h"
+#include "platform/associations.h"
 #include "platform/bookmarks.h"
 #include "platform/desktop.h"
 #include "platform/launcher.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "platform/wait_cursor.h"
 #include "platform/wallpaper.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
@@ -120,6 +123,12 @@ void TForm1::EditBookmarks1Click() {
 
 void TForm1::SetPreferences1Click() {
   TfPrefs prefs(this);
+  prefs.Associate = [&prefs](const QStringList& types) {
+    if (!platform::MessageBoxes().AskYesNo(&prefs, texts::kAskAssociate)) return;
+    const platform::WaitCursor hourglass;
+    if (const auto error = platform::AssociateFileTypes(types, QCoreApplication::applicationFilePath()))
+      platform::ShowError(*error, &prefs);
+  };
   prefs.FormShow();
   if (prefs.exec() != QDialog::Accepted) return;
   DeletionMode = prefs.DeletionMode();

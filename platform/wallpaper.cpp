@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "platform/paths.h"
+
 namespace lumora::platform {
 namespace {
 
@@ -195,11 +197,6 @@ std::optional<QString> SetWallpaper(const QString& path, TWallpaperStyle style) 
   return std::nullopt;
 }
 
-QString WallpaperFolder() {
-  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-  const QString base = !xdg.isEmpty() && QDir::isAbsolutePath(xdg) ? QDir::cleanPath(xdg)
-                                                                   : QDir::homePath() + QStringLiteral("/.local/share");
-  return base + QStringLiteral("/lumora");
-}
+QString WallpaperFolder() { return DataHome() + QStringLiteral("/lumora"); }
 
 }  // namespace lumora::platform

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,6 +26,7 @@
 #include "browser/main_window.h"
 #include "browser/preferences_dialog.h"
 #include "imaging/widgets/pg_image.h"
+#include "platform/associations.h"
 #include "platform/bookmarks.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
@@ -83,6 +86,7 @@ class DesktopCommandsTest : public QObject {
     pics_ = home_ + "/R&D pics";
     qputenv("HOME", QFile::encodeName(home_));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root_.path() + "/config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root_.path() + "/data"));
     bookmarks_ = root_.path() + "/config/lumora/bookmrks.dat";
     QVERIFY(test::MakeFile(home_ + "/other/x.txt"));
     QImage picture(7, 5, QImage::Format_RGB32);
@@ -394,6 +398,47 @@ class DesktopCommandsTest : public QObject {
       form.EditFile1Click();
       QCOMPARE(messages_->shown, QStringList{"Cannot start /nonexistent/editor"});
     }
+  }
+
+  void associateMakesUsTheDefaultForTheTickedTypesOnly() {
+    const QString list = root_.path() + "/config/mimeapps.list";
+    const QString entry = root_.path() + "/data/applications/lumora.desktop";
+    const QByteArray before =
+        "# kept\n[Default Applications]\ntext/plain=gedit.desktop\nimage/gif=eog.desktop\n"
+        "[Added Associations]\nimage/jpeg=gimp.desktop;\n";
+    QVERIFY(WriteAll(list, before));
+    QVERIFY(WriteAll(entry, "[Desktop Entry]\nMimeType=image/x-portable-pixmap;\n"));
+    TForm1 form;
+    auto associate = [&](bool yes) {
+      messages_->answer = yes;
+      OnModal<TfPrefs>([](TfPrefs& prefs) {
+        for (QCheckBox* box : prefs.TypeBoxes) box->setChecked(box->text() == "JPG" || box->text() == "PNG");
+        prefs.Button1->click();
+        prefs.reject();
+      });
+      form.SetPreferences1Click();
+    };
+    associate(false);
+    QCOMPARE(messages_->asked, QStringList{"Would you like to associate the selected file types with Lumora?"});
+    QCOMPARE(ReadAll(list), before);
+    associate(true);
+    QCOMPARE(messages_->shown, QStringList{});
+    QCOMPARE(ReadAll(list),
+             QByteArray("# kept\n[Default Applications]\ntext/plain=gedit.desktop\nimage/gif=eog.desktop\n"
+                        "image/jpeg=lumora.desktop;\nimage/pjpeg=lumora.desktop;\nimage/png=lumora.desktop;\n"
+                        "[Added Associations]\nimage/jpeg=lumora.desktop;gimp.desktop;\n"
+                        "image/pjpeg=lumora.desktop;\nimage/png=lumora.desktop;\n"));
+    const QByteArray written = ReadAll(entry);
+    QVERIFY2(written.contains("\nMimeType=image/x-portable-pixmap;image/jpeg;image/pjpeg;image/png;\n"), written);
+    QVERIFY2(written.contains("\nExec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\" %f\n"),
+             written);
+    associate(true);  // a second time changes nothing
+    QCOMPARE(ReadAll(entry), written);
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) QSKIP("xdg-mime is not installed");
+    QProcess query;
+    query.start("xdg-mime", {"query", "default", "image/jpeg"});
+    QVERIFY(query.waitForFinished());
+    QCOMPARE(query.readAllStandardOutput().trimmed(), QByteArray("lumora.desktop"));
   }
 
   void copyPutsTheShownPictureOnTheClipboard() {
