@@ -9,6 +9,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "browser/show_rules.h"
 #include "browser/tool_windows.h"
@@ -164,6 +166,9 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void Stretched1Click();
   void RemoveWallpaper1Click();
   void Copy1Click();
+  // Open requests of the shell and of later starts: the last open macro's file is shown;
+  // the tree and the list keep their folder.
+  void LumoraDdeServerExecuteMacro(const std::vector<std::string>& macros);
 
   void NextImageButtonClick();
   void PreviousImageButtonClick();

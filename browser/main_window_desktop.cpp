@@ -19,6 +19,7 @@
 #include "browser/main_window.h"
 #include "browser/preferences_dialog.h"
 #include "browser/show_rules.h"
+#include "formats/open_request.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_clipboard.h"
 #include "imaging/widgets/pg_image.h"
@@ -181,6 +182,14 @@ void TForm1::Centered1Click() { SetAsWallpaper(platform::TWallpaperStyle::Center
 void TForm1::Tiled1Click() { SetAsWallpaper(platform::TWallpaperStyle::Tiled); }
 void TForm1::Stretched1Click() { SetAsWallpaper(platform::TWallpaperStyle::Stretched); }
 void TForm1::RemoveWallpaper1Click() { SetAsWallpaper(platform::TWallpaperStyle::Remove); }
+
+void TForm1::LumoraDdeServerExecuteMacro(const std::vector<std::string>& macros) {
+  const std::optional<std::string> path = requests::LastOpenPath(macros);
+  if (!path || path->empty()) return;
+  ShowFile(QString::fromStdString(*path));
+  raise();
+  activateWindow();
+}
 
 void TForm1::Copy1Click() {
   QImage picture;
