@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,7 +57,6 @@ TfPrefs::TfPrefs(QWidget* parent) : QDialog(parent), ChooseProgram(&AskForProgra
     if (Associate) Associate(TickedTypes());
   });
   auto* okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  okCancel->addButton(Button1, QDialogButtonBox::ActionRole);
   connect(okCancel, &QDialogButtonBox::accepted, this, [this] {
     if (BitBtn1Click()) accept();
   });
@@ -65,7 +65,12 @@ TfPrefs::TfPrefs(QWidget* parent) : QDialog(parent), ChooseProgram(&AskForProgra
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PageControl1);
   layout->addWidget(cbShowUpright);
-  layout->addWidget(okCancel);
+  // "Associate" acts at once and stands apart from OK and Cancel.
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Button1);
+  buttons->addStretch();
+  buttons->addWidget(okCancel);
+  layout->addLayout(buttons);
   PageControl1Change();
 }
 
