@@ -197,7 +197,7 @@ void TForm1::FormCreate() {
   setWindowTitle(TitleVersion + texts::kTitleSuffix);
   SortColumn = 0;
   SortAscending = true;
-  BookmarkList.clear();
+  LoadBookmarks();
 
   DeletionMode = platform::ReadIntSetting(QStringLiteral("Deletions"), 0);
   const QRect wanted(platform::ReadIntSetting(QStringLiteral("Left"), 0), platform::ReadIntSetting(QStringLiteral("Top"), 0),

@@ -10,6 +10,13 @@ QString AddSlash(const QString& path) {
   return path + QLatin1Char('/');
 }
 
+QString DataHome() {
+  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+  // Relative paths are invalid by the base directory rules and are ignored.
+  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+  return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
 QString DefaultFolder() { return QDir::homePath(); }
 
 QString ResolveStoredFolder(const QString& stored) {

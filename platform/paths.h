@@ -8,6 +8,9 @@ namespace lumora::platform {
 // Callers must not join a name to an empty folder: that would name a file in "/".
 QString AddSlash(const QString& path);
 
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+QString DataHome();
+
 // The folder that stands in for the default folder "c:\": the user's home folder.
 QString DefaultFolder();
 

@@ -20,6 +20,7 @@ packages=(
   imagemagick
   poppler-utils cups-daemon cups-client cups-filters printer-driver-cups-pdf
   exiv2
+  xdg-utils desktop-file-utils libglib2.0-bin gsettings-desktop-schemas
 )
 
 # The peers bench/compare_tools.sh times lumora-cli against, and the reference WMF

@@ -443,7 +443,8 @@ class MainWindowTest : public QObject {
     };
     row("Movefilestoselecteddirectory1", "File1", "Move files...", true, none);
     row("EditFileinLumora1", "EditFile1", "In Lumora", true, QKeySequence(Qt::Key_F8));
-    row("EditFile1", "EditFile1", "In External Editor", false, none);
+    row("EditFile1", "EditFile1", "In External Editor", true, none);
+    row("OpenWithDefaultApplication1", "EditFile1", "Open with the default application", true, none);
     row("RenameFile1", "File1", "Rename File...", true, QKeySequence(Qt::Key_F2));
     row("DeleteFile1", "File1", "Delete File", true, QKeySequence(Qt::Key_Delete));
     row("FileAttributes1", "File1", "File Attributes...", true, none);
@@ -451,14 +452,14 @@ class MainWindowTest : public QObject {
     row("PageSetup1", "File1", "Page Setup...", true, none);
     row("Print1", "File1", "Print Folder Listing", true, none);
     row("PrintImage1", "File1", "Print Image", true, none);
-    row("SetPreferences1", "File1", "Set Preferences...", false, none);
+    row("SetPreferences1", "File1", "Set Preferences...", true, none);
     row("SetColor1", "File1", "Set Color...", true, none);
     row("Quit1", "File1", "Quit", true, none);
-    row("Copy1", "Edit1", "Copy to clipboard", false, none);
+    row("Copy1", "Edit1", "Copy to clipboard", false, none);  // hidden until a picture shows
     row("OpenLumoraEditor1", "Edit1", "Open Lumora Editor", true, none);
-    row("OpenExternalEditor1", "Edit1", "Open External Editor", false, none);
-    row("AddBookmark1", "Bookmarks1", "Add Bookmark", false, none);
-    row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", false, none);
+    row("OpenExternalEditor1", "Edit1", "Open External Editor", true, none);
+    row("AddBookmark1", "Bookmarks1", "Add Bookmark", true, none);
+    row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", true, none);
     row("LumoMover1", "Tools1", "LumoMover", true, none);
     row("LumoSearch1", "Tools1", "LumoSearch", true, none);
     row("LumoEditor1", "Tools1", "LumoEditor", true, none);
@@ -474,7 +475,8 @@ class MainWindowTest : public QObject {
     row("emailus1", "Contactingus1", "email us", true, none);
     row("About1", "Help1", "About Lumora", true, none);
     row("EditwithLumora1", "PopupMenu1", "Edit with Lumora...", true, none);
-    row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", false, none);
+    row("EditwithExternalEditor1", "PopupMenu1", "Edit with External Editor...", true, none);
+    row("OpenWithDefaultApplication2", "PopupMenu1", "Open with the default application", true, none);
     row("ConvertwithLumoConverter1", "PopupMenu1", "Convert with LumoConverter...", true, none);
     row("RenameFile2", "PopupMenu1", "Rename File (F2)", true, none);
     row("Delete1", "PopupMenu1", "Delete Files (Del)", true, none);
@@ -487,10 +489,10 @@ class MainWindowTest : public QObject {
     row("ZoomOut1", "PopupMenu1", "Zoom Out (-)", true, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus));
     row("ViewAllFiles1", "PopupMenu1", "View All Files", true, none);
     row("Update1", "PopupMenu1", "Refresh List (F5)", true, QKeySequence(Qt::Key_F5));
-    row("Centered1", "SetAsWallpaper1", "Centered", false, none);
-    row("Tiled1", "SetAsWallpaper1", "Tiled", false, none);
-    row("Stretched1", "SetAsWallpaper1", "Stretched", false, none);
-    row("RemoveWallpaper1", "PopupMenu1", "Remove Wallpaper", false, none);
+    row("Centered1", "SetAsWallpaper1", "Centered", true, none);
+    row("Tiled1", "SetAsWallpaper1", "Tiled", true, none);
+    row("Stretched1", "SetAsWallpaper1", "Stretched", true, none);
+    row("RemoveWallpaper1", "PopupMenu1", "Remove Wallpaper", true, none);
     row("AddFolder1", "PopupMenu2", "Add Folder...", true, none);
     row("DeleteFolder1", "PopupMenu2", "Delete Folder", true, none);
     row("Refresh1", "PopupMenu2", "Refresh", true, none);
