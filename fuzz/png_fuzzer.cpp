@@ -1,7 +1,40 @@
 // Fuzz target of the PNG reader: header description and decode of arbitrary bytes, with
 // each warning action's path (ignored, and raised). Library failures must surface as the
-// codec's exceptions.
+// codec's exceptions. The direct reading of the pixel data must agree with libpng
+// reading every row: the same pixels or the same message.
+#include <string>
+#include <vector>
+
 #include "fuzz/reader_fuzz.h"
+#include "imaging/codecs/png_codec.h"
+
+namespace {
+
+struct TOutcome {
+  std::string error;
+  std::vector<std::uint8_t> pixels;
+  std::int64_t position = 0;
+  bool operator==(const TOutcome&) const = default;
+};
+
+TOutcome ReadWith(const std::uint8_t* data, size_t size, lumora::TPGWarningAction action,
+                  lumora::TPngRowReading reading) {
+  TOutcome outcome;
+  lumora::TMemoryStream stream(data, size);
+  lumora::TPixelGraphic image;
+  image.ReadWarningAction = action;
+  try {
+    lumora::ReadPngImage(stream, image, reading);
+  } catch (const lumora::EPixelGraphic& e) {
+    outcome.error = e.what();
+  }
+  outcome.position = stream.Seek(0, lumora::SeekOrigin::Current);
+  if (!image.GetEmpty())
+    outcome.pixels.assign(image.PixelBlock(), image.PixelBlock() + std::size_t(image.RowStride()) * image.Height());
+  return outcome;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   lumora::TImageLimits limits;
@@ -10,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   lumora::TFileFormatReader& reader = lumora::test::ReaderFor("png");
   DescribeQuietly(reader, data, size, 0);
   lumora::TPixelGraphic image;
-  image.ReadWarningAction = size % 2 ? lumora::pgwaIgnore : lumora::pgwaRaise;
+  const lumora::TPGWarningAction action = size % 2 ? lumora::pgwaIgnore : lumora::pgwaRaise;
+  image.ReadWarningAction = action;
   image.FillColor = 0x336699;
   ReadQuietly(reader, data, size, image);
+  if (!(ReadWith(data, size, action, lumora::TPngRowReading::kDirectWherePossible) ==
+        ReadWith(data, size, action, lumora::TPngRowReading::kLibpngOnly)))
+    __builtin_trap();
   return 0;
 }
