@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "imaging/codecs/jpeg_codec.h"
+#include "imaging/codecs/jpeg_lower_rows.h"
 #include "imaging/codecs/jpeg_support.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
@@ -20,35 +22,6 @@ namespace {
 // only make us allocate for pixels it cannot describe.
 constexpr std::int64_t kMaxPixelsPerJpegByte = 4096;
 
-// A decompressor with its error manager and source; destroyed in every case.
-struct TJpegDecompressor {
-  jpeg_decompress_struct cinfo{};
-  TJpegErrorManager err;
-  TJpegStreamSource source;
-  bool created = false;
-
-  TJpegDecompressor(TStream& stream, TPGWarningAction action) {
-    cinfo.err = err.Install(action);
-    JpegCall(err, [this] {
-      jpeg_create_decompress(&cinfo);
-      created = true;
-    });
-    source.Attach(&cinfo, stream, err);
-    // libjpeg's own buffers (whole-image coefficients of progressive files) stay within
-    // twice the pixel budget; beyond it libjpeg refuses for want of a backing store.
-    cinfo.mem->max_memory_to_use = static_cast<long>(2 * GetImageLimits().MaxPixelBytes + (64 << 20));
-  }
-  ~TJpegDecompressor() {
-    if (created) jpeg_destroy_decompress(&cinfo);
-  }
-  TJpegDecompressor(const TJpegDecompressor&) = delete;
-  TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
-
-  void ReadHeader() {
-    JpegCall(err, [this] { jpeg_read_header(&cinfo, TRUE); });
-  }
-};
-
 }  // namespace
 
 int JpegPreviewScaleDenominator(std::int64_t width, std::int64_t height, int boxWidth, int boxHeight) {
@@ -61,8 +34,9 @@ int JpegPreviewScaleDenominator(std::int64_t width, std::int64_t height, int box
   return 1;
 }
 
-void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
+void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading reading) {
   const TCodecSettings settings = CodecSettings();
+  const std::int64_t start = stream.Seek(0, SeekOrigin::Current);
 
   auto d = std::make_unique<TJpegDecompressor>(stream, image.ReadWarningAction);
   j_decompress_ptr cinfo = &d->cinfo;
@@ -99,30 +73,64 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
   image.Allocate(static_cast<int>(cinfo->output_width), height, bitCountNum);
   if (components == 1) image.SetPaletteIdent(pGray256);
 
+  // A large sequential file: a second thread decodes the lower part, from the file's
+  // bytes in memory, which the reader then reads from as well.
+  std::vector<std::uint8_t> file;
+  std::unique_ptr<TMemoryStream> fileStream;
+  std::unique_ptr<TJpegLowerRows> lower;
+  const bool plainRows = cinfo->out_color_space == JCS_EXT_BGR || cinfo->out_color_space == JCS_GRAYSCALE;
+  const int split = reading != TJpegRowReading::kOneThread && plainRows
+                        ? TJpegLowerRows::SplitRow(*cinfo, bytesLeft, reading == TJpegRowReading::kTwoThreadsWherePossible)
+                        : 0;
+  if (split > 0) {
+    const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
+    stream.Seek(start, SeekOrigin::Begin);
+    file = ReadRemaining(stream);
+    fileStream = std::make_unique<TMemoryStream>(file.data(), file.size());
+    fileStream->Seek(here - start, SeekOrigin::Begin);
+    d->source.stream = fileStream.get();
+    lower = std::make_unique<TJpegLowerRows>(file, *cinfo, split, image);
+  }
+
   bool aborted = false;
   {
     TProgressScope progress(image);
     // Several rows per call spare libjpeg a round through its controllers per row; each
     // row still gets its progress step.
-    constexpr int kRowsPerCall = 4;
-    while (!aborted && cinfo->output_scanline < cinfo->output_height) {
-      const int first = static_cast<int>(cinfo->output_scanline);
-      JSAMPROW rows[kRowsPerCall];
-      const int count = std::min(kRowsPerCall, height - first);
-      for (int i = 0; i < count; ++i) rows[i] = image.ScanLine(first + i);
-      JDIMENSION got = 0;
-      JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
-      if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
-      for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
-        if (progress.Step(row, height)) {
-          aborted = true;
-          break;
+    auto readRows = [&](int end) {
+      constexpr int kRowsPerCall = 4;
+      while (!aborted && cinfo->output_scanline < JDIMENSION(end)) {
+        const int first = static_cast<int>(cinfo->output_scanline);
+        JSAMPROW rows[kRowsPerCall];
+        const int count = std::min(kRowsPerCall, end - first);
+        for (int i = 0; i < count; ++i) rows[i] = image.ScanLine(first + i);
+        JDIMENSION got = 0;
+        JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
+        if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
+        const int helped = lower ? lower->RowsDone() : 0;
+        for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
+          if (progress.Step(std::min(row + helped, height), height)) {
+            aborted = true;
+            break;
+          }
         }
       }
+    };
+    readRows(split > 0 ? split : height);
+    std::int64_t consumed = 0;
+    if (lower && !aborted && lower->Finish(consumed)) {
+      // The helper read on to the end of the image: it stands for the reader's finish.
+      jpeg_abort_decompress(cinfo);
+      stream.Seek(start + consumed, SeekOrigin::Begin);
+      progress.Step(height, height);
+      return;
     }
+    lower.reset();
+    readRows(height);
   }
   if (aborted) jpeg_abort_decompress(cinfo);
   else JpegCall(d->err, [cinfo] { jpeg_finish_decompress(cinfo); });
+  if (fileStream) stream.Seek(start + fileStream->Seek(0, SeekOrigin::Current), SeekOrigin::Begin);
 }
 
 void GetJpegImageInfo(TStream& stream, TImageInfo& info) {

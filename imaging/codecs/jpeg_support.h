@@ -83,6 +83,24 @@ struct TJpegStreamDestination {
   void Attach(j_compress_ptr cinfo, TStream& target, TJpegErrorManager& errors);
 };
 
+// A decompressor with its error manager and source; destroyed in every case.
+struct TJpegDecompressor {
+  jpeg_decompress_struct cinfo{};
+  TJpegErrorManager err;
+  TJpegStreamSource source;
+  bool created = false;
+
+  // Raises the codec's failure when libjpeg cannot make one.
+  TJpegDecompressor(TStream& stream, TPGWarningAction action);
+  ~TJpegDecompressor();
+  TJpegDecompressor(const TJpegDecompressor&) = delete;
+  TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
+
+  void ReadHeader() {
+    JpegCall(err, [this] { jpeg_read_header(&cinfo, TRUE); });
+  }
+};
+
 // Refusals and failures of the reader and the writer: "JPG: " + the text.
 inline constexpr TCodecError kJpegError = TCodecError::Of<EPGJPGFileFormatReaderWriter>("JPG: ");
 
