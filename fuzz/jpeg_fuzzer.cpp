@@ -2,36 +2,16 @@
 // decode of arbitrary bytes. Library failures must surface as the codec's exceptions.
 // Decoding the lower part on a second thread must agree with decoding every row on
 // one: the same pixels or the same message.
-#include <string>
-#include <vector>
-
 #include "fuzz/reader_fuzz.h"
 #include "imaging/codecs/jpeg_codec.h"
 
 namespace {
 
-struct TOutcome {
-  std::string error;
-  std::vector<std::uint8_t> pixels;
-  std::int64_t position = 0;
-  bool operator==(const TOutcome&) const = default;
-};
-
-TOutcome ReadWith(const std::uint8_t* data, size_t size, lumora::TPGWarningAction action,
-                  lumora::TJpegRowReading reading) {
-  TOutcome outcome;
-  lumora::TMemoryStream stream(data, size);
-  lumora::TPixelGraphic image;
-  image.ReadWarningAction = action;
-  try {
-    lumora::ReadJpegImage(stream, image, reading);
-  } catch (const lumora::EPixelGraphic& e) {
-    outcome.error = e.what();
-  }
-  outcome.position = stream.Seek(0, lumora::SeekOrigin::Current);
-  if (!image.GetEmpty())
-    outcome.pixels.assign(image.PixelBlock(), image.PixelBlock() + std::size_t(image.RowStride()) * image.Height());
-  return outcome;
+// The reader with rows read one way or the other.
+TReadOutcome ReadWith(const std::uint8_t* data, size_t size, lumora::TPGWarningAction action,
+                      lumora::TJpegRowReading reading) {
+  return ReadOutcome(data, size, action,
+                     [reading](lumora::TStream& s, lumora::TPixelGraphic& image) { lumora::ReadJpegImage(s, image, reading); });
 }
 
 }  // namespace
