@@ -21,10 +21,10 @@ int TJpegLowerRows::SplitRow(const jpeg_decompress_struct& main, std::int64_t fi
     return 0;
   // With H the share of the Huffman decoding in a whole decode, the upper part s costs
   // s, the lower part s H + (1 - s): even at s = 1 / (2 - H). H grows with the bytes per
-  // pixel: about 0.5 at 0.24 bytes (a smooth photo at quality 90), 0.67 at 0.48 (fine
+  // pixel: measured 0.47 at 0.24 bytes (a smooth photo at quality 90), 0.6 at 0.48 (fine
   // detail and noise).
   const double bytesPerPixel = double(fileBytes) / double(pixels);
-  const double huffman = std::clamp(0.33 + 0.7 * bytesPerPixel, 0.3, 0.9);
+  const double huffman = std::clamp(0.3 + 0.62 * bytesPerPixel, 0.3, 0.9);
   const double share = 1.0 / (2.0 - huffman);
   // The lower part begins at an iMCU row, where skipping is exact.
   const int rowsPerIMCU = main.max_v_samp_factor * main.min_DCT_scaled_size;
@@ -41,6 +41,8 @@ TJpegLowerRows::TJpegLowerRows(std::span<const std::uint8_t> file, const jpeg_de
     // Made here, on the reader's thread, with the reader's limits; a warning on the way
     // leaves the lower part to the reader.
     d_ = std::make_unique<TJpegDecompressor>(stream_, pgwaRaise);
+    stream_.Seek(0, SeekOrigin::End);
+    d_->source.UseBytes(file.data(), file.size(), stream_);
     d_->ReadHeader();
     jpeg_decompress_struct& c = d_->cinfo;
     c.scale_num = main.scale_num;

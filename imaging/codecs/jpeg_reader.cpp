@@ -75,21 +75,31 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
 
   // A large sequential file: a second thread decodes the lower part, from the file's
   // bytes in memory, which the reader then reads from as well.
-  std::vector<std::uint8_t> file;
+  std::unique_ptr<std::uint8_t[]> file;
   std::unique_ptr<TMemoryStream> fileStream;
   std::unique_ptr<TJpegLowerRows> lower;
   const bool plainRows = cinfo->out_color_space == JCS_EXT_BGR || cinfo->out_color_space == JCS_GRAYSCALE;
   const int split = reading != TJpegRowReading::kOneThread && plainRows
                         ? TJpegLowerRows::SplitRow(*cinfo, bytesLeft, reading == TJpegRowReading::kTwoThreadsWherePossible)
                         : 0;
+  std::size_t size = 0;
+  const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
   if (split > 0) {
-    const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
     stream.Seek(start, SeekOrigin::Begin);
-    file = ReadRemaining(stream);
-    fileStream = std::make_unique<TMemoryStream>(file.data(), file.size());
-    fileStream->Seek(here - start, SeekOrigin::Begin);
-    d->source.stream = fileStream.get();
-    lower = std::make_unique<TJpegLowerRows>(file, *cinfo, split, image);
+    size = static_cast<std::size_t>(stream.Remaining());
+    file.reset(new std::uint8_t[size]);
+    if (stream.Read(file.get(), size) != size) {
+      stream.Seek(here, SeekOrigin::Begin);  // the reader reads on alone
+      file.reset();
+    }
+  }
+  if (file) {
+    // The reader's next byte, behind what its buffer still holds.
+    const std::size_t next = static_cast<std::size_t>(here - start) - cinfo->src->bytes_in_buffer;
+    fileStream = std::make_unique<TMemoryStream>(file.get(), size);
+    fileStream->Seek(0, SeekOrigin::End);
+    d->source.UseBytes(file.get() + next, size - next, *fileStream);
+    lower = std::make_unique<TJpegLowerRows>(std::span<const std::uint8_t>(file.get(), size), *cinfo, split, image);
   }
 
   bool aborted = false;
@@ -116,7 +126,7 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
         }
       }
     };
-    readRows(split > 0 ? split : height);
+    readRows(lower ? split : height);
     std::int64_t consumed = 0;
     if (lower && !aborted && lower->Finish(consumed)) {
       // The helper read on to the end of the image: it stands for the reader's finish.

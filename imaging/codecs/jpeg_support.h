@@ -71,6 +71,15 @@ struct TJpegStreamSource {
   JOCTET buffer[kJpegBufferSize];
 
   void Attach(j_decompress_ptr cinfo, TStream& source, TJpegErrorManager& errors);
+  // Goes on reading `rest` where it lies, without copying, instead of the stream:
+  // `drained` is a stream standing at the end of those bytes (so that the end of the
+  // decoding leaves it just after the bytes consumed).
+  void UseBytes(const std::uint8_t* rest, std::size_t size, TStream& drained) {
+    stream = &drained;
+    pub.next_input_byte = rest;
+    pub.bytes_in_buffer = size;
+    startOfFile = false;
+  }
 };
 
 // Writes to the stream at its position through a buffer.
