@@ -1,7 +1,8 @@
 // Fuzz target of the PNG reader: header description and decode of arbitrary bytes, with
 // each warning action's path (ignored, and raised). Library failures must surface as the
 // codec's exceptions. The direct reading of the pixel data must agree with libpng
-// reading every row: the same pixels or the same message.
+// reading every row: the same pixels or the same message (but for the one known
+// difference below).
 #include "fuzz/reader_fuzz.h"
 #include "imaging/codecs/png_codec.h"
 
@@ -12,6 +13,15 @@ TReadOutcome ReadWith(const std::uint8_t* data, size_t size, lumora::TPGWarningA
                       lumora::TPngRowReading reading) {
   return ReadOutcome(data, size, action,
                      [reading](lumora::TStream& s, lumora::TPixelGraphic& image) { lumora::ReadPngImage(s, image, reading); });
+}
+
+// The one known difference (png_pixel_data.h): ISA-L decodes streams whose Huffman code
+// leaves codes unused, which zlib refuses with one of these messages.
+bool IncompleteHuffmanCode(const TReadOutcome& direct, const TReadOutcome& libpng) {
+  if (!direct.error.empty()) return false;
+  for (const char* text : {"invalid literal/lengths set", "invalid distances set", "invalid code lengths set"})
+    if (libpng.error.find(text) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -27,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   image.ReadWarningAction = action;
   image.FillColor = 0x336699;
   ReadQuietly(reader, data, size, image);
-  if (!(ReadWith(data, size, action, lumora::TPngRowReading::kDirectWherePossible) ==
-        ReadWith(data, size, action, lumora::TPngRowReading::kLibpngOnly)))
-    __builtin_trap();
+  const TReadOutcome direct = ReadWith(data, size, action, lumora::TPngRowReading::kDirectWherePossible);
+  const TReadOutcome libpng = ReadWith(data, size, action, lumora::TPngRowReading::kLibpngOnly);
+  if (!(direct == libpng) && !IncompleteHuffmanCode(direct, libpng)) __builtin_trap();
   return 0;
 }

@@ -7,6 +7,11 @@
 // data, chunks between or after the IDATs other than IEND, palette indices beyond the
 // palette) makes it decline, and the caller rewinds and lets libpng read the rows, with
 // its messages and warnings as always.
+//
+// One difference remains, on crafted files only: ISA-L accepts a dynamic Huffman code
+// that leaves codes unused (an incomplete code), which zlib refuses ("invalid
+// literal/lengths set"). Such a stream decodes here when its Adler-32 is right; the
+// fuzz target allows for exactly this.
 #include <cstdint>
 #include <functional>
 
