@@ -1,7 +1,7 @@
 // Fuzz target of the JPEG reader: header description, full decode and reduced preview
 // decode of arbitrary bytes. Library failures must surface as the codec's exceptions.
 // Decoding the lower part on a second thread must agree with decoding every row on
-// one: the same pixels or the same message.
+// one: the same pixels and stream position, or the same message.
 #include "fuzz/reader_fuzz.h"
 #include "imaging/codecs/jpeg_codec.h"
 
@@ -37,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   if (decoded) {
     const lumora::TPGWarningAction action = size % 2 ? lumora::pgwaIgnore : lumora::pgwaRaise;
-    if (!(ReadWith(data, size, action, lumora::TJpegRowReading::kTwoThreadsEvenWhenSmall) ==
-          ReadWith(data, size, action, lumora::TJpegRowReading::kOneThread)))
-      __builtin_trap();
+    TReadOutcome two = ReadWith(data, size, action, lumora::TJpegRowReading::kTwoThreadsEvenWhenSmall);
+    const TReadOutcome one = ReadWith(data, size, action, lumora::TJpegRowReading::kOneThread);
+    // After a failure the stream stands wherever the reading got (the helper reads the
+    // whole file first): only a finished read promises a place.
+    if (!one.error.empty()) two.position = one.position;
+    if (!(two == one)) __builtin_trap();
   }
   return 0;
 }

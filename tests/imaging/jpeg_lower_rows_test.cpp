@@ -60,8 +60,11 @@ void ExpectSameAsOneThread(const Bytes& file) {
     TScopedCodecSettings scoped(settings);
     for (TPGWarningAction action : {pgwaOKBox, pgwaRaise}) {
       SCOPED_TRACE(testing::Message() << "DCT method " << method << (action == pgwaRaise ? ", warnings raised" : ""));
-      const TReadResult two = Read(file, TJpegRowReading::kTwoThreadsEvenWhenSmall, action);
+      TReadResult two = Read(file, TJpegRowReading::kTwoThreadsEvenWhenSmall, action);
       const TReadResult one = Read(file, TJpegRowReading::kOneThread, action);
+      // After a failure the stream stands wherever the reading got (the helper reads
+      // the whole file first): only a finished read promises a place.
+      if (!one.error.empty()) two.position = one.position;
       EXPECT_EQ(two.error, one.error);
       EXPECT_EQ(two.warnings, one.warnings);
       EXPECT_EQ(two.position, one.position);
