@@ -84,7 +84,9 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
                         : 0;
   std::size_t size = 0;
   const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
-  if (split > 0) {
+  // (A file that ended within its header has the source's made-up end marker in the
+  // reader's buffer, not bytes of the file: it stays with the reader alone.)
+  if (split > 0 && !d->source.fakeEnd) {
     stream.Seek(start, SeekOrigin::Begin);
     size = static_cast<std::size_t>(stream.Remaining());
     file.reset(new std::uint8_t[size]);

@@ -138,14 +138,18 @@ TPngPixelDataOutcome ReadPngPixelData(TStream& stream, std::uint32_t idatLength,
   std::uint8_t spill[16];  // catches inflated bytes beyond the last row
   while (true) {
     const bool rowsDone = y == layout.height;
+    // Never more than the rows hold: what comes beyond goes to the spill.
+    const std::uint64_t rest = expected - state->total_out;
     state->next_out = rowsDone ? spill : output.data() + filled;
-    state->avail_out = rowsDone ? sizeof spill : static_cast<std::uint32_t>(output.size() - filled);
+    state->avail_out = rowsDone ? sizeof spill
+                                : static_cast<std::uint32_t>(std::min<std::uint64_t>(output.size() - filled, rest));
     if (isal_inflate(state.get()) != ISAL_DECOMP_OK) return kDeclined;
     if (rowsDone) {
       if (state->total_out != expected) return kDeclined;  // more data than rows
     } else {
       filled = static_cast<std::size_t>(state->next_out - output.data());
       const std::size_t complete = filled / stride;
+      if (y + complete > std::size_t(layout.height)) return kDeclined;  // cannot happen: output is capped
       for (std::size_t k = 0; k < complete; ++k) {
         std::uint8_t* filtered = output.data() + k * stride;
         std::uint8_t* raw = filtered + 1;

@@ -73,8 +73,9 @@ void ExpectSameAsOneThread(const Bytes& file) {
   }
 }
 
-// Cut in the upper and in the lower part, entropy-coded bytes changed in each, and
-// bytes between the data and the end marker.
+// Cut within the scan header (the source then makes up an end marker) and in the upper
+// and the lower part, entropy-coded bytes changed in each, and bytes between the data
+// and the end marker.
 std::vector<Bytes> DamagedCopies(const Bytes& file) {
   std::vector<Bytes> copies;
   const std::vector<std::size_t> markers = test::JpegMarkerOffsets(file);
@@ -83,6 +84,7 @@ std::vector<Bytes> DamagedCopies(const Bytes& file) {
     if (file[m + 1] == 0xDA) scan = m;
   if (scan == 0) return copies;
   const std::size_t data = scan + 2 + GetBE16(file.data() + scan + 2), end = file.size() - 2;
+  copies.emplace_back(file.begin(), file.begin() + data - 1);  // within the scan header
   for (double at : {0.3, 0.9}) {
     const std::size_t p = data + std::size_t(double(end - data) * at);
     copies.emplace_back(file.begin(), file.begin() + p);

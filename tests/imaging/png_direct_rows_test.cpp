@@ -201,6 +201,29 @@ TEST(PngDirectRowsTest, EveryKindOfFileReadsAsLibpngReadsIt) {
   }
 }
 
+// More pixel data than the header's rows (libpng: "Too much image data"), in one IDAT
+// chunk and spread over several: the header is cut down after encoding.
+TEST(PngDirectRowsTest, MorePixelDataThanRowsIsLeftToLibpng) {
+  for (int width : {2, 300}) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    test::PngSpec s;
+    s.width = width;
+    s.height = 40;
+    s.colorType = PNG_COLOR_TYPE_GRAY;
+    test::FillPngRows(s);
+    Bytes file = test::EncodePng(s);
+    const test::PngChunkAt ihdr = test::PngChunks(file).front();
+    for (int shorter : {1, 39}) {
+      Bytes cut = file;
+      const Bytes header = test::ChunkBytes(
+          {"IHDR", Bytes{0, 0, std::uint8_t(width >> 8), std::uint8_t(width), 0, 0, 0, std::uint8_t(40 - shorter), 8, 0, 0,
+                         0, 0}});
+      std::copy(header.begin(), header.end(), cut.begin() + ihdr.offset);
+      ExpectSameAsLibpng(cut);
+    }
+  }
+}
+
 // Palette indices beyond the palette make libpng warn at the end of the rows: the
 // direct reading leaves such files to it.
 // (libpng writes no such file: the palette is cut afterwards.)
