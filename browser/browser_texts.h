@@ -16,6 +16,10 @@ inline const QString kCanNotEdit = QStringLiteral("Can not edit ");
 inline const QString kClickOnImageFirst = QStringLiteral("Click on an image filename first");
 inline const QString kNoFilesForShow = QStringLiteral("You must select a directory with files to run a Lumora");
 inline const QString kErrorReadingImageFile = QStringLiteral("Error reading image file");
+// A path on the command line that names nothing (followed by the path).
+inline const QString kNoSuchFileOrFolder = QStringLiteral("There is no file or folder named ");
+// The reason of a failed show where the display control gives none.
+inline const QString kCannotShowFile = QStringLiteral("cannot be shown");
 
 // Where "Contacting us..." leads.
 inline const QString kWebSite = QStringLiteral("https://www.halvane.example/lumora/");

@@ -10,6 +10,7 @@
 
 #include "browser/file_dialogs.h"
 #include "browser/file_texts.h"
+#include "browser/transfer_job.h"
 #include "fileops/file_attributes.h"
 #include "fileops/file_ops.h"
 #include "fileops/selection_rules.h"
@@ -24,6 +25,13 @@ namespace lumora::browser {
 namespace {
 
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString Decoded(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+// `message` followed by the system's reason for `result`, when it gave one.
+QString WithReason(const QString& message, const fileops::TFileOpResult& result) {
+  const std::string reason = fileops::FailureReason(result);
+  return reason.empty() ? message : message + texts::kReasonSeparator + QString::fromLocal8Bit(reason);
+}
 
 void Progress(const TListScope& scope, const QString& text) {
   if (!scope.StatusBar) return;
@@ -92,6 +100,9 @@ QString RenameSelectedFile(const TListScope& scope) {
   QString newName;
   if (!FileDialogs().AskRename(scope.Parent, oldName, newName)) return {};
   if (newName == oldName) return {};
+  if (fileops::IsValidFileName(Native(newName)) && fileops::RenameChangesType(Native(oldName), Native(newName)) &&
+      !scope.Messages->AskYesNo(scope.Parent, texts::ChangeFileTypeQuestion(oldName, newName)))
+    return {};
   const fileops::TFileOpResult result =
       fileops::RenameInFolder(Native(list.ListedFolder()), Native(oldName), Native(newName));
   if (!result) {
@@ -128,11 +139,14 @@ QString AddFolderUnder(QWidget* parent, platform::TMessageBoxes& messages, const
   QString name;
   if (!FileDialogs().AskNewFolder(parent, platform::AddSlash(folder), name)) return {};
   const QString path = platform::AddSlash(folder) + name;
-  {
+  // A name that would leave the folder ("a/b", "..") is refused before the system is asked.
+  fileops::TFileOpResult result{fileops::TFileOpError::InvalidName, EINVAL};
+  if (fileops::IsValidFileName(Native(name))) {
     const platform::WaitCursor hourglass;
-    if (fileops::CreateFolder(Native(path))) return path;
+    result = fileops::CreateFolder(Native(path));
+    if (result) return path;
   }
-  messages.Show(parent, platform::TMessageKind::Warning, texts::kCannotCreateDirectory + path);
+  messages.Show(parent, platform::TMessageKind::Warning, WithReason(texts::kCannotCreateDirectory + path, result));
   return {};
 }
 
@@ -147,38 +161,49 @@ bool DeleteFolderAsked(QWidget* parent, platform::TMessageBoxes& messages, const
   return false;
 }
 
-QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
-                            const QString& keepName) {
-  QString select = keepName;
-  if (folder.isEmpty()) return select;
-  const platform::WaitCursor hourglass;
-  for (const QUrl& url : urls) {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    const QString dest = platform::AddSlash(folder) + QFileInfo(path).fileName();
-    auto report = [&](const QString& text) { scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, text); };
-    if (!url.isLocalFile()) {
-      report(texts::kErrorMovingFile + path);
-      continue;
-    }
-    if (QFileInfo::exists(dest) || QFileInfo(dest).isSymLink()) {
-      report(texts::kFilePrefix + dest + texts::kAlreadyExists);
-      continue;
-    }
-    if (platform::FileSizeOf(path) <= 0) {
-      report(path + texts::kSizeOfZero);
-      continue;
-    }
-    const fileops::TFileOpResult result =
-        move ? fileops::MoveFile(Native(path), Native(dest)) : fileops::CopyFile(Native(path), Native(dest));
-    if (result) {
-      select = QFileInfo(dest).fileName();
-    } else if (result.error == fileops::TFileOpError::TargetExists) {
-      report(texts::kFilePrefix + dest + texts::kAlreadyExists);  // it appeared meanwhile
-    } else {
-      report(texts::kErrorMovingFile + path);
-    }
+QString TransferMessage(const fileops::TTransferReport& report) {
+  switch (report.outcome) {
+    case fileops::TTransferOutcome::NameTaken:
+      return texts::kFilePrefix + Decoded(report.target) + texts::kAlreadyExists;
+    case fileops::TTransferOutcome::Empty: return Decoded(report.source) + texts::kSizeOfZero;
+    case fileops::TTransferOutcome::Failed:
+      return WithReason(texts::kErrorMovingFile + Decoded(report.source), report.result);
+    case fileops::TTransferOutcome::Arrived:
+    case fileops::TTransferOutcome::Missing:
+    case fileops::TTransferOutcome::Stopped: break;
   }
-  return select;
+  return {};
+}
+
+Qt::DropAction DropActionFor(const QString& folder, const QList<QUrl>& urls, Qt::DropActions possible) {
+  if (folder.isEmpty() || !(possible & Qt::CopyAction)) return Qt::IgnoreAction;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    if (fileops::CheckBeforeTransfer(Native(url.toLocalFile()), Native(folder), fileops::TTransferRules{}) ==
+        fileops::TTransferOutcome::Arrived)
+      return Qt::CopyAction;
+  }
+  return Qt::IgnoreAction;
+}
+
+bool ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
+                         const QString& keepName, const std::function<void(const QString&)>& done) {
+  if (folder.isEmpty() || TTransferJob::Running(scope.Parent)) return false;
+  QStringList sources;
+  for (const QUrl& url : urls) {
+    if (url.isLocalFile()) sources << url.toLocalFile();
+    else
+      scope.Messages->Show(scope.Parent, platform::TMessageKind::Information, texts::kErrorMovingFile + url.toString());
+  }
+  fileops::TTransferRules rules;
+  rules.kind = move ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
+  auto* job = new TTransferJob(scope, sources, folder, rules);
+  QObject::connect(job, &TTransferJob::Finished, scope.Parent,
+                   [done, keepName](const std::vector<fileops::TTransferReport>& reports) {
+                     const fileops::TTransferSelection selection = fileops::SelectionAfter(reports);
+                     done(selection.arrived.empty() ? keepName : Decoded(selection.arrived));
+                   });
+  return true;
 }
 
 }  // namespace lumora::browser

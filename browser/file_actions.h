@@ -7,7 +7,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
+#include <vector>
+
+#include "fileops/transfer_flow.h"
 
 class QWidget;
 
@@ -48,11 +52,25 @@ QString AddFolderUnder(QWidget* parent, platform::TMessageBoxes& messages, const
 // Asks, then removes the empty `folder`; true when it is gone.
 bool DeleteFolderAsked(QWidget* parent, platform::TMessageBoxes& messages, const QString& folder);
 
-// Files dropped from a file manager into `folder`, moved when `move`, else copied; a
-// name that is taken or an empty file is reported and skipped. Returns the name of the
-// last file that arrived, or `keepName` when none did.
-QString ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
-                            const QString& keepName);
+// Moves and copies run through the one transfer flow on a worker (TTransferJob in
+// transfer_job.h), with "File K of N" in the scope's progress panel; each file that does
+// not arrive is reported in order.
+// What the user is told about a file that did not arrive; "" when there is nothing to say.
+QString TransferMessage(const fileops::TTransferReport& report);
+
+// The action a drop of `urls` into `folder` reports to its source, in every drag event:
+// Copy when at least one file would be taken (the files are moved or copied here, so a
+// source never deletes an original because of a "Move"), Ignore when every file would be
+// refused (a name that is taken, an empty file, a folder), no folder is listed, or the
+// source allows no copy.
+Qt::DropAction DropActionFor(const QString& folder, const QList<QUrl>& urls, Qt::DropActions possible);
+
+// Files dropped from a file manager into `folder`, moved when `move`, else copied, on a
+// worker; a name that is taken or an empty file is reported and skipped. When all are
+// done, `done` gets the name of the last file that arrived, or `keepName` when none did.
+// False when nothing was started (no folder, or a transfer of this window still runs).
+bool ReceiveDroppedFiles(const TListScope& scope, const QString& folder, const QList<QUrl>& urls, bool move,
+                         const QString& keepName, const std::function<void(const QString&)>& done);
 
 // The row to select after the selected rows go, by the neighbour rule; -1 for none.
 int NeighbourOfSelection(const ui::TFileListView& list);

@@ -17,13 +17,17 @@
 #include "browser/file_manager_texts.h"
 #include "browser/file_texts.h"
 #include "browser/list_folder.h"
-#include "browser/main_window_commands.h"
+#include "browser/transfer_job.h"
 #include "fileops/file_ops.h"
+#include "fileops/transfer_flow.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
+#include "tools/file_prop_window.h"
+#include "tools/large_view_window.h"
+#include "ui/command_table.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
 #include "ui/folder_watcher.h"
@@ -36,44 +40,41 @@ namespace {
 constexpr int kListTag = 2;
 constexpr int kPreviewBox = 145;
 
-struct TManagerCommand {
-  const char* menu;  // "Tool", "Popup", "TreePopup" (an item may be in the tool bar and a popup)
-  const char* objectName;
-  const char* caption;
-  void (TfSelectFiles::*handler)();
-  TSelectionRule rule;
-  QStyle::StandardPixmap icon = QStyle::SP_CustomBase;  // tool bar items
-};
+using ui::kAlways;
+using ui::kAtLeastOne;
+using ui::kExactlyOne;
+using TRow = ui::TCommand<TfSelectFiles>;
+using S = QStyle;
 
-// Tool bar and popup items. "Image Info", "View", "Image Properties..." and "Large View..."
-// need the image-properties and large-view windows, which are not part of the program yet.
-const TManagerCommand kCommands[] = {
-    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always, QStyle::SP_BrowserReload},
-    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, TSelectionRule::Always, QStyle::SP_TrashIcon},
-    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, TSelectionRule::Always, QStyle::SP_FileDialogDetailedView},
-    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, TSelectionRule::Always, QStyle::SP_ArrowRight},
-    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, TSelectionRule::Always, QStyle::SP_DialogSaveButton},
-    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, TSelectionRule::Always, QStyle::SP_FileDialogContentsView},
-    {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::Always, QStyle::SP_FileDialogInfoView},
-    {"Tool", "tbImageInfo", "Image Info", nullptr, TSelectionRule::Always, QStyle::SP_MessageBoxInformation},
-    {"Tool", "tbView", "View", nullptr, TSelectionRule::Always, QStyle::SP_TitleBarMaxButton},
-    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always, QStyle::SP_DialogYesButton},
-    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always, QStyle::SP_DialogNoButton},
-    {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click, TSelectionRule::Always},
-    {"Popup", "Delete1", "Delete Files", &TfSelectFiles::Delete1Click, TSelectionRule::Always},
-    {"Popup", "Rename1", "Rename File", &TfSelectFiles::Rename1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "Move1", "Move Files", &TfSelectFiles::Move1Click, TSelectionRule::AtLeastOne},
-    {"Popup", "Copy1", "Copy Files", &TfSelectFiles::Copy1Click, TSelectionRule::AtLeastOne},
-    {"Popup", "Preview1", "Force Preview", &TfSelectFiles::Preview1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "FileAttributes1", "File Attributes...", &TfSelectFiles::FileAttributes1Click, TSelectionRule::ExactlyOne},
-    {"Popup", "ImageProperties1", "Image Properties...", nullptr, TSelectionRule::ExactlyOne},
-    {"Popup", "FullView1", "Large View...", nullptr, TSelectionRule::ExactlyOne},
-    {"Popup", "SelectAll1", "Select All", &TfSelectFiles::SelectAll1Click, TSelectionRule::Always},
-    {"Popup", "SelectNone1", "Select None", &TfSelectFiles::SelectNone1Click, TSelectionRule::Always},
-    {"TreePopup", "AddFolder1", "Add Folder...", &TfSelectFiles::AddFolder1Click, TSelectionRule::Always},
-    {"TreePopup", "DeleteFolder1", "Delete Folder...", &TfSelectFiles::DeleteFolder1Click, TSelectionRule::Always},
-    {"TreePopup", "Refresh2", "Refresh", &TfSelectFiles::Refresh2Click, TSelectionRule::Always},
-    {"TreePopup", "SaveDefaultPath1", "Save Default Path", &TfSelectFiles::SaveDefaultPath1Click, TSelectionRule::Always},
+// Tool bar and popup items.
+const TRow kCommands[] = {
+    {"Tool", "tbRefresh", "Refresh", &TfSelectFiles::Refresh1Click, {}, kAlways, 0, S::SP_BrowserReload},
+    {"Tool", "tbDelete", "Delete", &TfSelectFiles::Delete1Click, {}, kAlways, 0, S::SP_TrashIcon},
+    {"Tool", "tbRename", "Rename", &TfSelectFiles::Rename1Click, {}, kAlways, 0, S::SP_FileDialogDetailedView},
+    {"Tool", "tbMove", "Move to...", &TfSelectFiles::Move1Click, {}, kAlways, 0, S::SP_ArrowRight},
+    {"Tool", "tbCopy", "Copy to...", &TfSelectFiles::Copy1Click, {}, kAlways, 0, S::SP_DialogSaveButton},
+    {"Tool", "tbPreview", "Preview", &TfSelectFiles::Preview1Click, {}, kAlways, 0, S::SP_FileDialogContentsView},
+    {"Tool", "tbAttributes", "File Attributes...", &TfSelectFiles::FileAttributes1Click, {}, kAlways, 0,
+     S::SP_FileDialogInfoView},
+    {"Tool", "tbImageInfo", "Image Info", &TfSelectFiles::ImageProperties1Click, {}, kAlways, 0, S::SP_MessageBoxInformation},
+    {"Tool", "tbView", "View", &TfSelectFiles::FullView1Click, {}, kAlways, 0, S::SP_TitleBarMaxButton},
+    {"Tool", "tbSelectAll", "Select All", &TfSelectFiles::SelectAll1Click, {}, kAlways, 0, S::SP_DialogYesButton},
+    {"Tool", "tbSelectNone", "Select None", &TfSelectFiles::SelectNone1Click, {}, kAlways, 0, S::SP_DialogNoButton},
+    {"Popup", "Refresh1", "Refresh", &TfSelectFiles::Refresh1Click},
+    {"Popup", "Delete1", "Delete Files", &TfSelectFiles::Delete1Click},
+    {"Popup", "Rename1", "Rename File", &TfSelectFiles::Rename1Click, {}, kExactlyOne},
+    {"Popup", "Move1", "Move Files", &TfSelectFiles::Move1Click, {}, kAtLeastOne},
+    {"Popup", "Copy1", "Copy Files", &TfSelectFiles::Copy1Click, {}, kAtLeastOne},
+    {"Popup", "Preview1", "Force Preview", &TfSelectFiles::Preview1Click, {}, kExactlyOne},
+    {"Popup", "FileAttributes1", "File Attributes...", &TfSelectFiles::FileAttributes1Click, {}, kExactlyOne},
+    {"Popup", "ImageProperties1", "Image Properties...", &TfSelectFiles::ImageProperties1Click, {}, kExactlyOne},
+    {"Popup", "FullView1", "Large View...", &TfSelectFiles::FullView1Click, {}, kExactlyOne},
+    {"Popup", "SelectAll1", "Select All", &TfSelectFiles::SelectAll1Click},
+    {"Popup", "SelectNone1", "Select None", &TfSelectFiles::SelectNone1Click},
+    {"TreePopup", "AddFolder1", "Add Folder...", &TfSelectFiles::AddFolder1Click},
+    {"TreePopup", "DeleteFolder1", "Delete Folder...", &TfSelectFiles::DeleteFolder1Click},
+    {"TreePopup", "Refresh2", "Refresh", &TfSelectFiles::Refresh2Click},
+    {"TreePopup", "SaveDefaultPath1", "Save Default Path", &TfSelectFiles::SaveDefaultPath1Click},
 };
 
 }  // namespace
@@ -168,31 +169,18 @@ void TfSelectFiles::BuildLayout() {
     SLV4->SortBy(sortColumn_, sortAscending_);
   });
   connect(AutoUpdate, &QCheckBox::clicked, this, &TfSelectFiles::AutoUpdateClick);
+  connect(SLV4, &QTreeWidget::itemDoubleClicked, this, &TfSelectFiles::FullView1Click);
 }
 
 void TfSelectFiles::BuildCommands() {
-  auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-  for (const TManagerCommand& spec : kCommands) {
-    const QString name = QString::fromLatin1(spec.objectName);
-    auto* action = new QAction(QString::fromLatin1(spec.caption), this);
-    action->setObjectName(name);
-    action->setEnabled(spec.handler != nullptr);
-    action->setProperty("available", spec.handler != nullptr);
-    action->setProperty("rule", int(spec.rule));
-    if (spec.handler) connect(action, &QAction::triggered, this, [this, h = spec.handler] { (this->*h)(); });
-    const QString menu = QString::fromLatin1(spec.menu);
-    if (menu == QLatin1String("Tool")) {
-      action->setToolTip(action->text());
-      action->setIcon(style()->standardIcon(spec.icon));
-      bar->addAction(action);
-    } else {
-      (menu == QLatin1String("Popup") ? PopupMenu1 : PopupMenu2)->addAction(action);
-    }
-  }
+  ui::TCommandPlaces places;
+  places.Menus = {{QStringLiteral("Popup"), PopupMenu1}, {QStringLiteral("TreePopup"), PopupMenu2}};
+  places.ToolBar = findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+  ui::BuildCommands(*this, kCommands, std::move(places));
   SLV4->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(SLV4, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PopupMenu1Popup();
@@ -207,13 +195,7 @@ QAction* TfSelectFiles::Command(const QString& objectName) const {
   return findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
-void TfSelectFiles::PopupMenu1Popup() {
-  const int selected = SLV4->SelectedCount();
-  for (QAction* action : PopupMenu1->actions()) {
-    action->setEnabled(action->property("available").toBool() &&
-                       SelectionAllows(TSelectionRule(action->property("rule").toInt()), selected));
-  }
-}
+void TfSelectFiles::PopupMenu1Popup() { ui::EnableForSelection(PopupMenu1, SLV4->SelectedCount()); }
 
 void TfSelectFiles::Present(const ui::TToolInputs& inputs) {
   inputs_ = inputs;
@@ -287,45 +269,37 @@ void TfSelectFiles::Preview1Click() {
 TListScope TfSelectFiles::Scope() { return {SLV4, StatusBar1, 3, this, inputs_.Messages ? inputs_.Messages : &platform::MessageBoxes()}; }
 
 void TfSelectFiles::Transfer(int tag) {
-  platform::TMessageBoxes& messages = *Scope().Messages;
   const QString destFolder = inputs_.Browser ? inputs_.Browser->ShownFolder() : QString();
-  if (SLV4->SelectedCount() == 0) return;
+  if (SLV4->SelectedCount() == 0 || TTransferJob::Running(this)) return;
   if (destFolder.isEmpty()) {
-    messages.Show(this, platform::TMessageKind::Information, texts::kNoDestinationFolder);
+    Scope().Messages->Show(this, platform::TMessageKind::Information, texts::kNoDestinationFolder);
     return;
   }
-  const platform::WaitCursor hourglass;
-  QString mainSelect = inputs_.SelectedFiles.size() == 1 ? QFileInfo(inputs_.SelectedFiles.front()).fileName() : QString();
+  const QString mainSelect = inputs_.SelectedFiles.size() == 1 ? QFileInfo(inputs_.SelectedFiles.front()).fileName() : QString();
   const int neighbour = NeighbourOfSelection(*SLV4);
-  QString thisSelect = neighbour >= 0 ? SLV4->NameAt(neighbour) : QString();
-  const QStringList names = SLV4->SelectedNames();
-  const auto kind = tag == kMove ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
-  int k = 0;
-  for (const QString& name : names) {
-    const QString source = SLV4->PathOf(name);
-    StatusBar1->SetPanelText(3, TransferProgressText(++k, int(names.size())));
-    StatusBar1->repaint();
-    const qint64 size = platform::FileSizeOf(source);
-    if (size == 0) {
-      messages.Show(this, platform::TMessageKind::Information, source + texts::kSizeOfZero);
-    } else if (size > 0) {
-      const fileops::TTransferResult result = fileops::TransferInto(
-          QFile::encodeName(source).toStdString(), QFile::encodeName(destFolder).toStdString(), kind, cbAutoRename->isChecked());
-      const QString dest = QFile::decodeName(QByteArray::fromStdString(result.target));
-      if (result.result) {
-        mainSelect = QFileInfo(dest).fileName();
-      } else if (result.result.error == fileops::TFileOpError::TargetExists ||
-                 result.result.error == fileops::TFileOpError::SameFile) {
-        messages.Show(this, platform::TMessageKind::Information, texts::kFilePrefix + dest + texts::kAlreadyExists);
-        thisSelect = name;
-      } else {
-        messages.Show(this, platform::TMessageKind::Information, texts::kErrorMovingFile + source);
-      }
-    }
-    const int row = SLV4->FindName(name);
+  const QString thisSelect = neighbour >= 0 ? SLV4->NameAt(neighbour) : QString();
+  QStringList sources;
+  for (const QString& name : SLV4->SelectedNames()) sources << SLV4->PathOf(name);
+  fileops::TTransferRules rules;
+  rules.kind = tag == kMove ? fileops::TTransfer::Move : fileops::TTransfer::Copy;
+  rules.autoRename = cbAutoRename->isChecked();
+  rules.missingIsEmpty = false;
+  auto* job = new TTransferJob(Scope(), sources, destFolder, rules);
+  connect(job, &TTransferJob::FileDone, this, [this](const QString& source) {
+    const int row = SLV4->FindName(QFileInfo(source).fileName());
     if (row >= 0) SLV4->Deselect(row);
-  }
-  StatusBar1->SetPanelText(3, QString());
+  });
+  connect(job, &TTransferJob::Finished, this,
+          [=, this](const std::vector<fileops::TTransferReport>& reports) {
+            const fileops::TTransferSelection selection = fileops::SelectionAfter(reports);
+            const QString arrived = QFile::decodeName(QByteArray::fromStdString(selection.arrived));
+            const QString clashed = QFile::decodeName(QByteArray::fromStdString(selection.clashed));
+            AfterTransfer(tag, destFolder, arrived.isEmpty() ? mainSelect : arrived, clashed.isEmpty() ? thisSelect : clashed);
+          });
+}
+
+void TfSelectFiles::AfterTransfer(int tag, const QString& destFolder, const QString& mainSelect,
+                                  const QString& thisSelect) {
   ListAndSort();
   if (inputs_.Browser) {
     inputs_.Browser->RelistFolder();
@@ -336,6 +310,7 @@ void TfSelectFiles::Transfer(int tag) {
     RefreshKnownNames();
     if (AutoPreview->isChecked() && !thisSelect.isEmpty()) SelectName(thisSelect);
   }
+  emit TransferEnded();
 }
 
 void TfSelectFiles::SelectName(const QString& name) {
@@ -381,6 +356,28 @@ void TfSelectFiles::Rename1Click() {
   ListAndSort();
   SelectName(renamed);
   if (AutoUpdate->isChecked()) RefreshKnownNames();
+}
+
+ui::TToolInputs TfSelectFiles::SelectedFileInputs() const {
+  ui::TToolInputs inputs = inputs_;
+  inputs.Folder = Folder();
+  inputs.SelectedFiles = QStringList{SLV4->PathOf(SLV4->SelectedNames().front())};
+  inputs.CurrentFile = inputs.SelectedFiles.front();
+  inputs.Owner = const_cast<TfSelectFiles*>(this);
+  if (!inputs.Messages) inputs.Messages = &platform::MessageBoxes();
+  return inputs;
+}
+
+void TfSelectFiles::ImageProperties1Click() {
+  if (SLV4->SelectedCount() != 1) return;
+  tools::TfrmFileProp properties(SelectedFileInputs());
+  properties.Present(SelectedFileInputs());
+}
+
+void TfSelectFiles::FullView1Click() {
+  if (SLV4->SelectedCount() != 1) return;
+  tools::TfrmThumbLumo view(SelectedFileInputs());
+  view.Present(SelectedFileInputs());
 }
 
 void TfSelectFiles::FileAttributes1Click() {

@@ -36,6 +36,8 @@ class TfSelectFiles : public QWidget {
   void Present(const ui::TToolInputs& inputs);
 
   enum TTransferTag { kMove = 1, kCopy = 2 };
+  // Moves or copies the selected files into the browser's folder on a worker; the lists
+  // follow when all are done (TransferEnded).
   void Transfer(int tag);
   void Move1Click() { Transfer(kMove); }
   void Copy1Click() { Transfer(kCopy); }
@@ -45,6 +47,10 @@ class TfSelectFiles : public QWidget {
   void Rename1Click();
   void Preview1Click();
   void FileAttributes1Click();
+  // "Image Info" and "Image Properties...": the properties window for the selected file;
+  // "View", "Large View..." and a double click: the file in a large view. Both modal.
+  void ImageProperties1Click();
+  void FullView1Click();
   void AddFolder1Click();
   void DeleteFolder1Click();
   void SaveDefaultPath1Click();
@@ -77,6 +83,8 @@ class TfSelectFiles : public QWidget {
  signals:
   // A file arrived in the watched folder and was selected (tests wait for it).
   void NewFileSelected(const QString& name);
+  // A move or copy has ended and both lists show its result.
+  void TransferEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -92,7 +100,10 @@ class TfSelectFiles : public QWidget {
   void RefreshKnownNames();
   void ChangeNotify1Change();
   void SelectName(const QString& name);
+  void AfterTransfer(int tag, const QString& destFolder, const QString& mainSelect, const QString& thisSelect);
   TListScope Scope();
+  // The inputs of a tool window for the one selected file.
+  ui::TToolInputs SelectedFileInputs() const;
   QString FileMasks() const;
 
   ui::TToolInputs inputs_;

@@ -25,6 +25,16 @@ inline const QString kFilePrefix = QStringLiteral("file ");
 inline const QString kAlreadyExists = QStringLiteral(" already exists. Select another directory before moving");
 inline const QString kSizeOfZero = QStringLiteral(" has a size of zero. This may be because it is not yet closed.");
 inline const QString kErrorMovingFile = QStringLiteral("error moving file ");
+// The progress window of long moves and copies.
+inline const QString kCopyingFiles = QStringLiteral("Copying files");
+inline const QString kMovingFiles = QStringLiteral("Moving files");
+inline const QString kStopTransfer = QStringLiteral("Stop");
+// "error moving file" and "Cannot create directory" end with the system's reason after this.
+inline const QString kReasonSeparator = QStringLiteral(": ");
+// A rename to another extension, or to a name that starts or ends with a space, is asked first.
+inline QString ChangeFileTypeQuestion(const QString& oldName, const QString& newName) {
+  return QStringLiteral("Change the file type of \"%1\" to \"%2\"?").arg(oldName, newName);
+}
 
 // The dialogs.
 inline const QString kRenameCaption = QStringLiteral("Rename File");

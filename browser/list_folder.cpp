@@ -15,12 +15,19 @@
 
 namespace lumora::browser {
 
-const QString kImageTypeList = QStringLiteral(".JPG.GIF.BMP.ICO.TIF.PNG.PCX.TGA.WMF");
+const QString kImageTypeList =
+    QStringLiteral(".JPG.JPEG.JPE.JIF.JFIF.GIF.BMP.DIB.RLE.ICO.TIF.TIFF.PNG.PCX.TGA.WMF.EMF.PBM.PGM.PPM.PNM");
 
 namespace {
 
-constexpr const char* kTypeMasks[10] = {"*.jpg;", "*.gif;", "*.bmp;", "*.ico;", "*.wmf;",
-                                        "*.avi;", "*.pcx;", "*.png;", "*.tga;", "*.tif;"};
+// Every extension the image library reads a type under, in the order of the stored
+// file-type string.
+constexpr const char* kTypeMasks[kFileTypeCount] = {
+    "*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;", "*.gif;", "*.bmp;*.dib;*.rle;", "*.ico;", "*.wmf;*.emf;", "*.avi;",
+    "*.pcx;",                           "*.png;", "*.tga;",             "*.tif;*.tiff;", "*.pbm;*.pgm;*.ppm;*.pnm;"};
+// Types added after the string's first ten; a string written before one of them existed
+// is too short to name it, and the type is on as it is by default.
+constexpr int kTypesOfTheFirstStrings = 10;
 
 bool g_viewAllFiles = false;
 
@@ -56,18 +63,16 @@ QString NormalisedMask(const QString& mask) {
 
 QString BuildFileMasks(const QString& fileTypes) {
   QString masks;
-  for (int i = 0; i < 10; ++i)
-    if (i < fileTypes.size() && fileTypes[i] == QLatin1Char('1')) masks += QLatin1String(kTypeMasks[i]);
+  for (int i = 0; i < kFileTypeCount; ++i) {
+    const bool on = i < fileTypes.size() ? fileTypes[i] == QLatin1Char('1') : i >= kTypesOfTheFirstStrings;
+    if (on) masks += QLatin1String(kTypeMasks[i]);
+  }
   return masks;
 }
 
 QStringList SplitFileMasks(const QString& masks) {
-  QStringList result;
-  QString rest = masks;
-  for (qsizetype semicolon = rest.indexOf(QLatin1Char(';')); semicolon >= 0; semicolon = rest.indexOf(QLatin1Char(';'))) {
-    result << rest.left(semicolon);
-    rest = rest.mid(semicolon + 1, 100);
-  }
+  QStringList result = masks.split(QLatin1Char(';'));
+  result.removeLast();  // the piece after the last ";" (or the whole text without one)
   return result;
 }
 

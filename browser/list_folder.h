@@ -14,15 +14,21 @@ class TStatusBar;
 
 namespace lumora::browser {
 
-// ".JPG.GIF.BMP.ICO.TIF.PNG.PCX.TGA.WMF"
+// The extensions of the image types, each with its dot, upper-cased (".JPG.JPEG...").
 extern const QString kImageTypeList;
-inline constexpr char kDefaultFileTypes[] = "1111111111";
+// The file types, one character each ("1" on), in the fixed order JPEG, GIF, BMP, ICO,
+// metafiles, AVI, PCX, PNG, TGA, TIFF, portable anymaps.
+inline constexpr int kFileTypeCount = 11;
+inline constexpr char kDefaultFileTypes[] = "11111111111";
 
-// One mask per enabled type ("1" at its position of the ten), in the fixed order
-// jpg gif bmp ico wmf avi pcx png tga tif, each ending in ";".
+// The masks of every enabled type, in the fixed order, each ending in ";", a type
+// covering all of its format's extensions (JPEG: jpg, jpeg, jpe, jif, jfif). The anymap
+// type, added last, is on when the string is too short to name it (a string stored before
+// it existed).
 QString BuildFileMasks(const QString& fileTypes);
 // The masks of a mask list: every piece that ends in ";" (a last piece without it is
-// not a mask); after each mask at most 100 characters of the rest are kept.
+// not a mask). Every mask is kept, however long the list: the types' masks alone are
+// longer than 100 characters.
 QStringList SplitFileMasks(const QString& masks);
 // Case-insensitive match of a name against a mask with "*" and "?"; "*.*" matches every
 // name, with or without a dot.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
@@ -16,18 +17,13 @@
 
 #include <algorithm>
 
-#include "browser/about_window.h"
 #include "browser/browser_texts.h"
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
-#include "editor/editor_window.h"
-#include "tools/exif_window.h"
-#include "tools/file_prop_window.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
-#include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/screen_info.h"
@@ -71,8 +67,7 @@ TForm1::TForm1(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), TitleVersion(texts::kTitleVersion), arguments_(std::move(arguments)) {
   setObjectName(QStringLiteral("Form1"));
   BuildLayout();
-  BuildToolBar();
-  BuildMenus();
+  BuildCommands();
   BuildDisplayControls();
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -137,10 +132,10 @@ void TForm1::BuildLayout() {
   connect(STV1, &ui::TFolderTree::Changed, this, &TForm1::STV1Change);
   connect(SLV1, &ui::TFileListView::ColumnClicked, this, &TForm1::SLV1ColumnClick);
   connect(SLV1, &QTreeWidget::itemSelectionChanged, this, &TForm1::SLV1Change);
-  connect(SLV1, &QTreeWidget::itemDoubleClicked, this, &TForm1::SLV1DblClick);
+  connect(SLV1, &QTreeWidget::itemDoubleClicked, this, &TForm1::EditFileinLumora1Click);
 }
 
-void TForm1::BuildToolBar() {
+void TForm1::BuildCommands() {
   auto* bar = new QToolBar(QStringLiteral("Tools"), this);
   bar->setObjectName(QStringLiteral("ToolBar1"));
   bar->setMovable(false);
@@ -148,88 +143,33 @@ void TForm1::BuildToolBar() {
   bar->setFixedHeight(kToolBarHeight);
   bar->setIconSize(QSize(20, 20));
   addToolBar(Qt::TopToolBarArea, bar);
-  for (const TToolButtonSpec& spec : MainWindowToolButtons()) {
-    const QString name = QString::fromLatin1(spec.objectName);
-    if (name.isEmpty()) {
-      bar->addSeparator();
-      continue;
-    }
-    if (name == QLatin1String("Seconds")) {
-      Seconds = new QLineEdit(bar);
-      Seconds->setObjectName(name);
-      Seconds->setReadOnly(true);
-      Seconds->setAlignment(Qt::AlignRight);
-      Seconds->setFixedWidth(28);
-      bar->addWidget(Seconds);
-      UpDown1 = new ui::TUpDown(kSecondsMinimum, kSecondsMaximum, bar);
-      UpDown1->setObjectName(QStringLiteral("UpDown1"));
-      bar->addWidget(UpDown1);
-      connect(UpDown1, &ui::TUpDown::Clicked, this, &TForm1::UpDown1Click);
-      continue;
-    }
-    auto* button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setToolTip(QString::fromLatin1(spec.hint));
-    button->setIcon(spec.icon == QStyle::SP_CustomBase ? ColorSwatchIcon() : style()->standardIcon(spec.icon));
-    button->setCheckable(spec.checkable);
-    button->setAutoRaise(true);
-    button->setEnabled(spec.handler != nullptr);
-    if (spec.handler) connect(button, &QToolButton::clicked, this, [this, h = spec.handler] { (this->*h)(); });
-    bar->addWidget(button);
-    toolButtons_.push_back(button);
-  }
-}
-
-void TForm1::BuildMenus() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
   PopupMenu2 = new QMenu(this);
   PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
 
-  // Menus by path, created in the order they first appear.
-  std::vector<std::pair<QString, QMenu*>> menus{{QStringLiteral("Popup"), PopupMenu1},
-                                                {QStringLiteral("TreePopup"), PopupMenu2}};
-  auto menuFor = [&](const QString& path) -> QMenu* {
-    for (auto& [p, m] : menus)
-      if (p == path) return m;
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    QMenu* menu = nullptr;
-    if (slash < 0) {
-      menu = menuBar()->addMenu(path);
-    } else {
-      QMenu* parentMenu = nullptr;
-      for (auto& [p, m] : menus)
-        if (p == path.left(slash)) parentMenu = m;
-      if (!parentMenu) return nullptr;
-      menu = parentMenu->addMenu(path.mid(slash + 1));
-    }
-    QString name = path.mid(slash + 1);
-    name.remove(QLatin1Char(' ')).remove(QLatin1Char('.'));
-    menu->setObjectName(name + QStringLiteral("1"));
-    menus.emplace_back(path, menu);
-    return menu;
+  ui::TCommandPlaces places;
+  places.MenuBar = menuBar();
+  places.Menus = {{QStringLiteral("Popup"), PopupMenu1}, {QStringLiteral("TreePopup"), PopupMenu2}};
+  places.ToolBar = bar;
+  // The menus show the key; the window's key handler acts on it (FormKeyDown), so the
+  // focused control still receives the key as well.
+  places.KeysAct = false;
+  places.CustomIcon = [](const QString& name) { return name == QLatin1String("SetColor") ? ColorSwatchIcon() : QIcon(); };
+  places.AddWidget = [this](const QString& name, QToolBar* toolBar) {
+    Seconds = new QLineEdit(toolBar);
+    Seconds->setObjectName(name);
+    Seconds->setReadOnly(true);
+    Seconds->setAlignment(Qt::AlignRight);
+    Seconds->setFixedWidth(28);
+    toolBar->addWidget(Seconds);
+    UpDown1 = new ui::TUpDown(kSecondsMinimum, kSecondsMaximum, toolBar);
+    UpDown1->setObjectName(QStringLiteral("UpDown1"));
+    toolBar->addWidget(UpDown1);
+    connect(UpDown1, &ui::TUpDown::Clicked, this, &TForm1::UpDown1Click);
   };
+  ui::BuildCommands(*this, MainWindowCommands(), std::move(places));
 
-  for (const TCommandSpec& spec : MainWindowCommands()) {
-    QMenu* menu = menuFor(QString::fromLatin1(spec.menu));
-    if (!menu) continue;
-    if (!*spec.objectName) {
-      menu->addSeparator();
-      continue;
-    }
-    auto* action = new QAction(QString::fromLatin1(spec.caption), this);
-    action->setObjectName(QString::fromLatin1(spec.objectName));
-    action->setCheckable(spec.checkable);
-    action->setEnabled(spec.handler != nullptr);
-    if (spec.key) {
-      // The menus show the key; the window's key handler acts on it (FormKeyDown), so
-      // the focused control still receives the key as well.
-      action->setShortcut(QKeySequence(spec.key));
-      action->setShortcutContext(Qt::WidgetShortcut);
-    }
-    if (spec.handler) connect(action, &QAction::triggered, this, [this, h = spec.handler] { (this->*h)(); });
-    menu->addAction(action);
-  }
   ViewAllFiles1 = Command(QStringLiteral("ViewAllFiles1"));
   if (ViewAllFiles1) ViewAllFiles1->setChecked(ViewAllFiles());
   if (QAction* copy = Command(QStringLiteral("Copy1"))) copy->setVisible(IsImageTypeText(ShownType));
@@ -249,9 +189,8 @@ QAction* TForm1::Command(const QString& objectName) const {
 }
 
 QToolButton* TForm1::ToolButton(const QString& objectName) const {
-  for (QToolButton* button : toolButtons_)
-    if (button->objectName() == objectName) return button;
-  return nullptr;
+  const auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar1"), Qt::FindDirectChildrenOnly);
+  return bar ? bar->findChild<QToolButton*>(objectName) : nullptr;
 }
 
 void TForm1::FormCreate() {
@@ -316,7 +255,26 @@ void TForm1::FormShow() {
 void TForm1::OpenArgument(const QString& argument) {
   QString path = argument;
   if (path.startsWith(QLatin1String("file:"))) path = QUrl(path).toLocalFile();
+  const QFileInfo info(path);
+  // The list takes the focus: a tree given the focus without a current folder (the
+  // argument is in a dot-folder) would make its first node current and list that.
+  SLV1->setFocus();
+  if (info.isDir()) {
+    // A folder is opened: selected in the tree and listed, nothing shown yet.
+    const QString folder = QDir::cleanPath(info.absoluteFilePath());
+    {
+      const QSignalBlocker blocker(STV1);
+      STV1->SelectPath(folder);
+    }
+    ListInto(folder);
+    return;
+  }
   ShowFileInBrowser(path);
+  if (!info.exists() && CurrentFile.isEmpty()) {
+    // Told once the window is up, so the message stands over it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { platform::ShowMessage(texts::kNoSuchFileOrFolder + path, this); }, Qt::QueuedConnection);
+  }
 }
 
 ui::TToolInputs TForm1::ToolInputs() {
@@ -361,8 +319,8 @@ void TForm1::ShowFileInBrowser(const QString& path) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // Unsaved work in the editor: the user may keep the program open.
-  if (auto* editorWindow = Tools.Find<editor::TfrmAcquire>(); !closed_ && editorWindow && !editorWindow->ConfirmDiscard()) {
+  // Unsaved work in a tool window (the editor): the user may keep the program open.
+  if (!closed_ && !Tools.MayQuit()) {
     event->ignore();
     return;
   }
@@ -461,36 +419,14 @@ void TForm1::Refresh1Click() {
 
 void TForm1::PopupMenu1Popup() {
   const int selected = SLV1->SelectedCount();
-  for (const TCommandSpec& spec : MainWindowCommands()) {
-    if (QString::fromLatin1(spec.menu) != QLatin1String("Popup") || !*spec.objectName) continue;
-    if (QAction* action = Command(QString::fromLatin1(spec.objectName)))
-      action->setEnabled(spec.handler != nullptr && SelectionAllows(spec.rule, selected));
-  }
+  ui::EnableForSelection(PopupMenu1, selected);
   if (QMenu* wallpaper = PopupMenu1->findChild<QMenu*>(QStringLiteral("SetAsWallpaper1")))
     wallpaper->menuAction()->setEnabled(SelectionAllows(TSelectionRule::ExactlyOne, selected));
 }
-
-void TForm1::Quit1Click() { close(); }
 
 void TForm1::ShowHelpTopic(int topic) {
   if (!help_) help_ = new THelpWindow(this);
   help_->ShowTopic(topic);
 }
-
-void TForm1::Features1Click() { ShowHelpTopic(kHelpContents); }
-void TForm1::Help2Click() { ShowHelpTopic(kHelpContents); }
-void TForm1::SearchForHelpOn1Click() { ShowHelpTopic(kHelpKeywordSearch); }
-void TForm1::HowToUseHelp1Click() { ShowHelpTopic(kHelpOnHelp); }
-void TForm1::Gotoourwebsite1Click() { platform::OpenUrl(QUrl(texts::kWebSite)); }
-void TForm1::emailus1Click() { platform::OpenUrl(QUrl(texts::kSupportMail)); }
-
-void TForm1::About1Click() {
-  TAboutWindow about(this);
-  about.exec();
-}
-
-void TForm1::EXIFData1Click() { Tools.Open<tools::TfrmEXIF>(ToolInputs()); }
-
-void TForm1::ImageProperties1Click() { Tools.Open<tools::TfrmFileProp>(ToolInputs()); }
 
 }  // namespace lumora::browser

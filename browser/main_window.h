@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "browser/show_rules.h"
 #include "browser/tool_windows.h"
@@ -109,16 +108,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void Refresh1Click();
   void PopupMenu1Popup();
   void UpDown1Click(bool up);
-  void Quit1Click();
-  void Features1Click();
-  void Help2Click();
-  void SearchForHelpOn1Click();
-  void HowToUseHelp1Click();
-  void Gotoourwebsite1Click();
-  void emailus1Click();
-  void About1Click();
-  void EXIFData1Click();
-  void ImageProperties1Click();
+  void ShowHelpTopic(int topic);
 
   // Shows a file in the preview pane. Returns at once: the show runs when the event loop
   // next turns and takes CurrentFile as it is then, so two quick calls both show the later
@@ -148,17 +138,12 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void FileAttributes1Click();
   void AddFolder1Click();
   void DeleteFolder1Click();
-  void SearchFiles1Click();
-  void FileManager1Click();
-  // The image editor (main_window_editor.cpp): the selected file into it, or the editor
-  // as it was left.
+  // The selected file into the image editor (main_window_editor.cpp).
   void EditFileinLumora1Click();
-  void OpenLumoraEditor1Click();
-  void SLV1DblClick();
-  void tbAcquireClick();
   // Selects the list item named like the file of `path` (see browser/file_actions.h).
   void SelectFileByName(const QString& path);
-  // Files dropped from a file manager: moved or copied into the listed folder.
+  // Files dropped from a file manager: moved or copied into the listed folder on a worker;
+  // the list follows when they are all done.
   void DropFiles(const QList<QUrl>& urls, bool move);
 
   void NextImageButtonClick();
@@ -189,13 +174,11 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void FormCreate();
   void FormShow();
   void FormClose();
-  void BuildToolBar();
-  void BuildMenus();
+  void BuildCommands();
   void BuildLayout();
   bool SortList();
   void ListInto(const QString& folder);
   void OpenArgument(const QString& argument);
-  void ShowHelpTopic(int topic);
   void BuildDisplayControls();
   void RunShow();
   // Shows the file in the control of its kind; false (or an exception) when it cannot.
@@ -219,7 +202,6 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QSplitter* columnSplitter_ = nullptr;
   QSplitter* treeSplitter_ = nullptr;
   THelpWindow* help_ = nullptr;
-  std::vector<QToolButton*> toolButtons_;
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
   bool handlingKey_ = false;

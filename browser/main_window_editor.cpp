@@ -1,6 +1,7 @@
-// The main window's doors into the image editor: the selected file into it ("In Lumora",
-// "Open Lumora Editor", "Edit with Lumora...", a double click on the list, F8), or the
-// editor with whatever it holds (tbAcquire, Tools "LumoEditor").
+// The main window's door into the image editor with the selected file ("In Lumora",
+// "Open Lumora Editor", "Edit with Lumora...", a double click on the list, F8). The
+// editor with whatever it holds (tbAcquire, Tools "LumoEditor") opens from its command
+// rows like any tool window.
 #include <exception>
 
 #include "browser/browser_texts.h"
@@ -28,9 +29,5 @@ void TForm1::EditFileinLumora1Click() {
   }
   if (!loaded) platform::MessageBoxes().Show(this, platform::TMessageKind::Error, texts::kCanNotEdit + path);
 }
-
-void TForm1::OpenLumoraEditor1Click() { EditFileinLumora1Click(); }
-void TForm1::SLV1DblClick() { EditFileinLumora1Click(); }
-void TForm1::tbAcquireClick() { Tools.Open<editor::TfrmAcquire>(ToolInputs()); }
 
 }  // namespace lumora::browser

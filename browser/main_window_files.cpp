@@ -7,9 +7,9 @@
 
 #include "browser/file_actions.h"
 #include "browser/file_texts.h"
-#include "browser/file_manager.h"
 #include "browser/main_window.h"
 #include "browser/search_window.h"
+#include "browser/transfer_job.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "ui/file_list_view.h"
@@ -46,9 +46,6 @@ void TForm1::AfterFilesRemoved(const QString& next) {
   SB1->SetPanelText(3, QString());
 }
 
-void TForm1::SearchFiles1Click() { Tools.Open<TfSearch>(ToolInputs()); }
-void TForm1::FileManager1Click() { Tools.Open<TfSelectFiles>(ToolInputs()); }
-
 void TForm1::SelectFileByName(const QString& path) { browser::SelectFileByName(*SLV1, path); }
 
 void TForm1::RenameFile1Click() {
@@ -84,41 +81,48 @@ void TForm1::DeleteFolder1Click() {
 void TForm1::DropFiles(const QList<QUrl>& urls, bool move) {
   const QString folder = SLV1->ListedFolder();
   const QString keep = SLV1->SelectedCount() > 0 ? SLV1->SelectedNames().front() : QString();
-  const QString select = ReceiveDroppedFiles(ListScope(), folder, urls, move, keep);
-  SortColumn = 0;
-  SortAscending = true;
-  RelistFolder();
-  const int row = SLV1->FindName(select);
-  if (select.isEmpty() || row < 0) {
-    SLV1->clearSelection();
-    return;
-  }
-  {
-    const QSignalBlocker blocker(SLV1);
-    SLV1->SelectOnly(row);
-  }
-  SLV1->viewport()->update();
-  LastShownName = SLV1->NameAt(row);
-  ShowFile(SLV1->PathOf(LastShownName));
+  ReceiveDroppedFiles(ListScope(), folder, urls, move, keep, [this](const QString& select) {
+    SortColumn = 0;
+    SortAscending = true;
+    RelistFolder();
+    const int row = SLV1->FindName(select);
+    if (select.isEmpty() || row < 0) {
+      SLV1->clearSelection();
+      return;
+    }
+    {
+      const QSignalBlocker blocker(SLV1);
+      SLV1->SelectOnly(row);
+    }
+    SLV1->viewport()->update();
+    LastShownName = SLV1->NameAt(row);
+    ShowFile(SLV1->PathOf(LastShownName));
+  });
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (HasLocalFiles(event->mimeData()) && !SLV1->ListedFolder().isEmpty()) event->acceptProposedAction();
+namespace {
+// Tells the source what the drop does: Copy or Ignore, never Move (see DropActionFor).
+void AnswerDrag(QWidget* window, QDropEvent* event, const QString& folder) {
+  // While a transfer of this window runs, a drop waits for nothing: it is refused.
+  const Qt::DropAction action = HasLocalFiles(event->mimeData()) && !TTransferJob::Running(window)
+                                    ? DropActionFor(folder, event->mimeData()->urls(), event->possibleActions())
+                                    : Qt::IgnoreAction;
+  event->setDropAction(action);
+  if (action == Qt::IgnoreAction) event->ignore();
+  else event->accept();
 }
+}  // namespace
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (HasLocalFiles(event->mimeData()) && !SLV1->ListedFolder().isEmpty()) event->acceptProposedAction();
-}
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(this, event, SLV1->ListedFolder()); }
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(this, event, SLV1->ListedFolder()); }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  if (!HasLocalFiles(event->mimeData())) return;
-  const bool move = event->dropAction() == Qt::MoveAction;
-  const QList<QUrl> urls = event->mimeData()->urls();
-  // We move or copy the files ourselves; the source is told "copy", so it never deletes
-  // its original after a move we refused.
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  DropFiles(urls, move);
+  AnswerDrag(this, event, SLV1->ListedFolder());
+  if (!HasLocalFiles(event->mimeData()) || SLV1->ListedFolder().isEmpty() || TTransferJob::Running(this)) return;
+  // The user's choice (Shift, or a source that proposes a move) moves; we move or copy
+  // the files ourselves, and files that are refused are still reported.
+  DropFiles(event->mimeData()->urls(), event->proposedAction() == Qt::MoveAction);
 }
 
 }  // namespace lumora::browser

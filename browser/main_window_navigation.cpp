@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTimer>
-#include <QToolButton>
 
 #include "browser/browser_texts.h"
 #include "browser/main_window.h"
@@ -34,7 +33,7 @@ void TForm1::PreviousImageButtonClick() {
 }
 
 void TForm1::LumoraBtnClick() {
-  QToolButton* button = ToolButton(QStringLiteral("LumoraBtn"));
+  QAction* button = Command(QStringLiteral("LumoraBtn"));
   if (SLV1->Count() == 0) {
     button->setChecked(false);
     platform::ShowMessage(texts::kNoFilesForShow, this);
@@ -87,7 +86,7 @@ void TForm1::ApplyPaneColor() {
 }
 
 void TForm1::FormKeyDown(QKeyEvent* event) {
-  QToolButton* show = ToolButton(QStringLiteral("LumoraBtn"));
+  QAction* show = Command(QStringLiteral("LumoraBtn"));
   if (event->key() == Qt::Key_Escape && show->isChecked()) {
     show->setChecked(false);
     LumoraBtnClick();

@@ -4,8 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 
 #include "browser/browser_texts.h"
@@ -19,7 +20,6 @@
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
-#include "tools/exif_window.h"
 #include "ui/file_list_view.h"
 #include "ui/led.h"
 #include "ui/picture_control.h"
@@ -145,16 +145,20 @@ void TForm1::RunShow() {
   HideDisplayControls();
   const TDisplayKind kind = DisplayKindFor(ShownTypeOf(path));
   bool shown = false;
+  QString reason;
   try {
     shown = ShowIn(kind, path);
+  } catch (const std::exception& e) {
+    reason = QString::fromUtf8(e.what());  // the library's message: the codec and what it found
   } catch (...) {
-    // A file the library cannot read, or any other failure during the show.
   }
   if (shown) return;
-  // Every failed show ends here: nothing shown, the light off, and a message only
-  // where the display kind has one.
+  // Every failed show ends here: nothing shown, the light off, the reason beside the
+  // name, and a message box only where the display kind has one.
+  if (reason.isEmpty() && !info.exists()) reason = QString::fromLocal8Bit(std::strerror(ENOENT));
   HideDisplayControls();
   ALed1->SetOn(false);
+  SB1->SetPanelText(kNamePanel, FailedShowText(info.fileName(), reason));
   if (const QString message = FailedShowMessage(kind); !message.isEmpty()) platform::ShowMessage(message, this);
 }
 
@@ -207,7 +211,7 @@ void TForm1::ShowVideo(QSize frame) {
   if (frame.height() > pane.height() - kPaneMargin || frame.width() > pane.width() - kPaneMargin)
     AVIPlay1->resize(ShrinkOversizeAviSize(frame));
   SB1->SetPanelText(kNamePanel, NameAndSizeText(QFileInfo(CurrentFile).fileName(), frame.width(), frame.height()));
-  if (ToolButton(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
+  if (Command(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
   AVIPlay1->show();
   AVIPlay1->SetActive(true);
 }
@@ -220,7 +224,7 @@ void TForm1::SizeToPicture(QWidget* control, QSize content) {
     return;
   }
   control->resize(content);
-  if (ToolButton(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
+  if (Command(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
 }
 
 QWidget* TForm1::ControlFor(const QString& type) const {
@@ -267,7 +271,7 @@ void TForm1::ReshowSelected() {
 }
 
 void TForm1::AutoZoomClick() {
-  if (ToolButton(QStringLiteral("AutoZoom"))->isChecked()) {
+  if (Command(QStringLiteral("AutoZoom"))->isChecked()) {
     FitToPane();
   } else {
     ReshowSelected();
@@ -291,7 +295,7 @@ void TForm1::SLV1Change() {
   const QString path = SLV1->PathOf(name);
   if (!path.isEmpty() && QFileInfo::exists(path)) ShowFile(path);
   if (copy) copy->setVisible(IsImageTypeText(ShownType));
-  if (auto* exifWindow = Tools.Find<tools::TfrmEXIF>()) exifWindow->SelectionChanged(path);
+  SelectionMovedTo(path);
 }
 
 }  // namespace lumora::browser

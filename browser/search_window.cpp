@@ -8,12 +8,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "browser/search_results.h"
 #include "browser/search_texts.h"
 #include "fileops/file_search.h"
 #include "platform/message_box.h"
@@ -23,7 +24,7 @@
 
 namespace lumora::browser {
 namespace {
-constexpr int kPollMilliseconds = 100;
+constexpr int kPollMilliseconds = 50;
 // The list holds at most this many results; a search that finds more says so.
 constexpr std::size_t kListCapacity = 1'000'000;
 }  // namespace
@@ -51,10 +52,12 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   btnStop = new QPushButton(texts::kStop, this);
   btnStop->setObjectName(QStringLiteral("btnStop"));
   btnStop->hide();
-  ListBox1 = new QListWidget(this);
+  ListBox1 = new QListView(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  ListBox1->setSortingEnabled(true);
   ListBox1->setUniformItemSizes(true);
+  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Results = new TSearchResults(this);
+  ListBox1->setModel(Results);
   SB1 = new ui::TStatusBar({{2000, Qt::AlignLeft}}, this);
   SB1->setObjectName(QStringLiteral("SB1"));
   SB1->SetPanelText(0, texts::kSearchHint);
@@ -83,7 +86,7 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   connect(btnFind, &QPushButton::clicked, this, &TfSearch::btnFindClick);
   connect(btnStop, &QPushButton::clicked, this, &TfSearch::btnStopClick);
   connect(SearchFor, &QLineEdit::returnPressed, this, &TfSearch::btnFindClick);
-  connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TfSearch::ListBox1DblClick);
+  connect(ListBox1, &QListView::doubleClicked, this, &TfSearch::ListBox1DblClick);
   SetDrives(SearchDrives(MountedVolumes()));
   RG1Click();
 }
@@ -111,7 +114,7 @@ void TfSearch::RG1Click() { DriveComboBox1->setEnabled(SelectedDrive->isChecked(
 
 void TfSearch::btnFindClick() {
   if (run_) return;
-  ListBox1->clear();
+  Results->Clear();
   ListBox1->repaint();
   btnFind->hide();
   btnStop->show();
@@ -128,7 +131,12 @@ void TfSearch::btnFindClick() {
 }
 
 void TfSearch::btnStopClick() {
-  if (run_) run_->Stop();
+  if (!run_) return;
+  // The worker looks at Stop between two entries, so it ends at once; what it found up
+  // to then is listed and counted.
+  run_->Stop();
+  run_->Wait();
+  Poll();
 }
 
 void TfSearch::keyPressEvent(QKeyEvent* event) {
@@ -147,13 +155,14 @@ void TfSearch::Poll() {
     QStringList paths;
     paths.reserve(qsizetype(batch.size()));
     for (const std::string& path : batch) paths << QFile::decodeName(QByteArray::fromStdString(path));
-    ListBox1->addItems(paths);
+    Results->Add(std::move(paths));
   }
   const QString folder = QFile::decodeName(QByteArray::fromStdString(run_->CurrentFolder()));
   if (!folder.isEmpty()) SB1->SetPanelText(0, folder);
   if (run_->CapacityReached() && !capacityShown_) {
     capacityShown_ = true;
     if (inputs_.Messages) inputs_.Messages->Show(this, platform::TMessageKind::Information, texts::kListCapacity);
+    if (!run_) return;  // the search ended while the message was up
   }
   if (finished) Finish();
 }
@@ -164,14 +173,15 @@ void TfSearch::Finish() {
   btnStop->hide();
   btnFind->show();
   QApplication::restoreOverrideCursor();
-  SB1->SetPanelText(0, FoundText(ListBox1->count()));
+  SB1->SetPanelText(0, FoundText(Results->Count()));
   emit SearchEnded();
 }
 
 void TfSearch::ListBox1DblClick() {
-  if (run_ || !ListBox1->currentItem()) return;
+  const QModelIndex current = ListBox1->currentIndex();
+  if (run_ || !current.isValid()) return;
   const platform::WaitCursor hourglass;
-  if (inputs_.Browser) inputs_.Browser->ShowFileInBrowser(ListBox1->currentItem()->text());
+  if (inputs_.Browser) inputs_.Browser->ShowFileInBrowser(Results->PathAt(current.row()));
 }
 
 }  // namespace lumora::browser

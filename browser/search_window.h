@@ -2,7 +2,8 @@
 // "File Search": finds files whose names match a mask on one drive or on all of them and
 // lists their full paths; a double click shows the file in the main window. The walk runs
 // on a worker (fileops::TSearchRun); a timer hands its results to the sorted list in
-// batches, so the window stays responsive without pumping events.
+// batches (TSearchResults), so the window stays responsive without pumping events, and
+// Stop or Escape ends the search at once with what was found.
 #include <QWidget>
 
 #include <memory>
@@ -12,7 +13,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -25,6 +26,8 @@ class TStatusBar;
 }
 
 namespace lumora::browser {
+
+class TSearchResults;
 
 class TfSearch : public QWidget {
   Q_OBJECT
@@ -48,7 +51,8 @@ class TfSearch : public QWidget {
   QLineEdit* SearchFor = nullptr;
   QPushButton* btnFind = nullptr;
   QPushButton* btnStop = nullptr;
-  QListWidget* ListBox1 = nullptr;
+  QListView* ListBox1 = nullptr;
+  TSearchResults* Results = nullptr;  // what ListBox1 shows
   ui::TStatusBar* SB1 = nullptr;
 
  signals:

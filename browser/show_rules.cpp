@@ -34,6 +34,10 @@ QString NameAndSizeText(const QString& fileName, int width, int height) {
   return NameLabel(fileName) + QStringLiteral("  (%1 x %2)").arg(width).arg(height);
 }
 
+QString FailedShowText(const QString& fileName, const QString& reason) {
+  return NameLabel(fileName) + QStringLiteral(": ") + (reason.isEmpty() ? texts::kCannotShowFile : reason);
+}
+
 bool FitsPaneWithMargin(QSize content, QSize pane) {
   return pane.width() >= content.width() + kPaneMargin && pane.height() >= content.height() + kPaneMargin;
 }

@@ -33,6 +33,8 @@ using ui::FileSizeText;
 // " photo.jpg" and " photo.jpg  (640 x 480)".
 QString NameLabel(const QString& fileName);
 QString NameAndSizeText(const QString& fileName, int width, int height);
+// " photo.jpg: <why it could not be shown>", left in the status bar by a failed show.
+QString FailedShowText(const QString& fileName, const QString& reason);
 
 // True when the content is shown at its own size: the pane is at least the margin wider
 // and higher than the content.

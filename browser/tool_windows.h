@@ -7,13 +7,21 @@
 //   explicit W(const ui::TToolInputs& inputs);     // builds the window, shows nothing
 //   void Present(const ui::TToolInputs& inputs);   // takes the inputs of the moment and
 //                                                  // shows itself (or runs as a dialog)
-// and the main window's handler that opens it is one line:
-//   void TForm1::FileManager1Click() { Tools.Open<TfSelectFiles>(ToolInputs()); }
+// and it is opened by its command-table row (browser/main_window_commands.cpp), with
+// nothing of its own in TForm1:
+//   {"Tools", "LumoMover1", "LumoMover", &OpenTool<TfSelectFiles>},
+// A window that follows the main list's selection subscribes in its constructor through
+// inputs.Browser->FollowSelection (ui/tool_window.h). A window with unsaved work has
+//   bool ConfirmDiscard();   // true when its work may go (asking the user if need be)
+// and is asked before the program quits (MayQuit).
 #include <QPointer>
 #include <QWidget>
 
+#include <concepts>
+#include <functional>
 #include <map>
 #include <typeindex>
+#include <vector>
 
 #include "ui/tool_window.h"
 
@@ -45,8 +53,17 @@ class TToolWindows {
     if (!window) {
       window = new W(inputs);  // owned by inputs.Owner through Qt's parent, if given
       windows_[std::type_index(typeid(W))] = window;
+      if constexpr (requires(W& w) { { w.ConfirmDiscard() } -> std::same_as<bool>; })
+        quitChecks_.push_back([w = QPointer<W>(window)] { return !w || w->ConfirmDiscard(); });
     }
     return *window;
+  }
+
+  // True when every window made so far lets its unsaved work go.
+  bool MayQuit() const {
+    for (const auto& check : quitChecks_)
+      if (!check()) return false;
+    return true;
   }
 
   // The window if it was made and still exists, else nullptr.
@@ -58,6 +75,7 @@ class TToolWindows {
 
  private:
   std::map<std::type_index, QPointer<QWidget>> windows_;
+  std::vector<std::function<bool()>> quitChecks_;
 };
 
 }  // namespace lumora::browser

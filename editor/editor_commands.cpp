@@ -17,24 +17,24 @@
 #include "editor/rotate_dialog.h"
 #include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
+#include "imaging/core/color_conversion.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/conv_filter.h"
 #include "imaging/processing/crop.h"
-#include "imaging/processing/effect_dialog_rules.h"
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
-#include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/pixel_effects.h"
-#include "imaging/widgets/border_dialog.h"
-#include "imaging/widgets/effect_dialog.h"
-#include "imaging/widgets/gaussian_blur_dialog.h"
+#include "imaging/processing/stylize.h"
+#include "imaging/dialogs/border_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/radial_dialog.h"
-#include "imaging/widgets/red_eye_dialog.h"
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "platform/color_dialog.h"
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
@@ -271,23 +271,17 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   TfrmColorRez dialog(this);
   if (!EditorDialogs().Run(dialog)) return;
   const TColorRezPlan plan = dialog.Plan();
-  const bool dither = dialog.Dithering()->isChecked(), weighting = dialog.RGBWeighting()->isChecked();
+  TColorConversion conversion = FixedPaletteConversion(plan.BitCount, plan.Palette);
+  if (plan.Palette == pNone) {
+    conversion.Palette = TPaletteChoice::kOptimized;
+    conversion.OptimizedCount = plan.OptimizedCount;
+    conversion.WithSystemColors = plan.WithSystemColors;
+  }
+  conversion.Dither = dialog.Dithering()->isChecked();
+  conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
-  ChangeTo(texts::kUndoColorResolution, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto converted = std::make_unique<TPixelGraphic>();
-    converted->Allocate(source.Width(), source.Height(), TPixelGraphic::BitCountToNum(plan.BitCount));
-    if (plan.BitCount != 24) {
-      if (plan.Palette == pNone)
-        OptimizePalette(*converted, source, plan.OptimizedCount, plan.WithSystemColors);
-      else
-        converted->SetPaletteIdent(plan.Palette);
-    }
-    converted->Dither = dither;
-    converted->SetRGBWeighting(weighting);
-    converted->StretchFrom(source);
-    return converted;
-  });
+  ChangeTo(texts::kUndoColorResolution,
+           [&] { return ConvertColorResolution(*viewer_->PeekPixelGraphic(), conversion); });
 }
 
 void TfrmAcquire::Resize1Click() {
@@ -302,8 +296,6 @@ void TfrmAcquire::Resize1Click() {
   ChangeTo(texts::kUndoResize, [&] {
     const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
     auto resized = SameKindAs(source, *w, *h);
-    if (source.BitCount() != 24) resized->SetPaletteIdent(source.PaletteIdent());
-    if (source.BitCount() != 24) resized->CopyPalette(source);
     resized->StretchFrom(source);
     return resized;
   });
@@ -337,7 +329,7 @@ void TfrmAcquire::FilterCommand(const char* filterName, const QString& undoName)
   if (!dialog || !EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
   repaint();
   Change(undoName, [&] {
-    ApplyDialogFilter(*dialog, *viewer_->PixelGraphic());
+    ApplyFilterEntry(*viewer_->PixelGraphic(), dialog->Entry(), dialog->Values());
     return true;
   });
 }
@@ -366,10 +358,10 @@ void TfrmAcquire::GaussianBlur1Click() {
   TGaussianBlurDialog dialog(this);
   if (!EditorDialogs().Run(dialog)) return;
   repaint();
-  const double sigma = dialog.Sigma();
+  const TGaussianParams params = dialog.Params();
   Change(Text(effect_texts::kGaussianUndo), [&] {
     ProgressStart();
-    GaussianBlur(*viewer_->PixelGraphic(), sigma, [this](int percent) { sb_->ShowGauge(1, percent); });
+    GaussianBlur(*viewer_->PixelGraphic(), params.Sigma, [this](int percent) { sb_->ShowGauge(1, percent); });
     ProgressEnd();
     return true;
   });
@@ -380,9 +372,9 @@ void TfrmAcquire::Fisheye1Click(int tag) {
   Change(name, [&] {
     TPixelGraphic& image = *viewer_->PixelGraphic();
     if (tag == 1)
-      ApplyFisheye(image, TFisheyeParams{1.0f});
+      ApplyFisheye(image, TFisheyeParams{});
     else if (tag == 2)
-      ApplySwirl(image, TSwirlParams{100});
+      ApplySwirl(image, TSwirlParams{});
     else
       ApplyEmboss(image);
     return true;
@@ -393,46 +385,30 @@ void TfrmAcquire::SprayPaint1Click(int tag) {
   if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
   const auto effect = TDialogEffect(tag);
   TEffectDialog dialog(*viewer_->PeekPixelGraphic(), effect, this);
-  dialog.setWindowTitle(Text(DialogEffectCaption(effect)));
-  dialog.Slider()->setValue(0);
   if (!EditorDialogs().Run(dialog)) return;
-  ChangeTo(Text(DialogEffectCaption(effect)), [&] { return dialog.Result(); });
+  Change(Text(DialogEffectCaption(effect)), [&] {
+    dialog.Entry().apply(*viewer_->PixelGraphic(), dialog.Values());
+    return true;
+  });
 }
 
 void TfrmAcquire::PencilDraw1Click() {
-  ChangeTo(texts::kUndoPencil, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto drawing = std::make_unique<TPixelGraphic>();
-    drawing->Allocate(source.Width(), source.Height(), 3);
-    TConvFilter contour;
-    contour.SetContour(dsRect, true, 1.16, 792, true);
-    drawing->ApplyFilter(contour, source);
-    TGrayScaleFilter gray;
-    gray.RGBWeighting = true;
-    drawing->ApplyFilter(gray, *drawing);
-    return drawing;
+  Change(texts::kUndoPencil, [&] {
+    ApplyPencilDrawing(*viewer_->PixelGraphic(), TPencilParams{});
+    return true;
   });
 }
 
 void TfrmAcquire::Posterize1Click() {
-  ChangeTo(texts::kUndoPosterize, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto poster = std::make_unique<TPixelGraphic>();
-    poster->Allocate(source.Width(), source.Height(), 1);
-    poster->Dither = false;
-    poster->SetRGBWeighting(false);
-    OptimizePalette(*poster, source, 8, false);
-    poster->StretchFrom(source);
-    return poster;
+  Change(texts::kUndoPosterize, [&] {
+    ApplyPosterize(*viewer_->PixelGraphic(), TPosterizeParams{});
+    return true;
   });
 }
 
 void TfrmAcquire::Antique1Click() {
   Change(texts::kUndoGreyscale, [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
-    TGrayScaleFilter gray;
-    gray.RGBWeighting = false;
-    image.ApplyFilter(gray, image);
+    ApplyAntique(*viewer_->PixelGraphic());
     return true;
   });
 }

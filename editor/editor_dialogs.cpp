@@ -8,7 +8,7 @@
 #include "editor/save_options_form.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_file_dialogs.h"
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "printing/print_device.h"
 
 namespace lumora::editor {

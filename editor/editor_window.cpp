@@ -22,10 +22,13 @@
 #include "editor/editor_texts.h"
 #include "editor/save_options_rules.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "platform/wait_cursor.h"
 #include "platform/settings.h"
+#include "platform/window_bounds.h"
 #include "printing/preview_form.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -137,7 +140,7 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
     const auto text = StoreOf(inputs_).Read(QString::fromLatin1(kGeometry[i].Name));
     g[i] = platform::ParseSettingInt(text.value_or(QString()), kGeometry[i].Default);
   }
-  setGeometry(g[0], g[1], std::max(g[2], 100), std::max(g[3], 100));
+  platform::PlaceWindow(*this, QRect(g[0], g[1], std::max(g[2], 100), std::max(g[3], 100)));
   PixelGraphicChange();
 }
 
@@ -320,7 +323,7 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
   image->SetFillColor(viewer_->BackGroundColor());
   try {
     platform::WaitCursor wait;
-    image->LoadFromFile(path.toStdString());
+    LoadPicture(*image, path.toStdString(), {.Upright = platform::ShowPicturesUpright()});
   } catch (const std::exception& e) {
     if (error) *error = QString::fromStdString(e.what());
     return false;

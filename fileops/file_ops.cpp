@@ -1,6 +1,8 @@
 #include "fileops/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "fileops/fault_seam.h"
@@ -71,18 +75,41 @@ bool WriteAll(int fd, const char* data, std::size_t size, std::int64_t& written)
   return true;
 }
 
+constexpr std::string_view kTemporaryTag = ".lumora-";
+constexpr std::string_view kTemporaryEnd = ".part";
+
 std::string TemporaryNameBeside(const std::string& target) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(target);
   std::string name = ".";
   name += FileNameOf(target);
-  name += ".lumora-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+  name += std::string(kTemporaryTag) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+          std::string(kTemporaryEnd);
   return folder.empty() ? name : JoinPath(folder, name);
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id in a temporary name of ours (".NAME.lumora-PID-N.part"), or 0.
+pid_t TemporaryOwner(std::string_view name) {
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kTemporaryEnd)) return 0;
+  name.remove_suffix(kTemporaryEnd.size());
+  const std::size_t tag = name.rfind(kTemporaryTag);
+  if (tag == 0 || tag == std::string_view::npos) return 0;
+  const std::string_view numbers = name.substr(tag + kTemporaryTag.size());
+  const std::size_t dash = numbers.find('-');
+  if (dash == std::string_view::npos || !AllDigits(numbers.substr(0, dash)) || !AllDigits(numbers.substr(dash + 1)) ||
+      dash > 9)
+    return 0;
+  return pid_t(std::stol(std::string(numbers.substr(0, dash))));
 }
 
 // Copies the open file `in` (a regular file of `size` bytes) into a new temporary file
 // beside `target` and gives it the target's name. On failure nothing new is left.
-TFileOpResult CopyOpenFile(int in, const struct stat& sourceInfo, const std::string& target, TCopyMetadata metadata) {
+TFileOpResult CopyOpenFile(int in, const struct stat& sourceInfo, const std::string& target, TCopyMetadata metadata,
+                           const TCopyControl* control) {
   std::string temporary;
   int out = -1;
   for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
@@ -108,6 +135,8 @@ TFileOpResult CopyOpenFile(int in, const struct stat& sourceInfo, const std::str
     }
     if (n == 0) break;
     if (!WriteAll(out, buffer.data(), std::size_t(n), written)) return abandon(TFileOpError::WriteFailed, errno);
+    if (control && control->bytesCopied) *control->bytesCopied += n;
+    if (control && control->stop && *control->stop) return abandon(TFileOpError::Stopped, ECANCELED);
   }
   if (written != sourceInfo.st_size) return abandon(TFileOpError::WriteFailed, EIO);
   if (metadata == TCopyMetadata::KeepTimesAndMode) {
@@ -147,6 +176,13 @@ TFileOpResult CheckTransfer(const std::string& source, const std::string& target
 
 }  // namespace
 
+std::string FailureReason(const TFileOpResult& result) {
+  if (result || result.errorNumber == 0 || result.error == TFileOpError::InvalidName ||
+      result.error == TFileOpError::Stopped)
+    return {};
+  return std::error_code(result.errorNumber, std::generic_category()).message();
+}
+
 int RenameNoReplace(const std::string& from, const std::string& to) {
   const int error = RawRenameNoReplace(from.c_str(), to.c_str());
   if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) return error;
@@ -167,7 +203,8 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return RenameOverPlaceholder(from.c_str(), to.c_str(), folder);
 }
 
-TFileOpResult CopyFile(const std::string& source, const std::string& target, TCopyMetadata metadata) {
+TFileOpResult CopyFile(const std::string& source, const std::string& target, TCopyMetadata metadata,
+                       const TCopyControl* control) {
   struct stat linkInfo {};
   if (TFileOpResult checked = CheckTransfer(source, target, linkInfo); !checked) return checked;
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -176,12 +213,12 @@ TFileOpResult CopyFile(const std::string& source, const std::string& target, TCo
   TFileOpResult result;
   if (::fstat(in, &info) != 0) result = Fail(TFileOpError::CannotOpen, errno);
   else if (!S_ISREG(info.st_mode)) result = Fail(TFileOpError::NotRegularFile, EINVAL);
-  else result = CopyOpenFile(in, info, target, metadata);
+  else result = CopyOpenFile(in, info, target, metadata, control);
   ::close(in);
   return result;
 }
 
-TFileOpResult MoveFile(const std::string& source, const std::string& target) {
+TFileOpResult MoveFile(const std::string& source, const std::string& target, const TCopyControl* control) {
   struct stat linkInfo {};
   if (TFileOpResult checked = CheckTransfer(source, target, linkInfo); !checked) return checked;
   const TFaultPlan* plan = FaultPlan();
@@ -198,7 +235,7 @@ TFileOpResult MoveFile(const std::string& source, const std::string& target) {
   struct stat info {};
   TFileOpResult result;
   if (::fstat(in, &info) != 0 || !SameFile(info, linkInfo)) result = Fail(TFileOpError::CannotOpen, EAGAIN);
-  else result = CopyOpenFile(in, info, target, TCopyMetadata::KeepTimesAndMode);
+  else result = CopyOpenFile(in, info, target, TCopyMetadata::KeepTimesAndMode, control);
   ::close(in);
   if (!result) return result;
   const bool removed = !(plan && plan->failRemoveSource) && ::unlink(source.c_str()) == 0;
@@ -241,6 +278,23 @@ TFileOpResult RemoveFolder(const std::string& path) {
   return Fail(TFileOpError::Failed, errno);
 }
 
+int RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = TemporaryOwner(entry->d_name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    // Only a process that is gone: a live one (ours or another user's) may still be copying.
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
 bool IsValidFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
@@ -271,7 +325,8 @@ std::string FolderOf(std::string_view path) {
 
 namespace lumora::fileops {
 
-TTransferResult TransferInto(const std::string& source, const std::string& folder, TTransfer kind, bool autoRename) {
+TTransferResult TransferInto(const std::string& source, const std::string& folder, TTransfer kind, bool autoRename,
+                             const TCopyControl* control) {
   TTransferResult transfer;
   const std::string_view name = FileNameOf(source);
   if (folder.empty() || !IsValidFileName(name)) {
@@ -286,7 +341,8 @@ TTransferResult TransferInto(const std::string& source, const std::string& folde
       transfer.result = {TFileOpError::TargetExists, ENAMETOOLONG};
       return transfer;
     }
-    transfer.result = kind == TTransfer::Move ? MoveFile(source, transfer.target) : CopyFile(source, transfer.target);
+    transfer.result = kind == TTransfer::Move ? MoveFile(source, transfer.target, control)
+                                              : CopyFile(source, transfer.target, TCopyMetadata::Fresh, control);
     // The file itself at the target (a move or copy into its own folder) is a taken name too.
     const bool taken = transfer.result.error == TFileOpError::TargetExists || transfer.result.error == TFileOpError::SameFile;
     if (!taken || !autoRename) return transfer;

@@ -12,6 +12,8 @@
 //   modification time and permission bits; if the source cannot be removed the move fails
 //   with both files in place.
 // - Source and target that are the same file (same device and inode) are refused.
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,7 @@ enum class TFileOpError {
   CannotRemoveSource,
   InvalidName,      // empty, ".", "..", or holding "/" or NUL
   Failed,           // any other refusal of the system (see errorNumber)
+  Stopped,          // the caller asked to stop during the copy: nothing new is left
 };
 
 struct TFileOpResult {
@@ -38,6 +41,19 @@ struct TFileOpResult {
   explicit operator bool() const { return error == TFileOpError::None; }
 };
 
+// What a long copy reports and how it is stopped (both optional). A copy that sees `stop`
+// set removes its temporary file and fails with Stopped; `bytesCopied` grows by every
+// chunk written. Both are read and written from the copying thread only through atomics.
+struct TCopyControl {
+  const std::atomic<bool>* stop = nullptr;
+  std::atomic<std::int64_t>* bytesCopied = nullptr;
+};
+
+// The system's words for why an operation failed ("Permission denied", "No space left on
+// device", ...); "" when the system gave no reason (success, a name refused before any
+// call, a stop asked by the caller).
+std::string FailureReason(const TFileOpResult& result);
+
 // Renames `from` to `to` without replacing anything at `to`; errno-style result (0 on
 // success, EEXIST when `to` exists, EXDEV across volumes). Works for files and folders.
 int RenameNoReplace(const std::string& from, const std::string& to);
@@ -45,13 +61,13 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // Moves `source` to `target` (a full path). On one volume a rename, which moves links and
 // folders as they are; between volumes a verified copy of a regular file, then the source
 // is removed. A read-only source is not moved between volumes (SourceReadOnly).
-TFileOpResult MoveFile(const std::string& source, const std::string& target);
+TFileOpResult MoveFile(const std::string& source, const std::string& target, const TCopyControl* control = nullptr);
 
 enum class TCopyMetadata { Fresh, KeepTimesAndMode };
 // Copies the file `source` (links followed) to the new file `target`. Fresh: the copy has
 // the current time and the default permissions; KeepTimesAndMode: the source's.
 TFileOpResult CopyFile(const std::string& source, const std::string& target,
-                       TCopyMetadata metadata = TCopyMetadata::Fresh);
+                       TCopyMetadata metadata = TCopyMetadata::Fresh, const TCopyControl* control = nullptr);
 
 // Renames the entry `oldName` of `folder` to `newName` in the same folder.
 TFileOpResult RenameInFolder(const std::string& folder, const std::string& oldName, const std::string& newName);
@@ -62,6 +78,11 @@ TFileOpResult DeletePermanently(const std::string& path);
 // Creates one folder (its parent must exist); removes one empty folder.
 TFileOpResult CreateFolder(const std::string& path);
 TFileOpResult RemoveFolder(const std::string& path);
+
+// Removes the temporary copies (".NAME.lumora-PID-N.part") that a run of this program left
+// in `folder` when it was killed: only regular files whose process is gone. Returns how
+// many were removed.
+int RemoveStaleTemporaries(const std::string& folder);
 
 // A name one entry of a folder may have: not empty, not "." or "..", no "/" or NUL.
 bool IsValidFileName(std::string_view name);
@@ -86,6 +107,7 @@ struct TTransferResult {
   std::string target;  // the full path used (or last tried)
 };
 enum class TTransfer { Move, Copy };
-TTransferResult TransferInto(const std::string& source, const std::string& folder, TTransfer kind, bool autoRename);
+TTransferResult TransferInto(const std::string& source, const std::string& folder, TTransfer kind, bool autoRename,
+                             const TCopyControl* control = nullptr);
 
 }  // namespace lumora::fileops

@@ -12,9 +12,14 @@ namespace lumora::fileops {
 int NeighbourAfterRemoval(std::span<const bool> selected);
 
 // The `round`-th name tried for `name` when it clashes: round 0 is the name itself; each
-// round appends one more "1" to the part before the first "." and puts back the part from
-// the last "." ("photo.jpg" -> "photo1.jpg", "photo11.jpg"; "a.b.jpg" -> "a1.jpg";
-// "README" -> "README1").
+// round puts one more "1" before the last extension ("photo.jpg" -> "photo1.jpg",
+// "photo11.jpg"; "holiday.2024.jpg" -> "holiday.20241.jpg"; "README" -> "README1"), so no
+// part of the name is lost.
 std::string AutoRenameCandidate(std::string_view name, int round);
+
+// Whether renaming `oldName` to `newName` may change how the file is opened, so the user is
+// asked first: the extension (from the last ".", letter case ignored) differs, or the new
+// name starts or ends with a space (which hides it from its type's list).
+bool RenameChangesType(std::string_view oldName, std::string_view newName);
 
 }  // namespace lumora::fileops

@@ -2,23 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <set>
 
 #include "formats/byte_source.h"
 #include "formats/exif_tags.h"
+#include "formats/ifd_reader.h"
 
 namespace lumora::exif {
 namespace {
 
 constexpr std::size_t kHeaderSearchBytes = 64;
-constexpr std::uint16_t kTiffMagic = 42;
-constexpr std::uint32_t kHeaderBytes = 8;  // byte order, magic, first IFD offset
-constexpr std::uint32_t kEntryBytes = 12;
 // Text is read up to the longest run that can still hold kMaxTextCharacters characters.
 constexpr std::size_t kMaxTextBytes = kMaxTextCharacters * 4;
-// Type 13 (IFD) is a LONG that points at an IFD; newer writers give the Exif pointer that type.
-constexpr std::uint16_t kTypeIfd = 13;
 
 struct TBlock {
   std::uint64_t base = 0;  // file position of the byte-order mark
@@ -28,34 +25,20 @@ struct TBlock {
   TBlockSource source = TBlockSource::None;
 };
 
-std::uint16_t Get16(const std::uint8_t* p, TByteOrder order) {
-  return order == TByteOrder::Intel ? std::uint16_t(p[0] | p[1] << 8) : std::uint16_t(p[0] << 8 | p[1]);
-}
-
-std::uint32_t Get32(const std::uint8_t* p, TByteOrder order) {
-  if (order == TByteOrder::Intel)
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
-}
-
 bool ReadExact(const TByteSource& file, std::uint64_t position, std::span<std::uint8_t> out) {
   return file.ReadAt(position, out) == out.size();
 }
 
-// The TIFF header at `base`: byte order, the magic 42 (43 is BigTIFF, another layout) and
-// the first IFD's offset.
+// The TIFF header at `base` (43 in place of 42 is BigTIFF, another layout).
 std::optional<TBlock> ReadHeader(const TByteSource& file, std::uint64_t base, std::uint64_t end,
                                  TBlockSource source) {
-  std::array<std::uint8_t, kHeaderBytes> header{};
-  if (end < base || end - base < kHeaderBytes || !ReadExact(file, base, header)) return std::nullopt;
+  const std::optional<tiff::TTiffHeader> header = tiff::TIfdReader::ReadHeader(file, base, end);
+  if (!header) return std::nullopt;
   TBlock block;
-  if (header[0] == 'I' && header[1] == 'I') block.order = TByteOrder::Intel;
-  else if (header[0] == 'M' && header[1] == 'M') block.order = TByteOrder::Motorola;
-  else return std::nullopt;
-  if (Get16(&header[2], block.order) != kTiffMagic) return std::nullopt;
+  block.order = header->Order;
   block.base = base;
   block.end = end;
-  block.firstIfd = Get32(&header[4], block.order);
+  block.firstIfd = header->FirstIfd;
   block.source = source;
   return block;
 }
@@ -168,131 +151,101 @@ std::size_t DecodeUtf8(std::span<const std::uint8_t> bytes, std::size_t i, char3
 class TIfdWalker {
  public:
   TIfdWalker(const TByteSource& file, const TBlock& block, TExifListing& listing)
-      : file_(file), block_(block), listing_(listing) {}
+      : ifd_(file, block.base, block.end, block.order), firstIfd_(block.firstIfd), listing_(listing) {}
 
   void Walk() {
     std::optional<std::uint32_t> exifIfd;
-    WalkChain(block_.firstIfd, TDirectory::Main, &exifIfd);
+    WalkChain(firstIfd_, TDirectory::Main, &exifIfd);
     if (exifIfd && *exifIfd != 0) WalkChain(*exifIfd, TDirectory::Exif, nullptr);
   }
 
  private:
-  // Reads `out.size()` bytes at `offset` from the base, all inside the block.
-  bool Read(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    const std::uint64_t length = block_.end - block_.base;
-    if (offset > length || length - offset < out.size()) return false;
-    return ReadExact(file_, block_.base + offset, out);
-  }
-
-  // Up to `wanted` bytes at `offset`, as many as lie inside the block.
-  std::vector<std::uint8_t> ReadSome(std::uint64_t offset, std::size_t wanted) const {
-    const std::uint64_t length = block_.end - block_.base;
-    if (offset >= length) return {};
-    std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(wanted, length - offset));
-    bytes.resize(file_.ReadAt(block_.base + offset, bytes));
-    return bytes;
-  }
-
   void WalkChain(std::uint32_t offset, TDirectory directory, std::optional<std::uint32_t>* exifIfd) {
     for (int index = 0; offset != 0; ++index) {
       // An IFD never starts inside the header, and a chain that comes back to an IFD
       // already read (itself, its neighbour, the other chain) ends there.
-      if (offset < kHeaderBytes || !visited_.insert(offset).second) return;
+      if (offset < tiff::kHeaderBytes || !visited_.insert(offset).second) return;
       if (int(visited_.size()) > kMaxDirectories) {
         listing_.Truncated = true;
         return;
       }
-      std::array<std::uint8_t, 4> word{};
-      if (!Read(offset, std::span(word).first(2))) return;
-      const std::uint16_t entries = Get16(word.data(), block_.order);
-      for (std::uint32_t i = 0; i < entries; ++i) {
-        std::array<std::uint8_t, kEntryBytes> entry{};
-        if (!Read(std::uint64_t(offset) + 2 + std::uint64_t(i) * kEntryBytes, entry)) return;
+      const std::optional<tiff::TIfd> ifd = ifd_.ReadIfd(offset);
+      if (!ifd) return;
+      for (const tiff::TIfdEntry& entry : ifd->Entries) {
         if (listing_.Rows.size() >= kMaxRows) {
           listing_.Truncated = true;
           return;
         }
         AddRow(entry, directory, index, exifIfd);
       }
-      if (!Read(std::uint64_t(offset) + 2 + std::uint64_t(entries) * kEntryBytes, word)) return;
-      offset = Get32(word.data(), block_.order);
+      // A directory cut short by the block's end is listed as far as it goes.
+      if (!ifd->Next) return;
+      offset = *ifd->Next;
     }
   }
 
-  void AddRow(const std::array<std::uint8_t, kEntryBytes>& entry, TDirectory directory, int index,
-              std::optional<std::uint32_t>* exifIfd) {
-    const TByteOrder order = block_.order;
+  void AddRow(const tiff::TIfdEntry& entry, TDirectory directory, int index, std::optional<std::uint32_t>* exifIfd) {
     TExifRow row;
-    row.Tag = Get16(&entry[0], order);
-    row.Type = Get16(&entry[2], order);
-    row.Count = Get32(&entry[4], order);
+    row.Tag = entry.Tag;
+    row.Type = entry.Type;
+    row.Count = entry.Count;
     row.Directory = directory;
     row.Index = index;
     row.Description = TagName(row.Tag);
-    const std::uint8_t* field = &entry[8];
+    const std::uint8_t* field = entry.Field.data();
     if (exifIfd && row.Tag == kTagExifOffset && row.Count >= 1) {
       // The pointer is read by its own type: a SHORT in Motorola order sits in the
       // field's first two bytes.
-      if (row.Type == kLong || row.Type == kTypeIfd) *exifIfd = Get32(field, order);
-      else if (row.Type == kShort) *exifIfd = Get16(field, order);
+      if (row.Type == kLong || row.Type == tiff::kIfd) *exifIfd = ifd_.U32(field);
+      else if (row.Type == kShort) *exifIfd = ifd_.U16(field);
     }
-    row.Value = FormatValue(row, field);
+    row.Value = FormatValue(entry);
     listing_.Rows.push_back(std::move(row));
   }
 
-  // The value's bytes, at most `wanted` of them: in the entry when they fit in its four
-  // bytes, else at the offset it holds, as far as the block goes.
-  std::vector<std::uint8_t> ValueBytes(const TExifRow& row, const std::uint8_t* field, std::size_t wanted) const {
-    const std::uint64_t total = std::uint64_t(row.Count) * std::uint64_t(FieldTypeSize(row.Type));
-    wanted = std::size_t(std::min<std::uint64_t>(wanted, total));
-    if (total <= 4) return std::vector<std::uint8_t>(field, field + wanted);
-    return ReadSome(Get32(field, block_.order), wanted);
-  }
-
-  std::string FormatValue(const TExifRow& row, const std::uint8_t* field) const {
-    const TByteOrder order = block_.order;
-    switch (row.Type) {
+  std::string FormatValue(const tiff::TIfdEntry& entry) const {
+    switch (entry.Type) {
       case kAscii: {
-        std::vector<std::uint8_t> text = ValueBytes(row, field, kMaxTextBytes);
+        std::vector<std::uint8_t> text = ifd_.ValueBytes(entry, kMaxTextBytes);
         const auto zero = std::find(text.begin(), text.end(), 0);
-        const bool cut = zero == text.end() && row.Count > text.size();
+        const bool cut = zero == text.end() && entry.Count > text.size();
         text.erase(zero, text.end());
         return DecodeText(text, cut);
       }
       case kUndefined: {
-        const std::vector<std::uint8_t> bytes = ValueBytes(row, field, kMaxUndefinedBytes);
+        const std::vector<std::uint8_t> bytes = ifd_.ValueBytes(entry, kMaxUndefinedBytes);
         std::string out;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
           if (i) out += ',';
           out += std::to_string(bytes[i]);
         }
         // A value cut at the cap, or lying partly past the block, says how long it was.
-        if (bytes.size() < row.Count) out += (out.empty() ? "" : ",") + std::string("\u2026 (") + std::to_string(row.Count) + " bytes)";
+        if (bytes.size() < entry.Count) out += (out.empty() ? "" : ",") + std::string("\u2026 (") + std::to_string(entry.Count) + " bytes)";
         return out;
       }
       default: break;
     }
-    const int size = FieldTypeSize(row.Type);
-    if (size == 0 || row.Type == kFloat || row.Type == kDouble) return {};
-    const std::vector<std::uint8_t> first = ValueBytes(row, field, std::size_t(size));
+    const int size = FieldTypeSize(entry.Type);
+    if (size == 0 || entry.Type == kFloat || entry.Type == kDouble) return {};
+    const std::vector<std::uint8_t> first = ifd_.ValueBytes(entry, std::size_t(size));
     if (first.size() < std::size_t(size)) return {};  // no value, or it lies past the block
     const std::uint8_t* p = first.data();
-    switch (row.Type) {
+    switch (entry.Type) {
       case kByte: return std::to_string(p[0]);
       case kSByte: return std::to_string(std::int8_t(p[0]));
-      case kShort: return std::to_string(Get16(p, order));
-      case kSShort: return std::to_string(std::int16_t(Get16(p, order)));
-      case kLong: return std::to_string(Get32(p, order));
-      case kSLong: return std::to_string(std::int32_t(Get32(p, order)));
-      case kRational: return std::to_string(Get32(p, order)) + "/" + std::to_string(Get32(p + 4, order));
+      case kShort: return std::to_string(ifd_.U16(p));
+      case kSShort: return std::to_string(std::int16_t(ifd_.U16(p)));
+      case kLong: return std::to_string(ifd_.U32(p));
+      case kSLong: return std::to_string(std::int32_t(ifd_.U32(p)));
+      case kRational: return std::to_string(ifd_.U32(p)) + "/" + std::to_string(ifd_.U32(p + 4));
       case kSRational:
-        return std::to_string(std::int32_t(Get32(p, order))) + "/" + std::to_string(std::int32_t(Get32(p + 4, order)));
+        return std::to_string(std::int32_t(ifd_.U32(p))) + "/" + std::to_string(std::int32_t(ifd_.U32(p + 4)));
       default: return {};
     }
   }
 
-  const TByteSource& file_;
-  const TBlock& block_;
+  const tiff::TIfdReader ifd_;
+  const std::uint32_t firstIfd_;
   TExifListing& listing_;
   std::set<std::uint32_t> visited_;
 };
@@ -346,6 +299,20 @@ std::optional<std::string> ExifDateTime(const TExifListing& listing) {
   for (const TExifRow& row : listing.Rows)
     if (row.Tag == kTagDateTime) result = row.Value;
   return result;
+}
+
+std::optional<int> ExifOrientation(const TExifListing& listing, int ifd) {
+  if (listing.Source != TBlockSource::JpegSegment && listing.Source != TBlockSource::TiffFile) return std::nullopt;
+  for (const TExifRow& row : listing.Rows) {
+    if (row.Tag != kTagOrientation || row.Directory != TDirectory::Main || row.Index != ifd) continue;
+    if (row.Type != kShort && row.Type != kByte && row.Type != kLong) return std::nullopt;
+    int value = 0;
+    const char* end = row.Value.data() + row.Value.size();
+    const auto [stop, error] = std::from_chars(row.Value.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > 8) return std::nullopt;
+    return value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace lumora::exif

@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "formats/ifd_reader.h"
+
 namespace lumora {
 class TByteSource;
 }
 
 namespace lumora::exif {
 
-enum class TByteOrder { Intel, Motorola };
+using TByteOrder = tiff::TByteOrder;
 
 // Where the block was found.
 enum class TBlockSource {
@@ -66,6 +68,11 @@ TExifListing ReadExifFile(const std::string& path);
 
 // The value of the last "DateTime" entry (tag 306) read, if any.
 std::optional<std::string> ExifDateTime(const TExifListing& listing);
+
+// The orientation (tag 274, 1 to 8) of the picture whose IFD is `ifd` in the main chain
+// (0: a JPEG's picture, or a TIFF file's first page). Only a block in a JPEG segment or
+// at a TIFF file's start counts; a value outside 1 to 8 is none.
+std::optional<int> ExifOrientation(const TExifListing& listing, int ifd = 0);
 
 // Text bytes as UTF-8: taken as UTF-8 when valid, else as Latin-1; control characters
 // become spaces (a value is one line of a list, and a tab-separated line for scripts);

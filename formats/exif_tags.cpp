@@ -98,16 +98,6 @@ static_assert(std::size(kTagNames) == 80);
 
 }  // namespace
 
-int FieldTypeSize(std::uint16_t type) {
-  switch (type) {
-    case kByte: case kAscii: case kSByte: case kUndefined: return 1;
-    case kShort: case kSShort: return 2;
-    case kLong: case kSLong: case kFloat: return 4;
-    case kRational: case kSRational: case kDouble: return 8;
-    default: return 0;
-  }
-}
-
 std::string TagName(std::uint16_t tag) {
   const auto* end = std::end(kTagNames);
   const auto* it = std::lower_bound(std::begin(kTagNames), end, tag,

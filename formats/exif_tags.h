@@ -3,30 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/ifd_reader.h"
+
 namespace lumora::exif {
 
-// Field types of an IFD entry.
-enum TFieldType : std::uint16_t {
-  kByte = 1,
-  kAscii = 2,
-  kShort = 3,
-  kLong = 4,
-  kRational = 5,
-  kSByte = 6,
-  kUndefined = 7,
-  kSShort = 8,
-  kSLong = 9,
-  kSRational = 10,
-  kFloat = 11,
-  kDouble = 12,
-};
+// The field types and their sizes are the IFD reader's.
+using tiff::TFieldType;
+using tiff::kByte, tiff::kAscii, tiff::kShort, tiff::kLong, tiff::kRational, tiff::kSByte, tiff::kUndefined,
+    tiff::kSShort, tiff::kSLong, tiff::kSRational, tiff::kFloat, tiff::kDouble;
+using tiff::FieldTypeSize;
 
 // Tags the reader acts on.
+inline constexpr std::uint16_t kTagOrientation = 274;
 inline constexpr std::uint16_t kTagDateTime = 306;
 inline constexpr std::uint16_t kTagExifOffset = 34665;
-
-// Bytes of one value of the type; 0 for a type this reader does not know.
-int FieldTypeSize(std::uint16_t type);
 
 // The tag's name, or "Undefined (" + its decimal number + ")".
 std::string TagName(std::uint16_t tag);

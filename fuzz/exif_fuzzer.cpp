@@ -24,5 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (row.Value.size() > 4 * lumora::exif::kMaxUndefinedBytes + 32) std::abort();
     if (row.Type == 2 && !ValidUtf8(row.Value)) std::abort();
   }
+  // The orientation the upright load applies is 1 to 8 or none, whatever the block holds.
+  for (const int ifd : {0, 1, 2})
+    if (const auto orientation = lumora::exif::ExifOrientation(listing, ifd);
+        orientation && (*orientation < 1 || *orientation > 8))
+      std::abort();
   return 0;
 }

@@ -71,9 +71,22 @@ std::optional<QString> TIniSettingsStore::Read(const QString& name) {
   return QString::fromUtf8(value->data(), qsizetype(value->size()));
 }
 
-bool TIniSettingsStore::Write(const QString& name, const QString& text) {
+bool TSettingsStore::WriteValues(const std::vector<std::pair<QString, QString>>& values) {
+  bool written = true;
+  for (const auto& [name, text] : values) written = Write(name, text) && written;
+  return written;
+}
+
+bool TIniSettingsStore::Write(const QString& name, const QString& text) { return WriteValues({{name, text}}); }
+
+bool TIniSettingsStore::WriteValues(const std::vector<std::pair<QString, QString>>& values) {
+  impl_->loaded = false;
   Load();
-  impl_->doc.Set(section_.toStdString(), name.toStdString(), text.toStdString());
+  for (const auto& [name, text] : values) impl_->doc.Set(section_.toStdString(), name.toStdString(), text.toStdString());
+  return Save();
+}
+
+bool TIniSettingsStore::Save() {
   const QFileInfo info(path_);
   if (!QDir().mkpath(info.absolutePath())) return false;
   const std::string contents = impl_->doc.Serialize();

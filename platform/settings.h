@@ -6,6 +6,8 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumora::platform {
 
@@ -18,6 +20,9 @@ class TSettingsStore {
   virtual std::optional<QString> Read(const QString& name) = 0;
   // Stores the value; false when it could not be made permanent.
   virtual bool Write(const QString& name, const QString& text) = 0;
+  // Stores the values together (a file store writes its file once); false when they
+  // could not be made permanent.
+  virtual bool WriteValues(const std::vector<std::pair<QString, QString>>& values);
 };
 
 // Values in memory only.
@@ -34,19 +39,22 @@ class TMemorySettingsStore : public TSettingsStore {
   int writes_ = 0;
 };
 
-// One INI file. The file is read at the first access; every write replaces the file
-// safely (temporary file, then rename), so a crash never leaves half a file. A file
-// that is missing, not a regular file or unreasonably large reads as empty.
+// One section of an INI file. The file is read at the first access; every write reads
+// it again (another store may hold another section of it), then replaces it safely
+// (temporary file, then rename), so a crash never leaves half a file. A file that is
+// missing, not a regular file or unreasonably large reads as empty.
 class TIniSettingsStore : public TSettingsStore {
  public:
   explicit TIniSettingsStore(QString path, QString section = QString());
   ~TIniSettingsStore() override;
   std::optional<QString> Read(const QString& name) override;
   bool Write(const QString& name, const QString& text) override;
+  bool WriteValues(const std::vector<std::pair<QString, QString>>& values) override;
   const QString& Path() const { return path_; }
 
  private:
   void Load();
+  bool Save();
   struct TImpl;
   std::unique_ptr<TImpl> impl_;
   QString path_;

@@ -1,6 +1,10 @@
 #include "platform/window_bounds.h"
 
+#include <QWidget>
+
 #include <algorithm>
+
+#include "platform/screen_info.h"
 
 namespace lumora::platform {
 
@@ -25,6 +29,15 @@ QRect ClampWindowBounds(const QRect& wanted, const QList<QRect>& screens, QSize 
   const int left = std::clamp(wanted.left(), screen.left(), screen.left() + screen.width() - width);
   const int top = std::clamp(wanted.top(), screen.top(), screen.top() + screen.height() - height);
   return QRect(left, top, width, height);
+}
+
+void PlaceWindow(QWidget& window, const QRect& stored) {
+  // The frame's margins, known once the window manager has framed the window.
+  const QRect frame = window.frameGeometry(), client = window.geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+  const QRect fitted = ClampWindowBounds(stored.marginsAdded(margins), ScreenInfo().AvailableAreas());
+  window.setGeometry(fitted.marginsRemoved(margins));
 }
 
 }  // namespace lumora::platform

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace lumora::platform {
 
 inline constexpr QSize kMinimumWindowSize{200, 150};
@@ -12,5 +14,11 @@ inline constexpr QSize kMinimumWindowSize{200, 150};
 // available areas): the screen it overlaps most, else the first. With no screens the
 // rectangle comes back with only the minimum size applied.
 QRect ClampWindowBounds(const QRect& wanted, const QList<QRect>& screens, QSize minimum = kMinimumWindowSize);
+
+// Gives `window` its stored geometry (as QWidget::geometry() had it when stored), fitted
+// into the available areas of today's screens (ScreenInfo): a place stored on another
+// screen or at another scale never opens the window off-screen. A window that already has
+// a frame keeps the frame on the screen too.
+void PlaceWindow(QWidget& window, const QRect& stored);
 
 }  // namespace lumora::platform

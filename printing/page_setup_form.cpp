@@ -30,10 +30,7 @@ QRadioButton* Radio(const char* name, const QString& caption, QWidget* parent) {
 QLineEdit* Edit(const char* name, QWidget* parent, bool number) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(QString::fromLatin1(name));
-  if (number) {
-    MarkNumberField(e);
-    e->setMaximumWidth(90);
-  }
+  if (number) e->setMaximumWidth(90);
   return e;
 }
 
@@ -60,8 +57,8 @@ QString FontButtonText(const TPrintFont& font) {
   return QString::fromLatin1(kFontButtonText).arg(font.Name).arg(font.Size);
 }
 
-TPageSetupForm::TPageSetupForm(TPreviewPrinter& printer, QWidget* parent, std::shared_ptr<TFormStore> store)
-    : QDialog(parent), printer_(printer), settings_(*this, std::move(store)) {
+TPageSetupForm::TPageSetupForm(TPreviewPrinter& printer, QWidget* parent, TPageSetupStore store)
+    : QDialog(parent), printer_(printer), store_(store.Values && store.Position ? std::move(store) : PageSetupStore()) {
   setObjectName(QStringLiteral("PageSetupForm"));
   setWindowTitle(QString::fromLatin1(kPageSetupTitle));
   BuildLayout();
@@ -78,11 +75,8 @@ TPageSetupForm::TPageSetupForm(TPreviewPrinter& printer, QWidget* parent, std::s
     f.StrikeOut = chosen.strikeOut();
     return f;
   };
-  settings_.SavePosition = true;
-  settings_.SaveValues = false;
-  settings_.LoadValues = true;
   resize(520, 470);
-  settings_.Load();
+  RestoreDialogPlace(*this, *store_.Position);
   UpdateFontButtons();
   UpdateOutline();
 }
@@ -288,22 +282,17 @@ std::optional<TPageSetupForm::TValues> TPageSetupForm::ReadControls(QString* err
   o.FooterFont = FooterFontDialog->Font;
 
   // The margins must leave room on the sheet of the chosen orientation.
-  const TDeviceMetrics m = printer_.Device().Metrics(v.orientation);
-  const double f = UnitsFactor(v.units);
-  const auto px = [&](int ppi, double units) { return UnitsToPixels(ppi, units, f); };
-  if (px(m.PX, o.MarginLeft) + px(m.PX, o.MarginRight) >= m.PW) {
-    if (error) *error = QString::fromLatin1(kMarginsTooWide);
-    return fail(LeftEdit);
+  const TDeviceMetrics sheet = printer_.Device().Metrics(v.orientation);
+  const TPageMargins margins{o.MarginLeft, o.MarginTop, o.MarginRight, o.MarginBottom, o.HeaderMargin, o.FooterMargin};
+  const TMarginFault fault = CheckPageMargins(margins, v.units, sheet);
+  if (fault == TMarginFault::None) return v;
+  if (error) *error = *MarginProblem(v, sheet);
+  switch (fault) {
+    case TMarginFault::TooHigh: return fail(TopEdit);
+    case TMarginFault::HeaderOutside: return fail(HdrMarginEdit);
+    case TMarginFault::FooterOutside: return fail(FtrMarginEdit);
+    default: return fail(LeftEdit);
   }
-  if (px(m.PY, o.MarginTop) + px(m.PY, o.MarginBottom) >= m.PH) {
-    if (error) *error = QString::fromLatin1(kMarginsTooHigh);
-    return fail(TopEdit);
-  }
-  if (px(m.PY, o.HeaderMargin) >= m.PH || px(m.PY, o.FooterMargin) > m.PH) {
-    if (error) *error = QString::fromLatin1(kHeaderMarginTooLarge);
-    return fail(px(m.PY, o.HeaderMargin) >= m.PH ? HdrMarginEdit : FtrMarginEdit);
-  }
-  return v;
 }
 
 bool TPageSetupForm::ApplyToEngine(QString* error) {
@@ -326,14 +315,13 @@ void TPageSetupForm::OkClick() {
 
 void TPageSetupForm::SetDefaultClick() {
   QString error;
-  if (!ReadControls(&error)) {
+  const auto values = ReadControls(&error);
+  if (!values) {
     platform::MessageBoxes().Show(this, platform::TMessageKind::Error, error);
     return;
   }
   if (!platform::MessageBoxes().AskYesNo(this, QString::fromLatin1(kSetDefaultQuestion))) return;
-  settings_.SaveValues = true;
-  const bool saved = settings_.Save();
-  settings_.SaveValues = false;
+  const bool saved = StoreDialogPlace(*this, *store_.Position) && WritePageSetupDefaults(*store_.Values, DefaultsOf(*values));
   if (!saved) platform::MessageBoxes().Show(this, platform::TMessageKind::Error, QString::fromLatin1(kDefaultsNotSaved));
 }
 
@@ -375,17 +363,20 @@ void TPageSetupForm::UpdateOutline() {
   PageOutline->setPixmap(pix);
 }
 
-bool ApplyStoredDefaults(TPreviewPrinter& printer, std::shared_ptr<TFormStore> store) {
-  if (!store) store = PageSetupStore();
-  TPageSetupForm form(printer, nullptr, store);  // loads the stored values
-  if (!form.Settings().HasStoredValues()) return false;
-  form.LoadFromEngine();    // the engine's values ...
-  form.Settings().Load();   // ... with the stored ones over them
-  return form.ApplyToEngine();
+bool ApplyStoredDefaults(TPreviewPrinter& printer, platform::TSettingsStore* values) {
+  const TPageSetupStore file = values ? TPageSetupStore{} : PageSetupStore();
+  const TPageSetupDefaults defaults = ReadPageSetupDefaults(values ? *values : *file.Values);
+  if (!defaults.AnyFieldStored) return false;
+  const TPageSetupValues v = WithDefaults({printer.Units(), printer.Orientation, printer.TextOptions}, defaults);
+  if (MarginProblem(v, printer.Device().Metrics(v.orientation))) return false;
+  printer.SetUnits(v.units);
+  printer.Orientation = v.orientation;
+  printer.TextOptions = v.options;
+  return true;
 }
 
-void ApplyStartDefaults(TPreviewPrinter& printer, bool metricLocale, std::shared_ptr<TFormStore> store) {
-  if (!ApplyStoredDefaults(printer, std::move(store)) && metricLocale) ApplyMetricUnits(printer);
+void ApplyStartDefaults(TPreviewPrinter& printer, bool metricLocale, platform::TSettingsStore* values) {
+  if (!ApplyStoredDefaults(printer, values) && metricLocale) ApplyMetricUnits(printer);
 }
 
 bool TPreviewPrinter::PageSetup(QWidget* parent) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "printing/form_settings.h"
+#include "printing/page_setup_store.h"
 #include "printing/text_options.h"
 
 class QButtonGroup;
@@ -20,21 +20,25 @@ namespace lumora::printing {
 
 class TPreviewPrinter;
 
+// A font the dialog lets the user choose.
+class TFontChoice : public QObject {
+  Q_OBJECT
+ public:
+  TFontChoice(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+  TPrintFont Font;
+};
+
 class TPageSetupForm : public QDialog {
   Q_OBJECT
  public:
-  // Loads the stored position and values on creation.
-  TPageSetupForm(TPreviewPrinter& printer, QWidget* parent = nullptr, std::shared_ptr<TFormStore> store = nullptr);
+  // Takes its stored place on creation; `store` defaults to the page setup file.
+  TPageSetupForm(TPreviewPrinter& printer, QWidget* parent = nullptr, TPageSetupStore store = {});
   ~TPageSetupForm() override;
 
   // The controls take the engine's values.
   void LoadFromEngine();
   // The controls, checked; nothing when a field is invalid (with the reason in `error`).
-  struct TValues {
-    TUnits units;
-    TPrinterOrientation orientation;
-    TTextOptions options;
-  };
+  using TValues = TPageSetupValues;
   std::optional<TValues> ReadControls(QString* error) const;
   // Checks and applies the controls to the engine; false (nothing applied) when invalid.
   bool ApplyToEngine(QString* error = nullptr);
@@ -42,7 +46,6 @@ class TPageSetupForm : public QDialog {
   void OkClick();
   void SetDefaultClick();
   void PrinterSetupClick();
-  TFormSettings& Settings() { return settings_; }
 
   QRadioButton *InchBut, *CentBut, *PortBut, *LandBut;
   QLineEdit *LeftEdit, *RightEdit, *TopEdit, *BotEdit;
@@ -66,16 +69,16 @@ class TPageSetupForm : public QDialog {
   void PickFont(TFontChoice* choice);
 
   TPreviewPrinter& printer_;
-  TFormSettings settings_;
+  TPageSetupStore store_;
 };
 
 // The stored defaults applied to a new engine: only values that were saved replace its
 // own, and a stored set that does not make a valid page changes nothing. True when
-// stored values were applied.
-bool ApplyStoredDefaults(TPreviewPrinter& printer, std::shared_ptr<TFormStore> store = nullptr);
+// stored values were applied. `values` defaults to the page setup file's [Values].
+bool ApplyStoredDefaults(TPreviewPrinter& printer, platform::TSettingsStore* values = nullptr);
 // A new engine's settings: stored defaults, or on a first run in a metric locale
 // centimetres (the virtual sheet is A4 there already).
-void ApplyStartDefaults(TPreviewPrinter& printer, bool metricLocale, std::shared_ptr<TFormStore> store = nullptr);
+void ApplyStartDefaults(TPreviewPrinter& printer, bool metricLocale, platform::TSettingsStore* values = nullptr);
 
 // "%s %d pt" of a font button.
 QString FontButtonText(const TPrintFont& font);

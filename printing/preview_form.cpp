@@ -233,7 +233,7 @@ void TPreviewForm::ApplyTool() {
 void TPreviewForm::ZoomListChange(int index) {
   const QSize client = PageArea->viewport()->size();
   const TDeviceMetrics m = PageMetrics();
-  if (index == kZoomFitToPage) zoom_ = FitToPageZoom(client.height(), screenPpi_, m);
+  if (index == kZoomFitToPage) zoom_ = FitToPageZoom(client.width(), client.height(), screenPpi_, m);
   else if (index == kZoomFitToWidth) zoom_ = FitToWidthZoom(client.width(), screenPpi_, m);
   else if (index > kZoomCustom) zoom_ = ZoomListFactor(index);
   FitPageBut->setChecked(index == kZoomFitToPage);

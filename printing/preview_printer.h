@@ -19,7 +19,6 @@ class QWidget;
 
 namespace lumora::printing {
 
-class TFormStore;
 
 class TPreviewPrinter {
  public:

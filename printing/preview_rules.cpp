@@ -21,9 +21,10 @@ double ClampZoom(double z) {
   return std::clamp(z, kMinZoom, kMaxZoom);
 }
 
-double FitToPageZoom(int clientHeight, double screenPpi, const TDeviceMetrics& m) {
+double FitToPageZoom(int clientWidth, int clientHeight, double screenPpi, const TDeviceMetrics& m) {
   if (screenPpi <= 0 || m.PH <= 0 || m.PY <= 0) return 1.0;
-  return ClampZoom((clientHeight - 20) / screenPpi / (double(m.PH) / m.PY));
+  const double height = (clientHeight - 20) / screenPpi / (double(m.PH) / m.PY);
+  return std::min(ClampZoom(height), FitToWidthZoom(clientWidth, screenPpi, m));
 }
 
 double FitToWidthZoom(int clientWidth, double screenPpi, const TDeviceMetrics& m) {

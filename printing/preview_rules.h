@@ -24,9 +24,10 @@ inline constexpr double kMinZoom = 0.05;
 inline constexpr double kMaxZoom = 10.0;
 double ClampZoom(double z);
 
-// Z that fits the page's height (clientHeight - 20) or width (clientWidth - 20) at
-// `screenPpi` screen pixels per inch.
-double FitToPageZoom(int clientHeight, double screenPpi, const TDeviceMetrics& m);
+// Z at `screenPpi` screen pixels per inch that fits the whole page into the client area
+// less 20 pixels each way (its height on a portrait page in a wide window, its width on
+// a landscape page), or its width alone.
+double FitToPageZoom(int clientWidth, int clientHeight, double screenPpi, const TDeviceMetrics& m);
 double FitToWidthZoom(int clientWidth, double screenPpi, const TDeviceMetrics& m);
 
 struct TPreviewGeometry {

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_draw.h"
+#include "platform/preferences.h"
 #include "platform/wait_cursor.h"
 #include "printing/preview_printer.h"
 #include "printing/printing_texts.h"
@@ -50,7 +52,7 @@ TPrintImagesResult BuildImagePages(TPreviewPrinter& printer, const QStringList& 
     try {
       TPixelGraphic picture;
       picture.StretchMode = smPrecise;
-      picture.LoadFromFile(QFile::encodeName(path).toStdString());
+      LoadPicture(picture, QFile::encodeName(path).toStdString(), {.Upright = platform::ShowPicturesUpright()});
       // The margins of each page, read at its own metrics; top and bottom vertically.
       const int x0 = printer.UnitsToPixelsX(o.MarginLeft);
       const int y0 = printer.UnitsToPixelsY(o.MarginTop);

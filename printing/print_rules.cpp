@@ -36,6 +36,18 @@ int UnitsToPixels(int ppi, double units, double factor) {
 
 double PixelsToUnits(int ppi, int pixels, double factor) { return ppi ? double(pixels) / ppi * factor : 0.0; }
 
+TMarginFault CheckPageMargins(const TPageMargins& margins, TUnits units, const TDeviceMetrics& m) {
+  const double f = UnitsFactor(units);
+  const auto px = [f](int ppi, double value) { return UnitsToPixels(ppi, value, f); };
+  for (double margin : {margins.Left, margins.Top, margins.Right, margins.Bottom, margins.Header, margins.Footer})
+    if (margin < 0) return TMarginFault::Negative;
+  if (px(m.PX, margins.Left) + px(m.PX, margins.Right) >= m.PW) return TMarginFault::TooWide;
+  if (px(m.PY, margins.Top) + px(m.PY, margins.Bottom) >= m.PH) return TMarginFault::TooHigh;
+  if (px(m.PY, margins.Header) >= m.PH) return TMarginFault::HeaderOutside;
+  if (px(m.PY, margins.Footer) > m.PH) return TMarginFault::FooterOutside;
+  return TMarginFault::None;
+}
+
 int AlignedTextX(TAlignment alignment, int pageWidth, int leftMarginPx, int rightMarginPx, int textWidth) {
   switch (alignment) {
     case TAlignment::taLeftJustify: return leftMarginPx;

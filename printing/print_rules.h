@@ -47,6 +47,16 @@ int UnitsToPixels(int ppi, double units, double factor);
 // pixels / ppi * factor.
 double PixelsToUnits(int ppi, int pixels, double factor);
 
+// The margins of a page setup, in its units, and the first fault that leaves no page on
+// the sheet `m` (already turned to the chosen orientation): a negative margin, left and
+// right together as wide as the sheet, top and bottom together as high, the header
+// margin not inside the sheet, the footer margin more than the sheet's height.
+struct TPageMargins {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0, Header = 0, Footer = 0;
+};
+enum class TMarginFault { None, Negative, TooWide, TooHigh, HeaderOutside, FooterOutside };
+TMarginFault CheckPageMargins(const TPageMargins& margins, TUnits units, const TDeviceMetrics& m);
+
 // Left edge of a text line of width `textWidth`: at the left margin, ending at the right
 // margin, or centred on the sheet (not between the margins).
 int AlignedTextX(TAlignment alignment, int pageWidth, int leftMarginPx, int rightMarginPx, int textWidth);

@@ -37,6 +37,7 @@ inline constexpr char kNegativeValue[] = "The value %1 must not be negative.";
 inline constexpr char kMarginsTooWide[] = "The left and right margins leave no room on the page.";
 inline constexpr char kMarginsTooHigh[] = "The top and bottom margins leave no room on the page.";
 inline constexpr char kHeaderMarginTooLarge[] = "The header or footer margin lies outside the page.";
+inline constexpr char kNegativeMargin[] = "A margin must not be negative.";
 inline constexpr char kDefaultsNotSaved[] = "The default settings could not be saved.";
 inline constexpr char kFontButtonText[] = "%1 %2 pt";
 inline constexpr char kPageSetupStoreKey[] = "Software\\Lumora\\PageSetupForm";

@@ -33,6 +33,7 @@ TfrmEXIF::TfrmEXIF(const ui::TToolInputs& inputs)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ListView1);
   resize(kExifDescriptionWidth + kExifValueWidth + 30, 400);
+  if (inputs.Browser) inputs.Browser->FollowSelection(this, [this](const QString& path) { SelectionChanged(path); });
 }
 
 void TfrmEXIF::Present(const ui::TToolInputs& inputs) {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "imaging/core/registry.h"
+#include "imaging/processing/upright_load.h"
+#include "platform/preferences.h"
 #include "tools/tools_texts.h"
 #include "ui/file_size_text.h"
 
@@ -28,7 +30,7 @@ TFileProps GatherFileProps(const QString& path) {
     props.Size = file.size();
   }
   TFileInfo info;
-  if (GetFileInfo(QFile::encodeName(path).toStdString(), 0, info)) {
+  if (GetShownFileInfo(QFile::encodeName(path).toStdString(), 0, info, platform::ShowPicturesUpright())) {
     props.Described = true;
     props.Type = QString::fromStdString(info.Description);
     props.SubType = QString::fromStdString(info.Info.InfoText);

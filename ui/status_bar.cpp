@@ -1,9 +1,11 @@
 #include "ui/status_bar.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
 
 namespace lumora::ui {
 namespace {
@@ -90,6 +92,24 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
   PlaceChildren();
 }
 
+QRect TStatusBar::TextRect(int index) const { return PanelRect(index).adjusted(3, 0, -3, 0); }
+
+bool TStatusBar::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QStatusBar::event(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  for (int i = 0; i < PanelCount(); ++i) {
+    const QRect r = TextRect(i);
+    if (i == gaugePanel_ || !PanelRect(i).contains(help->pos())) continue;
+    if (fontMetrics().horizontalAdvance(panels_[i].text) > r.width()) {
+      QToolTip::showText(help->globalPos(), panels_[i].text, this, PanelRect(i));
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return true;
+}
+
 void TStatusBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().color(QPalette::Window));
@@ -104,7 +124,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
     p.drawLine(r.topRight(), r.bottomRight());
     if (i == gaugePanel_ || panels_[i].text.isEmpty()) continue;
     p.setPen(palette().color(QPalette::WindowText));
-    const QRect textRect = r.adjusted(3, 0, -3, 0);
+    const QRect textRect = TextRect(i);
     const QString text = fontMetrics().elidedText(panels_[i].text, Qt::ElideRight, textRect.width());
     p.drawText(textRect, int(panels_[i].spec.alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
   }

@@ -34,6 +34,8 @@ class TStatusBar : public QStatusBar {
   int GaugeValue() const;
 
  protected:
+  // A panel whose text is cut shows the whole text as its tool tip.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
 
@@ -44,6 +46,7 @@ class TStatusBar : public QStatusBar {
     QWidget* widget = nullptr;
   };
   void PlaceChildren();
+  QRect TextRect(int index) const;
 
   QVector<TPanel> panels_;
   QProgressBar* gauge_ = nullptr;

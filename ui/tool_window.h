@@ -3,9 +3,14 @@
 // made from. A tool window never holds the main window: it gets the folder, the
 // selection and the seams as values, and asks the browser for the few things it may
 // change through TBrowserLink. Tests build the inputs by hand.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
+class QObject;
 class QWidget;
 
 namespace lumora::platform {
@@ -25,6 +30,22 @@ class TBrowserLink {
   virtual void RelistFolder() = 0;
   // The folder the browser's list shows now, or "" (files are moved and copied there).
   virtual QString ShownFolder() const = 0;
+
+  // A window that follows the browser's selection (EXIF data, properties, ...) asks here
+  // once, usually when it is made: `onSelected` gets the path of each file the user
+  // selects alone in the list, until `follower` is destroyed.
+  void FollowSelection(QObject* follower, std::function<void(const QString& path)> onSelected);
+
+ protected:
+  // The browser calls this when the user selected `path` alone in its list.
+  void SelectionMovedTo(const QString& path);
+
+ private:
+  struct TFollower {
+    QPointer<QObject> Window;
+    std::function<void(const QString&)> OnSelected;
+  };
+  std::vector<TFollower> followers_;
 };
 
 struct TToolInputs {

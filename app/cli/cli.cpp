@@ -6,13 +6,17 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "formats/exif_reader.h"
 #include "imaging/codecs/metafile_renderer.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
 #include "imaging/core/warnings.h"
+#include "imaging/processing/orientation.h"
+#include "imaging/processing/upright_load.h"
 
 namespace lumora::cli {
 namespace {
@@ -22,6 +26,7 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  info FILE...             one line per file: format, size line, information texts\n"
+    "                           and the EXIF orientation where the file has one\n"
     "  exif [--raw] FILE...     the EXIF rows of each file: description TAB value (with several\n"
     "                           files each row starts with the file name and a TAB); --raw puts\n"
     "                           the IFD, tag number, field type and count before them\n"
@@ -33,6 +38,8 @@ constexpr const char* kUsage =
     "Options of convert (applied in the order given):\n"
     "  --strict                 treat warnings as errors (default: ignore them)\n"
     "  --no-gamma-correction    keep the stored gamma of the picture\n"
+    "  --no-auto-orient         keep a JPEG's or TIFF's pixels as stored (default: turned and\n"
+    "                           mirrored upright as their EXIF orientation says)\n"
     "  --bits 1|4|8|24          convert to that many bits per pixel\n"
     "  --palette bw|gray4|gray16|gray256|sys16|special216|special252|optimized\n"
     "                           palette of the conversion (default optimized, bw for 1 bit)\n"
@@ -70,6 +77,15 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 
+// ", orientation N" for a file that stores one; a picture shown turned adds its upright size.
+std::string OrientationText(const std::string& file, const TImageInfo& info) {
+  const std::optional<int> orientation = exif::ExifOrientation(exif::ReadExifFile(file));
+  if (!orientation) return {};
+  std::string text = ", orientation " + std::to_string(*orientation);
+  if (OrientationSwapsSides(*orientation))
+    text += " (upright " + std::to_string(info.Height) + "x" + std::to_string(info.Width) + ")";
+  return text;
+}
 
 int Info(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
   if (files.empty()) throw TUsageError{"info needs at least one FILE"};
@@ -85,7 +101,7 @@ int Info(const std::vector<std::string>& files, std::ostream& out, std::ostream&
     if (!info.Info.InfoText.empty()) out << ", " << info.Info.InfoText;
     if (!info.Info.ExtraText.empty()) out << ", " << info.Info.ExtraText;
     if (info.Info.ImageCount > 1) out << ", " << info.Info.ImageCount << " images";
-    out << "\n";
+    out << OrientationText(file, info.Info) << "\n";
   }
   return status;
 }
@@ -98,6 +114,8 @@ bool ParseBasicOption(const std::vector<std::string>& args, size_t& i, TConvertO
     options.strict = true;
   } else if (a == "--no-gamma-correction") {
     options.settings.GammaCorrectionOnRead = false;
+  } else if (a == "--no-auto-orient") {
+    options.upright = false;
   } else {
     return false;
   }
@@ -161,7 +179,7 @@ int Convert(const std::vector<std::string>& args, std::ostream& err) {
     auto image = std::make_unique<TPixelGraphic>();
     const TPGWarningAction action = options.strict ? pgwaRaise : pgwaIgnore;
     image->ReadWarningAction = action;
-    image->LoadFromFileEx(args[0], options.index);
+    LoadPicture(*image, args[0], {options.index, options.upright});
     for (const TStep& step : options.steps) step(image);
     image->SaveColorResWarningAction = action;
     if (IsGIFTarget(args[1])) {

@@ -24,6 +24,7 @@ using TStep = std::function<void(std::unique_ptr<TPixelGraphic>& image)>;
 struct TConvertOptions {
   bool strict = false;
   int index = 0;                              // image number in a multi-image file
+  bool upright = true;                        // apply a JPEG's or TIFF's EXIF orientation (--no-auto-orient)
   struct {
     bool interlaced = false;
     bool transparent = false;

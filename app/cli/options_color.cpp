@@ -6,17 +6,16 @@
 #include <string>
 
 #include "app/cli/cli_options.h"
-#include "imaging/core/color_resolution.h"
+#include "imaging/core/color_conversion.h"
 
 namespace lumora::cli {
 
 namespace {
 
-enum class TPaletteChoice { kNone, kFixed, kOptimized };
-
-struct TColorConversion {
+// One colour option group: the bits, the palette and the dithering it asks for.
+struct TColorOptions {
   int bits = 0;  // 0: from the palette
-  TPaletteChoice choice = TPaletteChoice::kNone;
+  TPaletteChoice choice = TPaletteChoice::kOptimized;
   TPaletteIdent ident = pNone;
   int entries = 0;  // entries of the fixed palette
   bool dither = true;
@@ -40,29 +39,13 @@ const std::map<std::string, TPaletteName>& PaletteNames() {
 int BitsFor(int entries) { return entries <= 2 ? 1 : entries <= 16 ? 4 : 8; }
 
 // Converts the picture into a new image of the chosen depth and palette.
-void Convert(const TColorConversion& c, std::unique_ptr<TPixelGraphic>& image) {
-  const int bitCountNum = TPixelGraphic::BitCountToNum(c.bits);
-  auto converted = std::make_unique<TPixelGraphic>();
-  converted->OnProgress = image->OnProgress;
-  converted->OnProgressStart = image->OnProgressStart;
-  converted->OnProgressEnd = image->OnProgressEnd;
-  converted->Dither = c.dither;
-  converted->Gamma = image->Gamma;
-  converted->SetBitCountNum(bitCountNum);
-  if (c.choice == TPaletteChoice::kFixed) {
-    converted->SetPaletteIdent(c.ident);
-  } else if (c.choice == TPaletteChoice::kOptimized) {
-    // The counts the save path uses for 2, 16 and 256 colours.
-    switch (c.bits) {
-      case 1: OptimizePalette(*converted, *image, 2, false); break;
-      case 4: OptimizePalette(*converted, *image, 16, false); break;
-      default: OptimizePalette(*converted, *image, 252, true); break;
-    }
-  }
-  converted->Allocate(image->Width(), image->Height(), bitCountNum);
-  converted->StretchFrom(*image);
-  converted->DeterminePaletteIdent();
-  image = std::move(converted);
+void Convert(const TColorOptions& c, std::unique_ptr<TPixelGraphic>& image) {
+  TColorConversion conversion;
+  if (c.bits != 24)
+    conversion = c.choice == TPaletteChoice::kFixed ? FixedPaletteConversion(c.bits, c.ident)
+                                                    : OptimizedPaletteConversion(c.bits);
+  conversion.Dither = c.dither;
+  image = ConvertColorResolution(*image, conversion, ProgressOf(*image));
 }
 
 bool IsColorOption(const std::string& a) { return a == "--bits" || a == "--palette" || a == "--no-dither"; }
@@ -71,7 +54,7 @@ bool IsColorOption(const std::string& a) { return a == "--bits" || a == "--palet
 
 bool ParseColorOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options) {
   if (!IsColorOption(args[i])) return false;
-  TColorConversion c;
+  TColorOptions c;
   bool bitsGiven = false, paletteGiven = false;
   std::string paletteName;
   for (;; ++i) {

@@ -143,7 +143,8 @@ std::string Description(const TFilterParam& p) {
       case TSliderScale::Percent: add("percent"); break;
       case TSliderScale::SignedDegrees: add("degrees, other angles wrap around"); break;
       case TSliderScale::PowerOfFive: add("factor"); break;
-      case TSliderScale::Hundredths: break;
+      case TSliderScale::Hundredths:
+      case TSliderScale::Tenths: break;
     }
   }
   if (!p.note.empty()) add(std::string(p.note));

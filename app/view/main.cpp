@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 
 using namespace lumora;
 

@@ -12,11 +12,12 @@
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/stream.h"
+#include "tests/support/test_files.h"
 #include "imaging/widgets/metafile_player.h"
 
 namespace {
 
-const std::string kCorpus = LUMORA_SOURCE_DIR "/../shared/corpus/";
+const std::string kCorpus = (lumora::test::SourceDir() / "../shared/corpus/").string();
 
 void RenderAt2000(benchmark::State& state, const std::string& file, lumora::TMetafileKind kind) {
   using namespace lumora;

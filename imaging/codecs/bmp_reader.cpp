@@ -8,6 +8,7 @@
 #include "imaging/codecs/bmp_format.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
@@ -208,12 +209,8 @@ class TRLETarget {
     std::uint8_t* row = image_.ScanLine(static_cast<int>(y));
     for (std::int64_t c = from; c < to; ++c) {
       const unsigned v = value(c - x);
-      if (!fourBits_) {
-        row[c] = static_cast<std::uint8_t>(v);
-      } else {
-        std::uint8_t& b = row[c >> 1];
-        b = (c & 1) ? std::uint8_t((b & 0xF0) | (v & 0x0F)) : std::uint8_t((b & 0x0F) | ((v & 0x0F) << 4));
-      }
+      if (fourBits_) SetPackedIndex<4>(row, static_cast<int>(c), v);
+      else SetPackedIndex<8>(row, static_cast<int>(c), v);
     }
   }
   void Fill8(std::int64_t x, std::int64_t y, std::int64_t n, std::uint8_t value) {

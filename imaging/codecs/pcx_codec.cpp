@@ -154,7 +154,7 @@ class TPCXReader : public TFileFormatReader {
       case 1: {
         const int bytes = int(PackedRowBytes(width, 1));
         std::memcpy(row, line, size_t(bytes));
-        if (width & 7) row[bytes - 1] &= std::uint8_t(0xFF00 >> (width & 7));
+        ClearRowPadding(row, width, 1);
         break;
       }
       case 4: {

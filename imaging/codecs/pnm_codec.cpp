@@ -137,7 +137,7 @@ class TPNMReader : public TFileFormatReader {
           const int bytes = int(PackedRowBytes(width, 1));
           in.Read(row, size_t(bytes));
           for (int i = 0; i < bytes; ++i) row[i] = std::uint8_t(~row[i]);
-          if (width & 7) row[bytes - 1] &= std::uint8_t(0xFF00 >> (width & 7));
+          ClearRowPadding(row, width, 1);
           break;
         }
         case 5:

@@ -87,7 +87,7 @@ class TPNMWriter : public TFileFormatWriter {
       const int n = int(PackedRowBytes(width, 1));
       out.insert(out.end(), row, row + n);
       for (std::size_t i = at; i < out.size(); ++i) out[i] = std::uint8_t(~out[i]);
-      if (width & 7) out.back() &= std::uint8_t(0xFF00 >> (width & 7));
+      ClearRowPadding(out.data() + at, width, 1);
     } else if (kind == 2) {
       out.insert(out.end(), row, row + width);
     } else {

@@ -3,9 +3,13 @@
 // Every offset and count is bounded by the file; a looping directory chain ends.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
+#include "formats/byte_source.h"
+#include "formats/ifd_reader.h"
 #include "imaging/codecs/buffered_input.h"
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/rgb_rows.h"
@@ -48,85 +52,60 @@ struct TTiffDirectory {
   }
 };
 
-// Random access to the TIFF data with offsets relative to its start.
-class TTiffFile {
+// The TIFF data with offsets relative to its start: the directories are read through
+// the IFD reader, the strips through the buffered input.
+class TTiffFile final : public TByteSource {
  public:
   explicit TTiffFile(TStream& stream) : in_(stream, kError), start_(in_.Position()), size_(in_.Remaining()) {}
 
   TInput& Input() { return in_; }
-  std::int64_t Size() const { return size_; }
-  bool bigEndian = false;
+  std::uint64_t Size() const override { return std::uint64_t(size_); }
+  // Reads what lies inside the data; a stream shorter than its size raises "Unexpected end of file".
+  std::size_t ReadAt(std::uint64_t position, std::span<std::uint8_t> out) const override {
+    if (position >= Size()) return 0;
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(out.size(), Size() - position));
+    in_.Seek(start_ + std::int64_t(position));
+    in_.Read(out.data(), n);
+    return n;
+  }
 
   bool Fits(std::int64_t offset, std::int64_t count) const {
     return offset >= 0 && count >= 0 && offset <= size_ && count <= size_ - offset;
   }
-  // Reads count bytes at offset; "Unexpected end of file" when they are not all there.
-  void ReadAt(std::int64_t offset, void* buffer, size_t count) {
-    if (!Fits(offset, std::int64_t(count))) in_.RaiseEOF();
-    in_.Seek(start_ + offset);
-    in_.Read(buffer, count);
-  }
   void SeekTo(std::int64_t offset) { in_.Seek(start_ + offset); }
-  std::uint16_t U16(const std::uint8_t* p) const { return bigEndian ? GetBE16(p) : GetLE16(p); }
-  std::uint32_t U32(const std::uint8_t* p) const { return bigEndian ? GetBE32(p) : GetLE32(p); }
 
  private:
-  TInput in_;
+  mutable TInput in_;
   std::int64_t start_;
   std::int64_t size_;
 };
 
-struct TEntry {
-  std::uint16_t tag, type;
-  std::uint32_t count;
-  std::uint8_t value[4];
-};
-
-int TypeSize(int type) { return type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : 0; }
-
 // The values of an entry of type BYTE, SHORT or LONG: in the entry itself when they
 // fit into its 4 bytes, else at the offset it holds.
-std::vector<std::uint32_t> EntryValues(TTiffFile& file, const TEntry& e) {
-  const int size = TypeSize(e.type);
-  if (size == 0) kError.Raise(msgUnsupportedFieldTypeNumber, {std::to_string(e.type)});
-  const std::int64_t bytes = std::int64_t(e.count) * size;
-  std::vector<std::uint8_t> raw;
-  const std::uint8_t* p = e.value;
-  if (bytes > 4) {
-    const std::int64_t offset = file.U32(e.value);
-    if (!file.Fits(offset, bytes)) file.Input().RaiseEOF();
-    raw.resize(size_t(bytes));
-    file.ReadAt(offset, raw.data(), raw.size());
-    p = raw.data();
-  }
-  std::vector<std::uint32_t> values(e.count);
-  for (std::uint32_t i = 0; i < e.count; ++i) {
-    const std::uint8_t* v = p + std::int64_t(i) * size;
-    values[i] = size == 1 ? v[0] : size == 2 ? file.U16(v) : file.U32(v);
-  }
-  return values;
+std::vector<std::uint32_t> EntryValues(const tiff::TIfdReader& ifd, const tiff::TIfdEntry& e) {
+  if (!tiff::TIfdReader::IsUnsigned(e.Type)) kError.Raise(msgUnsupportedFieldTypeNumber, {std::to_string(e.Type)});
+  std::optional<std::vector<std::uint32_t>> values = ifd.UnsignedValues(e);
+  if (!values) kError.Raise(msgUnexpectedEOF);
+  return std::move(*values);
 }
 
-std::uint32_t EntryValue(TTiffFile& file, const TEntry& e) {
-  const std::vector<std::uint32_t> values = EntryValues(file, e);
+std::uint32_t EntryValue(const tiff::TIfdReader& ifd, const tiff::TIfdEntry& e) {
+  const std::vector<std::uint32_t> values = EntryValues(ifd, e);
   return values.empty() ? 0 : values[0];
 }
 
 // The offsets of the directories: only the first unless counting is on; a chain that
 // loops ends at the repeat, one that leaves the file falls back to one image.
-std::vector<std::uint32_t> DirectoryChain(TTiffFile& file, std::uint32_t first, const TCodecSettings& settings) {
+std::vector<std::uint32_t> DirectoryChain(const tiff::TIfdReader& ifd, std::uint32_t first,
+                                          const TCodecSettings& settings) {
   std::vector<std::uint32_t> chain{first};
   if (!settings.TIFFCountImages) return chain;
   std::set<std::uint32_t> seen{first};
   std::uint32_t current = first;
   while (int(chain.size()) < std::max(1, settings.TIFFMaxImages)) {
-    std::uint8_t countBytes[2], next[4];
-    if (!file.Fits(current, 2)) return {first};
-    file.ReadAt(current, countBytes, 2);
-    const std::int64_t nextAt = std::int64_t(current) + 2 + 12 * std::int64_t(file.U16(countBytes));
-    if (!file.Fits(nextAt, 4)) return {first};
-    file.ReadAt(nextAt, next, 4);
-    const std::uint32_t offset = file.U32(next);
+    const std::optional<tiff::TIfd> directory = ifd.ReadIfd(current);
+    if (!directory || !directory->Next) return {first};
+    const std::uint32_t offset = *directory->Next;
     if (offset == 0 || !seen.insert(offset).second) break;
     chain.push_back(offset);
     current = offset;
@@ -150,47 +129,36 @@ bool Accepted(const TTiffDirectory& d) {
 }
 
 TTiffDirectory ReadDirectory(TTiffFile& file, int index) {
-  std::uint8_t header[8];
-  if (!file.Fits(0, 8)) kError.Raise(msgNotAFile, {"TIF"});
-  file.ReadAt(0, header, 8);
-  if (header[0] == 'M' && header[1] == 'M') file.bigEndian = true;
-  else if (header[0] == 'I' && header[1] == 'I') file.bigEndian = false;
-  else kError.Raise(msgNotAFile, {"TIF"});
-  if (file.U16(header + 2) != 42) kError.Raise(msgNotAFile, {"TIF"});
+  const std::optional<tiff::TTiffHeader> header = tiff::TIfdReader::ReadHeader(file, 0, file.Size());
+  if (!header) kError.Raise(msgNotAFile, {"TIF"});
+  const tiff::TIfdReader ifd(file, 0, file.Size(), header->Order);
 
   TTiffDirectory d;
-  d.bigEndian = file.bigEndian;
-  const std::vector<std::uint32_t> chain = DirectoryChain(file, file.U32(header + 4), CodecSettings());
+  d.bigEndian = header->Order == tiff::TByteOrder::Motorola;
+  const std::vector<std::uint32_t> chain = DirectoryChain(ifd, header->FirstIfd, CodecSettings());
   d.imageCount = int(chain.size());
   if (index < 0 || index >= d.imageCount) kError.Raise(msgInvalid, {"Index"});
-  const std::uint32_t at = chain[size_t(index)];
-
-  std::uint8_t countBytes[2];
-  file.ReadAt(at, countBytes, 2);
-  const int count = file.U16(countBytes);
-  std::vector<std::uint8_t> raw(size_t(count) * 12);
-  file.ReadAt(std::int64_t(at) + 2, raw.data(), raw.size());
+  const std::optional<tiff::TIfd> directory = ifd.ReadIfd(chain[size_t(index)]);
+  if (!directory || !directory->Complete()) kError.Raise(msgUnexpectedEOF);
 
   bool bitsGiven = false;
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t* p = raw.data() + 12 * i;
-    TEntry e{file.U16(p), file.U16(p + 2), file.U32(p + 4), {p[8], p[9], p[10], p[11]}};
-    switch (e.tag) {
-      case tagImageWidth: d.width = EntryValue(file, e); break;
-      case tagImageLength: d.height = EntryValue(file, e); break;
-      case tagBitsPerSample: d.bitsPerSample = EntryValues(file, e); bitsGiven = true; break;
-      case tagCompression: d.compression = EntryValue(file, e); break;
-      case tagPhotometric: d.photometric = EntryValue(file, e); break;
-      case tagStripOffsets: d.stripOffsets = EntryValues(file, e); break;
-      case tagSamplesPerPixel: d.samplesPerPixel = EntryValue(file, e); break;
+  for (const tiff::TIfdEntry& e : directory->Entries) {
+    switch (e.Tag) {
+      case tagImageWidth: d.width = EntryValue(ifd, e); break;
+      case tagImageLength: d.height = EntryValue(ifd, e); break;
+      case tagBitsPerSample: d.bitsPerSample = EntryValues(ifd, e); bitsGiven = true; break;
+      case tagCompression: d.compression = EntryValue(ifd, e); break;
+      case tagPhotometric: d.photometric = EntryValue(ifd, e); break;
+      case tagStripOffsets: d.stripOffsets = EntryValues(ifd, e); break;
+      case tagSamplesPerPixel: d.samplesPerPixel = EntryValue(ifd, e); break;
       case tagRowsPerStrip:
-        d.rowsPerStripValue = EntryValue(file, e);
+        d.rowsPerStripValue = EntryValue(ifd, e);
         d.rowsPerStripGiven = true;
         break;
-      case tagPlanarConfiguration: d.planar = EntryValue(file, e); break;
-      case tagColorMap: d.colorMap = EntryValues(file, e); break;
+      case tagPlanarConfiguration: d.planar = EntryValue(ifd, e); break;
+      case tagColorMap: d.colorMap = EntryValues(ifd, e); break;
       case tagNewSubfileType:
-      case tagStripByteCounts: EntryValues(file, e); break;  // read and bounded, not needed
+      case tagStripByteCounts: EntryValues(ifd, e); break;  // read and bounded, not needed
       default: break;
     }
   }
@@ -252,8 +220,7 @@ void ConvertRow(const TTiffDirectory& d, int width, const std::uint8_t* in, std:
     } else {
       std::memcpy(out, in, bytes);
     }
-    if (bits == 1 && (w & 7)) out[bytes - 1] &= std::uint8_t(0xFF00 >> (w & 7));
-    if (bits == 4 && (w & 1)) out[bytes - 1] &= 0xF0;
+    ClearRowPadding(out, width, bits);
     return;
   }
   if (d.samplesPerPixel == 3) {

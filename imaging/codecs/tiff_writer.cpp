@@ -147,8 +147,7 @@ void BuildRow(const TRowFormat& f, int width, const std::uint8_t* in, std::uint8
       } else {
         std::memcpy(out, in, f.rowBytes);
       }
-      if (f.bitCount == 1 && (w & 7)) out[f.rowBytes - 1] &= std::uint8_t(0xFF00 >> (w & 7));
-      if (f.bitCount == 4 && (w & 1)) out[f.rowBytes - 1] &= 0xF0;
+      ClearRowPadding(out, width, f.bitCount);
       return;
     }
     default:

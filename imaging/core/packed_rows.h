@@ -22,6 +22,20 @@ constexpr int64_t RowStride(int64_t width, int bitCount) { return ((bitCount * w
 // The bit of pixel x in its byte of a 1-bit row.
 constexpr std::uint8_t PackedBitMask(int x) { return std::uint8_t(0x80 >> (x & 7)); }
 
+// The bits of a row's last byte that hold pixels, for `width` pixels of `bitCount` bits:
+// the rest are padding. 0xFF when the pixels fill the byte.
+constexpr std::uint8_t LastBytePixelMask(int64_t width, int bitCount) {
+  const int used = int((width * bitCount) & 7);
+  return used == 0 ? std::uint8_t(0xFF) : std::uint8_t(0xFF00 >> used);
+}
+
+// Clears the padding bits after the last pixel of an unpadded row (1 or 4 bits per
+// pixel; a row of whole bytes is left as it is).
+inline void ClearRowPadding(std::uint8_t* row, int64_t width, int bitCount) {
+  const int64_t bytes = PackedRowBytes(width, bitCount);
+  if (bytes > 0) row[bytes - 1] &= LastBytePixelMask(width, bitCount);
+}
+
 // Index of pixel x in a row of kBits (1, 4 or 8) bits per pixel.
 template <int kBits>
 inline std::uint32_t GetPackedIndex(const std::uint8_t* row, int x) {

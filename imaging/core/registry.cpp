@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "imaging/core/codec_settings.h"
-#include "imaging/core/color_resolution.h"
+#include "imaging/core/color_conversion.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/stream.h"
@@ -45,6 +45,20 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) { return ToLow
 std::string StripDot(std::string extension) {
   if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
   return extension;
+}
+
+// The picture a writer of colour-resolution class `target` receives.
+TColorConversion ConversionToClass(int target) {
+  switch (target) {
+    case crBlackWhite: return FixedPaletteConversion(1, pBlackWhite);
+    case cr2Colors: return OptimizedPaletteConversion(1);
+    case crGray16: return FixedPaletteConversion(4, pGray16);
+    case crSys16: return FixedPaletteConversion(4, pSys16);
+    case cr16Colors: return OptimizedPaletteConversion(4);
+    case crGray256: return FixedPaletteConversion(8, pGray256);
+    case cr256Colors: return OptimizedPaletteConversion(8);
+    default: return TColorConversion{};
+  }
 }
 
 }  // namespace
@@ -205,28 +219,10 @@ void SaveGraphic(TPixelGraphic& image, TStream& stream, const std::string& exten
     throw EPGCannotWriteColorRes(PGMessage(msgCannotWriteColorRes, {writer->Description, ColorResName(have)}));
   }
 
-  // Convert through a temporary image with default settings (dithering on) that
-  // reports progress through the same handlers.
-  TPixelGraphic converted;
-  converted.OnProgress = image.OnProgress;
-  converted.OnProgressStart = image.OnProgressStart;
-  converted.OnProgressEnd = image.OnProgressEnd;
-  static const int kBitCountNum[8] = {0, 0, 1, 1, 1, 2, 2, 3};
-  converted.SetBitCountNum(kBitCountNum[target]);
-  switch (target) {
-    case crBlackWhite: converted.SetPaletteIdent(pBlackWhite); break;
-    case cr2Colors: OptimizePalette(converted, image, 2, false); break;
-    case crGray16: converted.SetPaletteIdent(pGray16); break;
-    case crSys16: converted.SetPaletteIdent(pSys16); break;
-    case cr16Colors: OptimizePalette(converted, image, 16, false); break;
-    case crGray256: converted.SetPaletteIdent(pGray256); break;
-    case cr256Colors: OptimizePalette(converted, image, 252, true); break;
-    default: break;
-  }
-  converted.Allocate(image.Width(), image.Height(), kBitCountNum[target]);
-  converted.StretchFrom(image);
-  converted.DeterminePaletteIdent();
-  writer->WriteImage(stream, converted);
+  // Convert with default settings (dithering on), reporting through the same handlers.
+  const std::unique_ptr<TPixelGraphic> converted =
+      ConvertColorResolution(image, ConversionToClass(target), ProgressOf(image));
+  writer->WriteImage(stream, *converted);
 }
 
 std::string BuildOpenFilter() {

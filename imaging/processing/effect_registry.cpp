@@ -1,10 +1,11 @@
 #include "imaging/processing/effect_registry.h"
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/retouch.h"
+#include "imaging/processing/stylize.h"
 
 namespace lumora {
 namespace {
@@ -46,6 +47,12 @@ const TEffectEntry kEntries[] = {
      Runner<kFisheyeParams, [](TPixelGraphic& i, const TValues& v) { ApplyFisheye(i, {float(v[0])}); }>()},
     {"swirl", effect_texts::kSwirl, kSwirlParams,
      Runner<kSwirlParams, [](TPixelGraphic& i, const TValues& v) { ApplySwirl(i, {v.Whole(0)}); }>()},
+    {"pencil", effect_texts::kPencilDrawing, kPencilParams,
+     Runner<kPencilParams, [](TPixelGraphic& i, const TValues& v) { ApplyPencilDrawing(i, {v[0], v[1]}); }>()},
+    {"posterize", effect_texts::kPosterize, kPosterizeParams,
+     Runner<kPosterizeParams, [](TPixelGraphic& i, const TValues& v) { ApplyPosterize(i, {v.Whole(0)}); }>()},
+    {"antique", effect_texts::kAntique, std::span<const TFilterParam>(),
+     Runner<kNoParams, [](TPixelGraphic& i, const TValues&) { ApplyAntique(i); }>()},
     {"red-eye", effect_texts::kRedEyeCaption, kRedEyeParams,
      Runner<kRedEyeParams, [](TPixelGraphic& i, const TValues& v) {
        ApplyRedEye(i, {v.Whole(0), v.Whole(1), v.Whole(2), v.Whole(3), v.Whole(4)});

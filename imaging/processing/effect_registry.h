@@ -14,8 +14,9 @@ struct TEffectEntry {
   std::string_view name;   // --effect NAME
   std::string_view title;  // what the editor calls it
   std::span<const TFilterParam> params;
-  // Runs the effect on the picture (made 24-bit first) with values in table order, each
-  // clamped to its range; values missing at the end take their defaults.
+  // Runs the effect on the picture with values in table order, each clamped to its range;
+  // values missing at the end take their defaults. Most effects make the picture 24-bit
+  // first; posterize makes it 16-colour, antique keeps its colour resolution.
   void (*apply)(TPixelGraphic& image, std::span<const double> values);
 };
 

@@ -15,6 +15,7 @@ double RawPosition(const TFilterParam& param, double value) {
   switch (param.scale) {
     case TSliderScale::PowerOfFive: return RoundEven(std::log(value) * 100 / std::log(5.0));
     case TSliderScale::Hundredths: return RoundEven(value * 100);
+    case TSliderScale::Tenths: return RoundEven(value * 10);
     default: return RoundEven(value);
   }
 }
@@ -25,9 +26,18 @@ std::string SignedText(int position, const std::string& unit) {
   return (position > 0 ? "+" : "") + std::to_string(position) + unit;
 }
 
+bool HasDialogRange(const TFilterParam& param) { return param.dialogMin != param.dialogMax; }
+
 std::string TwoDecimals(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", RoundEven(value * 100) / 100);
+  return text;
+}
+
+// Up to 15 significant digits, no trailing zeros: "0.7", "3", "10".
+std::string ShortestText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
   return text;
 }
 
@@ -35,7 +45,8 @@ std::string TwoDecimals(double value) {
 
 bool TakesFraction(const TFilterParam& param) {
   return param.control == TParamControl::Slider &&
-         (param.scale == TSliderScale::PowerOfFive || param.scale == TSliderScale::Hundredths);
+         (param.scale == TSliderScale::PowerOfFive || param.scale == TSliderScale::Hundredths ||
+          param.scale == TSliderScale::Tenths);
 }
 
 double ClampParam(const TFilterParam& param, double value) {
@@ -51,8 +62,12 @@ double ClampParam(const TFilterParam& param, double value) {
   return TakesFraction(param) ? value : RoundEven(value);
 }
 
-int SliderMin(const TFilterParam& param) { return int(RawPosition(param, param.min)); }
-int SliderMax(const TFilterParam& param) { return int(RawPosition(param, param.max)); }
+int SliderMin(const TFilterParam& param) {
+  return int(RawPosition(param, HasDialogRange(param) ? param.dialogMin : param.min));
+}
+int SliderMax(const TFilterParam& param) {
+  return int(RawPosition(param, HasDialogRange(param) ? param.dialogMax : param.max));
+}
 
 int SliderPosition(const TFilterParam& param, double value) {
   const double position = RawPosition(param, ClampParam(param, value));
@@ -63,6 +78,7 @@ double SliderValue(const TFilterParam& param, int position) {
   switch (param.scale) {
     case TSliderScale::PowerOfFive: return Power(5, position / 100.0);
     case TSliderScale::Hundredths: return position * 0.01;
+    case TSliderScale::Tenths: return position * 0.1;
     default: return position;
   }
 }
@@ -72,14 +88,19 @@ std::string SliderText(const TFilterParam& param, int position) {
     case TSliderScale::SignedPercent: return SignedText(position, "%");
     case TSliderScale::SignedDegrees: return SignedText(position, PGMessage(msgDegree));
     case TSliderScale::Percent: return std::to_string(position) + "%";
+    case TSliderScale::Tenths: return ShortestText(SliderValue(param, position));
     default: return TwoDecimals(SliderValue(param, position));
   }
 }
 
 TSliderLabels SliderLabels(const TFilterParam& param) {
-  const bool hasMiddle = param.scale != TSliderScale::Hundredths && param.scale != TSliderScale::Percent;
-  return {SliderText(param, SliderMin(param)), hasMiddle ? SliderText(param, 0) : std::string(),
-          SliderText(param, SliderMax(param))};
+  const bool hasMiddle = param.scale != TSliderScale::Hundredths && param.scale != TSliderScale::Percent &&
+                         param.scale != TSliderScale::Tenths;
+  auto end = [&](std::string_view label, int position) {
+    return label.empty() ? SliderText(param, position) : std::string(label);
+  };
+  return {end(param.endLabels[0], SliderMin(param)), hasMiddle ? SliderText(param, 0) : std::string(),
+          end(param.endLabels[1], SliderMax(param))};
 }
 
 }  // namespace lumora

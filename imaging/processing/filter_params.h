@@ -30,6 +30,7 @@ enum class TSliderScale : std::uint8_t {
   PowerOfFive,    // value = 5^(position / 100); two decimals: "0.20", "1.00", "5.00"
   Hundredths,     // value = position · 0.01; two decimals: "0.75"
   Percent,        // value = position; "50%"
+  Tenths,         // value = position · 0.1; as few digits as the value needs: "0.7", "3", "10"
 };
 
 struct TFilterParam {
@@ -44,6 +45,13 @@ struct TFilterParam {
   std::array<int, 2> choiceCaptions = {0, 0};          // radio pair: message numbers of the buttons
   std::span<const std::string_view> choiceNames = {};  // command line: names of the values 0, 1, ...
   std::string_view note = {};  // what a parameter outside the dialog means (lists of the command line)
+  // The slider's own range in a dialog where it differs from the value range (both 0: the
+  // value range). The library and the command line take the whole value range.
+  double dialogMin = 0, dialogMax = 0;
+  // Dialog texts given as text rather than message numbers (the effect dialogs): the
+  // caption, and the texts under the slider's ends (empty: the ends' values).
+  std::string_view label = {};
+  std::array<std::string_view, 2> endLabels = {};
 };
 
 struct TFilterInfo {
@@ -77,20 +85,22 @@ bool TakesFraction(const TFilterParam& param);
 // whole turns as often as needed, everything else clamped.
 double ClampParam(const TFilterParam& param, double value);
 
-// Slider position of a value (clamped first): Round(value) for whole numbers,
-// Round(value · 100) for hundredths, Round(ln(value) · 100 / ln 5) for powers of five;
-// Round is to the nearest, ties to even.
+// Slider position of a value (clamped first, then held to the slider's range):
+// Round(value) for whole numbers, Round(value · 10) for tenths, Round(value · 100) for
+// hundredths, Round(ln(value) · 100 / ln 5) for powers of five; Round is to the nearest,
+// ties to even. The slider's range is the dialog range where the table gives one.
 int SliderPosition(const TFilterParam& param, double value);
 int SliderMin(const TFilterParam& param);
 int SliderMax(const TFilterParam& param);
 // The value a slider position stands for (exact: no rounding to the shown decimals).
 double SliderValue(const TFilterParam& param, int position);
-// The value label of a position: "+25%", "±0%", "-25%", "+90°", "0.20", "0.75", "50%".
+// The value label of a position: "+25%", "±0%", "-25%", "+90°", "0.20", "0.75", "50%",
+// "0.7".
 std::string SliderText(const TFilterParam& param, int position);
 
 // The texts under a slider's left end, middle and right end: the texts of the lowest and
-// highest positions, and in the middle the text of position 0 for signed and power
-// sliders (empty for the others).
+// highest positions (or the table's end labels), and in the middle the text of position 0
+// for signed and power sliders (empty for the others).
 struct TSliderLabels {
   std::string min, mid, max;
 };

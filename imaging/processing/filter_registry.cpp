@@ -1,5 +1,6 @@
 #include "imaging/processing/filter_registry.h"
 
+#include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/bcg_filter.h"
 #include "imaging/processing/channel_filters.h"
 #include "imaging/processing/conv_presets.h"
@@ -83,6 +84,17 @@ std::unique_ptr<TPGFilter> CreateFilter(const TFilterEntry& entry, std::span<con
   std::unique_ptr<TPGFilter> filter = entry.create();
   entry.configure(*filter, values);
   return filter;
+}
+
+void ApplyFilterEntry(TPixelGraphic& picture, const TFilterEntry& entry, std::span<const double> values) {
+  const std::unique_ptr<TPGFilter> filter = CreateFilter(entry, values);
+  if (filter->IsPointFilter()) {
+    picture.ApplyFilter(*filter, picture);
+    return;
+  }
+  TPixelGraphic source;
+  source.Assign(&picture);
+  picture.ApplyFilter(*filter, source);
 }
 
 std::span<const TFilterInfo* const> FilterInfos() { return kInfos; }

@@ -26,6 +26,10 @@ std::span<const TFilterEntry> FilterEntries();
 const TFilterEntry* FindFilter(std::string_view name);
 // A new filter of the entry's kind set from the values.
 std::unique_ptr<TPGFilter> CreateFilter(const TFilterEntry& entry, std::span<const double> values);
+// Filters the picture with the entry's filter set from the values: a point filter in
+// place (an indexed picture through its palette), a kernel from a copy of the picture,
+// which it cannot read while writing it. The picture keeps its colour resolution.
+void ApplyFilterEntry(TPixelGraphic& picture, const TFilterEntry& entry, std::span<const double> values);
 
 std::span<const TFilterInfo* const> FilterInfos();
 const TFilterInfo* FindFilterInfo(std::string_view name);

@@ -12,9 +12,9 @@ namespace lumora {
 inline constexpr std::string_view kFrameShapeNames[] = {"rectangle", "ellipse"};
 
 inline constexpr TFilterParam kGradientFrameParams[] = {
-    {.name = "shape", .control = TParamControl::Fixed, .max = 1, .choiceNames = kFrameShapeNames},
+    {.name = "shape", .control = TParamControl::Fixed, .max = 1, .choiceNames = kFrameShapeNames, .label = " Shape "},
     {.name = "width", .control = TParamControl::Fixed, .max = 65535, .defaultValue = 20,
-     .note = "frame width in pixels (below 2: the whole picture takes the colour)"},
+     .note = "frame width in pixels (below 2: the whole picture takes the colour)", .label = "Width (pixels)"},
     {.name = "red", .control = TParamControl::Fixed, .max = 255, .defaultValue = 255, .note = "frame colour"},
     {.name = "green", .control = TParamControl::Fixed, .max = 255, .defaultValue = 255, .note = "frame colour"},
     {.name = "blue", .control = TParamControl::Fixed, .max = 255, .defaultValue = 255, .note = "frame colour"}};

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/parallel_rows.h"
 #include "imaging/processing/pixel_effects.h"
 

@@ -10,9 +10,10 @@
 
 namespace lumora {
 
+// The dialog's slider covers 0.1 to 10 in tenths; the command line takes up to 100.
 inline constexpr TFilterParam kGaussianParams[] = {
-    {.name = "sigma", .scale = TSliderScale::Hundredths, .min = 0.1, .max = 100, .defaultValue = 3,
-     .note = "standard deviation in pixels"}};
+    {.name = "sigma", .scale = TSliderScale::Tenths, .min = 0.1, .max = 100, .defaultValue = 3, .step = 10,
+     .note = "standard deviation in pixels", .dialogMin = 0.1, .dialogMax = 10, .label = "Relative Strength"}};
 
 struct TGaussianParams {
   double Sigma = DefaultOf(kGaussianParams, "sigma");

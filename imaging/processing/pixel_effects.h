@@ -17,9 +17,9 @@ inline constexpr TFilterParam kSprayParams[] = {
      .note = "largest distance in pixels a pixel is taken from"}};
 inline constexpr TFilterParam kMosaicParams[] = {
     {.name = "x", .control = TParamControl::Fixed, .min = 0, .max = 65535, .defaultValue = 8,
-     .note = "block width in pixels (below 1: nothing happens)"},
+     .note = "block width in pixels (below 1: nothing happens)", .dialogMin = 0, .dialogMax = 100},
     {.name = "y", .control = TParamControl::Fixed, .min = 0, .max = 65535, .defaultValue = 8,
-     .note = "block height in pixels (below 1: nothing happens)"}};
+     .note = "block height in pixels (below 1: nothing happens)", .dialogMin = 0, .dialogMax = 100}};
 inline constexpr TFilterParam kFisheyeParams[] = {
     {.name = "amount", .scale = TSliderScale::Hundredths, .min = 0.01, .max = 100, .defaultValue = 1,
      .note = "radius of the lens in picture widths"}};

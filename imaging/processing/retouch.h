@@ -9,7 +9,8 @@ namespace lumora {
 
 inline constexpr TFilterParam kRedEyeParams[] = {
     {.name = "amount", .scale = TSliderScale::SignedPercent, .min = -50, .max = 80, .defaultValue = 0, .step = 5,
-     .note = "reduction amount: higher catches more reddish pixels"},
+     .note = "reduction amount: higher catches more reddish pixels", .label = "Red Eye Reduction Amount",
+     .endLabels = {"Min", "Max"}},
     {.name = "x", .control = TParamControl::Fixed, .min = -65535, .max = 65535, .note = "left of the eye area"},
     {.name = "y", .control = TParamControl::Fixed, .min = -65535, .max = 65535, .note = "top of the eye area"},
     {.name = "width", .control = TParamControl::Fixed, .min = 0, .max = 65535, .note = "width of the eye area"},
@@ -17,13 +18,13 @@ inline constexpr TFilterParam kRedEyeParams[] = {
 
 inline constexpr TFilterParam kRadialParams[] = {
     {.name = "outer", .scale = TSliderScale::Hundredths, .min = -100, .max = 100, .defaultValue = -0.02,
-     .note = "coefficient of rn^3"},
+     .note = "coefficient of rn^3", .label = "Outer"},
     {.name = "middle", .scale = TSliderScale::Hundredths, .min = -100, .max = 100, .defaultValue = 0,
-     .note = "coefficient of rn^2"},
+     .note = "coefficient of rn^2", .label = "Middle"},
     {.name = "inner", .scale = TSliderScale::Hundredths, .min = -100, .max = 100, .defaultValue = 0,
-     .note = "coefficient of rn"},
+     .note = "coefficient of rn", .label = "Inner"},
     {.name = "scaling", .scale = TSliderScale::Hundredths, .min = -100, .max = 100, .defaultValue = 1,
-     .note = "constant coefficient"}};
+     .note = "constant coefficient", .label = "Scaling"}};
 
 // The thresholds of the red-eye test for a slider position P: a pixel inside the area's
 // circle turns black when R > Red, G < Green and B < Blue.

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <thread>
 
-#include "imaging/core/color_resolution.h"
+#include "imaging/processing/preview_reduction.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/view/file_dialog_names.h"
 #include "imaging/view/view_layout.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/screen_info.h"
+#include "platform/preferences.h"
 
 namespace lumora {
 
@@ -34,6 +36,7 @@ struct TPreviewJob {
   TStretchMode StretchMode = smPrecise;
   TPaletteIdent Palette24 = pOptimized252Sys16, Palette8 = pOptimized252Sys16;
   int ScreenDepth = 24;
+  bool Upright = true;
 };
 
 class TPreviewWorker {
@@ -65,40 +68,31 @@ class TPreviewWorker {
       image->ReadWarningAction = pgwaIgnore;
       image->PreviewLoad = true;
       Attach(*image);
-      image->LoadFromFile(job_.Path);
+      LoadPicture(*image, job_.Path, {.Upright = job_.Upright});
       if (stopped_) return Finish();
       const TPreviewSize fit = PreviewFitSize(image->Width(), image->Height(), job_.PaneWidth, job_.PaneHeight);
+      TPreviewReduction reduction;
       if (fit.Width != image->Width() || fit.Height != image->Height()) {
-        ++phase_;
-        auto resized = std::make_unique<TPixelGraphic>();
-        resized->StretchMode = job_.StretchMode;
-        Attach(*resized);
-        resized->Allocate(fit.Width, fit.Height, 3);
-        resized->StretchFrom(*image);
-        image = std::move(resized);
-        if (stopped_) return Finish();
+        reduction.FitWidth = fit.Width;
+        reduction.FitHeight = fit.Height;
       }
-      if (job_.ScreenDepth <= 8) {
-        ++phase_;
-        auto converted = std::make_unique<TPixelGraphic>();
-        Attach(*converted);
-        if (job_.ScreenDepth < 8) {
-          converted->Allocate(image->Width(), image->Height(), 1);
-          converted->SetPaletteIdent(pSys16);
-        } else {
-          converted->Allocate(image->Width(), image->Height(), 2);
-          const TPaletteIdent wanted = image->BitCount() == 24 ? job_.Palette24 : job_.Palette8;
-          if (wanted == pOptimized252Sys16)
-            OptimizePalette(*converted, *image, 252, true);
-          else if (wanted == pSource)
-            converted->CopyPalette(*image);
-          else
-            converted->SetPaletteIdent(wanted);
-        }
-        converted->StretchFrom(*image);
-        image = std::move(converted);
+      reduction.Reduce = job_.ScreenDepth <= 8;
+      if (job_.ScreenDepth < 8) {
+        reduction.Conversion = FixedPaletteConversion(4, pSys16);
+      } else {
+        const bool trueColor = reduction.FitWidth > 0 || image->BitCount() == 24;
+        reduction.Conversion = RequestedPaletteConversion(8, trueColor ? job_.Palette24 : job_.Palette8);
       }
-      if (!stopped_) {
+      reduction.Conversion.StretchMode = job_.StretchMode;
+      if (reduction.FitWidth > 0 || reduction.Reduce) {
+        ++phase_;
+        TPreviewHooks hooks;
+        hooks.OnProgress = image->OnProgress;
+        hooks.OnFitted = [this] { ++phase_; };
+        hooks.Stopped = [this] { return bool(stopped_); };
+        image = ReducePreview(*image, reduction, hooks);
+      }
+      if (image && !stopped_) {
         image->OnProgress = nullptr;
         deliver_(std::move(image));
       }
@@ -234,7 +228,8 @@ void TPGFileDialogBase::DebounceElapsed() {
   // Several names: only the first counts; quotes are removed.
   if (path.startsWith('"')) path = path.section('"', 1, 1);
   path.remove('"');
-  infoValid_ = GetFileInfo(path.toStdString(), 0, info_);
+  const bool upright = platform::ShowPicturesUpright();
+  infoValid_ = GetShownFileInfo(path.toStdString(), 0, info_, upright);
   infoPane_->update();
   previewPane_->update();
   if (!infoValid_) return;
@@ -247,6 +242,7 @@ void TPGFileDialogBase::DebounceElapsed() {
   job.Palette24 = Palette8BitSys24BitGraphic;
   job.Palette8 = Palette8BitSys8BitGraphic;
   job.ScreenDepth = ScreenDepth();
+  job.Upright = upright;
   phase_ = 1;
   percent_ = 0;
   const int generation = ++generation_;

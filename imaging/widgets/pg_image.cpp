@@ -11,10 +11,12 @@
 
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_cursors.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_paint_worker.h"
 #include "imaging/widgets/screen_info.h"
+#include "platform/preferences.h"
 
 namespace lumora {
 namespace {
@@ -131,7 +133,7 @@ void TPGImage::LoadFromFileEx(const std::string& fileName, int index) {
         image->ReadWarningAction = readWarningAction_;
         image->SetFillColor(backGroundColor_);
         AttachEvents(*image, false);
-        image->LoadFromFileEx(fileName, index);
+        LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright()});
         AttachEvents(*image, true);
         image_ = std::move(image);
       }

@@ -38,6 +38,8 @@ class TPGImage : public QAbstractScrollArea {
   using TBoxPaintEvent = std::function<void(TPGImage& sender, QPainter& painter)>;
 
   // ---- Image ----
+  // Loads upright (the file's EXIF orientation applied) unless Preferences ask for the
+  // stored pixels (platform::kShowPicturesUpright).
   void LoadFromFile(const std::string& fileName) { LoadFromFileEx(fileName, 0); }
   void LoadFromFileEx(const std::string& fileName, int index);
   // Raises EPGEmpty ("PixelGraphic is empty") without an image.

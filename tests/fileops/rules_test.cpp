@@ -35,12 +35,58 @@ TEST(NeighbourRule, TableOfSelections) {
 }
 
 TEST(AutoRename, TableOfNames) {
-  EXPECT_EQ(AutoRenameCandidate("photo.jpg", 0), "photo.jpg");
-  EXPECT_EQ(AutoRenameCandidate("photo.jpg", 1), "photo1.jpg");
-  EXPECT_EQ(AutoRenameCandidate("photo.jpg", 2), "photo11.jpg");
-  EXPECT_EQ(AutoRenameCandidate("a.b.jpg", 1), "a1.jpg");
-  EXPECT_EQ(AutoRenameCandidate("README", 1), "README1");
-  EXPECT_EQ(AutoRenameCandidate(".profile", 1), "1.profile");
+  struct Row {
+    const char* name;
+    int round;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"photo.jpg", 0, "photo.jpg"},
+      {"photo.jpg", 1, "photo1.jpg"},
+      {"photo.jpg", 2, "photo11.jpg"},
+      {"holiday.2024.jpg", 1, "holiday.20241.jpg"},  // the number goes before the last extension only
+      {"a.b.jpg", 2, "a.b11.jpg"},
+      {"archive.tar.gz", 1, "archive.tar1.gz"},
+      {"README", 1, "README1"},
+      {".profile", 1, "1.profile"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(AutoRenameCandidate(row.name, row.round), row.expected) << row.name;
+}
+
+TEST(RenameRules, NewExtensionOrOuterSpaceAsksFirst) {
+  struct Row {
+    const char* from;
+    const char* to;
+    bool asks;
+  };
+  const Row rows[] = {
+      {"photo.jpg", "holiday.jpg", false},
+      {"photo.jpg", "photo.JPG", false},  // the same type in other letters
+      {"photo.jpg", "photo.png", true},
+      {"photo.jpg", "photo", true},
+      {"README", "README.txt", true},
+      {"photo.jpg", "photo.jpg ", true},  // a trailing space hides the picture from its list
+      {"photo.jpg", " photo.jpg", true},
+      {"photo.jpg", "my photo.jpg", false},
+      {"a.b.jpg", "a.c.jpg", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(RenameChangesType(row.from, row.to), row.asks) << row.from << " -> " << row.to;
+}
+
+TEST(FailureReasons, TheSystemsWordsOnlyWhereTheSystemRefused) {
+  struct Row {
+    TFileOpResult result;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {{TFileOpError::Failed, EACCES}, "Permission denied"},
+      {{TFileOpError::WriteFailed, ENOSPC}, "No space left on device"},
+      {{TFileOpError::CannotCreate, EROFS}, "Read-only file system"},
+      {{TFileOpError::InvalidName, EINVAL}, ""},  // refused before the system was asked
+      {{TFileOpError::Stopped, ECANCELED}, ""},   // the user's own Stop
+      {{TFileOpError::None, 0}, ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(FailureReason(row.result), row.reason);
 }
 
 TEST(AutoRename, TransferSkipsTakenNamesWithoutReplacing) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "formats/exif_tags.h"
@@ -192,6 +193,62 @@ TEST(ExifReader, DateTimeIsTheLastDateTimeEntryRead) {
   EXPECT_EQ(exif::ExifDateTime(exif::ListExif(JpegWithExif(block))), "2002:01:01 00:00:01");
   const Bytes onlyOriginal = BuildBlock(TByteOrder::Intel, {{Ascii(271, "x")}}, std::vector<TEntry>{Ascii(36867, "1999")});
   EXPECT_FALSE(exif::ExifDateTime(exif::ListExif(JpegWithExif(onlyOriginal))).has_value());
+}
+
+TEST(ExifReader, OrientationOfThePicturesIfd) {
+  constexpr std::uint16_t kTag = exif::kTagOrientation;
+  struct TCase {
+    const char* name;
+    std::vector<std::vector<TEntry>> chain;
+    int ifd;
+    std::optional<int> expected;
+  };
+  const TCase cases[] = {
+      {"short 6", {{Numbers(kTag, exif::kShort, {6})}}, 0, 6},
+      {"long 3", {{Numbers(kTag, exif::kLong, {3})}}, 0, 3},
+      {"byte 8", {{Numbers(kTag, exif::kByte, {8})}}, 0, 8},
+      {"short 1", {{Numbers(kTag, exif::kShort, {1})}}, 0, 1},
+      {"zero", {{Numbers(kTag, exif::kShort, {0})}}, 0, std::nullopt},
+      {"nine", {{Numbers(kTag, exif::kShort, {9})}}, 0, std::nullopt},
+      {"long beyond a short", {{Numbers(kTag, exif::kLong, {65536 + 6})}}, 0, std::nullopt},
+      {"signed minus two", {{Numbers(kTag, exif::kSShort, {0xFFFE})}}, 0, std::nullopt},
+      {"text", {{Ascii(kTag, "6")}}, 0, std::nullopt},
+      {"rational", {{Numbers(kTag, exif::kRational, {6, 1})}}, 0, std::nullopt},
+      {"no value", {{Raw(kTag, exif::kShort, 0, 6)}}, 0, std::nullopt},
+      {"absent", {{Ascii(271, "Maker")}}, 0, std::nullopt},
+      {"only the thumbnail's", {{Ascii(271, "Maker")}, {Numbers(kTag, exif::kShort, {6})}}, 0, std::nullopt},
+      {"second page", {{Numbers(kTag, exif::kShort, {1})}, {Numbers(kTag, exif::kShort, {8})}}, 1, 8},
+  };
+  for (const TCase& c : cases) {
+    for (TByteOrder order : {TByteOrder::Intel, TByteOrder::Motorola}) {
+      SCOPED_TRACE(testing::Message() << c.name << (order == TByteOrder::Intel ? " II" : " MM"));
+      const Bytes block = BuildBlock(order, c.chain);
+      EXPECT_EQ(exif::ExifOrientation(exif::ListExif(JpegWithExif(block)), c.ifd), c.expected);
+      EXPECT_EQ(exif::ExifOrientation(exif::ListExif(block), c.ifd), c.expected);  // the block as a TIFF file
+    }
+  }
+  // An orientation in the Exif sub-IFD is not the picture's.
+  const Bytes sub =
+      BuildBlock(TByteOrder::Intel, {{Ascii(271, "x")}}, std::vector<TEntry>{Numbers(kTag, exif::kShort, {6})});
+  EXPECT_FALSE(exif::ExifOrientation(exif::ListExif(JpegWithExif(sub))).has_value());
+  // A block only the header search finds belongs to no format that carries one.
+  Bytes found(5, 'x');
+  const Bytes block = BuildBlock(TByteOrder::Intel, {{Numbers(kTag, exif::kShort, {6})}});
+  found.insert(found.end(), block.begin(), block.end());
+  const TExifListing listing = exif::ListExif(found);
+  ASSERT_EQ(listing.Source, exif::TBlockSource::HeaderSearch);
+  EXPECT_FALSE(exif::ExifOrientation(listing).has_value());
+}
+
+TEST(ExifHostile, EveryPrefixGivesTheOrientationOrNone) {
+  const Bytes file =
+      JpegWithExif(BuildBlock(TByteOrder::Motorola, {{Ascii(271, "Maker"), Numbers(274, exif::kShort, {6})}}));
+  for (std::size_t n = 0; n <= file.size(); ++n) {
+    const auto orientation = exif::ExifOrientation(exif::ListExif(std::span(file.data(), n)));
+    if (orientation) {
+      EXPECT_EQ(*orientation, 6) << n;
+    }
+  }
 }
 
 TEST(ExifText, Utf8Latin1ControlsAndTheCap) {

@@ -12,6 +12,7 @@
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/program_random.h"
 #include "imaging/processing/retouch.h"
+#include "imaging/processing/stylize.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {
@@ -62,6 +63,10 @@ TEST_F(CliEffectTest, EffectsMatchTheLibrary) {
   Expect({"--effect", "gradient-frame:shape=ellipse,width=9,red=0"},
          [](TPixelGraphic& i) { GradientFrame(i, fsEllipse, 9, i, RGBColor(0, 255, 255)); });
   Expect({"--effect", "bevel"}, [](TPixelGraphic& i) { Bevel(i, 1); });
+  Expect({"--effect", "pencil"}, [](TPixelGraphic& i) { ApplyPencilDrawing(i, {}); });
+  Expect({"--effect", "pencil:sigma=0.5,strength=300"}, [](TPixelGraphic& i) { ApplyPencilDrawing(i, {0.5, 300}); });
+  Expect({"--effect", "posterize:colors=5"}, [](TPixelGraphic& i) { ApplyPosterize(i, {5}); });
+  Expect({"--effect", "antique"}, [](TPixelGraphic& i) { ApplyAntique(i); });
   Expect({"--effect", "emboss", "--effect", "mosaic:x=2,y=2"}, [](TPixelGraphic& i) {
     ApplyEmboss(i);
     ApplyMosaic(i, {2, 2});

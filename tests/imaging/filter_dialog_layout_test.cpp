@@ -1,4 +1,4 @@
-#include "imaging/view/filter_dialog_layout.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,10 @@
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/filter_math.h"
 #include "imaging/processing/filter_registry.h"
+#include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/grayscale_filter.h"
+#include "imaging/processing/pixel_effects.h"
+#include "imaging/processing/retouch.h"
 
 namespace lumora {
 namespace {
@@ -41,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"gamma_highest", kBCGParams[2], 100, "5.00"},
                       TTextCase{"sigma", kSharpenParams[0], 75, "0.75"},
                       TTextCase{"radius", kBlurParams[0], 250, "2.50"},
-                      TTextCase{"strength", kSharpenParams[1], 50, "50%"}),
+                      TTextCase{"strength", kSharpenParams[1], 50, "50%"},
+                      TTextCase{"tenths_fraction", kGaussianParams[0], 7, "0.7"},
+                      TTextCase{"tenths_whole", kGaussianParams[0], 30, "3"},
+                      TTextCase{"tenths_ten", kGaussianParams[0], 100, "10"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct TLabelsCase {
@@ -71,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TLabelsCase{"sigma", kSmoothParams[0], 40, 130, {"0.40", "", "1.30"}},
                       TLabelsCase{"strength", kDetailParams[1], 10, 100, {"10%", "", "100%"}},
                       TLabelsCase{"radius", kBlurParams[0], 50, 500, {"0.50", "", "5.00"}},
-                      TLabelsCase{"contour_strength", kContourParams[1], 100, 1000, {"100%", "", "1000%"}}),
+                      TLabelsCase{"contour_strength", kContourParams[1], 100, 1000, {"100%", "", "1000%"}},
+                      // Dialog ranges narrower than the values, and end labels of the table.
+                      TLabelsCase{"gaussian_dialog", kGaussianParams[0], 1, 100, {"0.1", "", "10"}},
+                      TLabelsCase{"red_eye_ends", kRedEyeParams[0], -50, 80, {"Min", "\u00B10%", "Max"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct TClampCase {
@@ -103,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TClampCase{"contrast_shown_value", kBCGParams[1], 2.24, 2.24, 50},
                       TClampCase{"sigma_below", kSharpenParams[0], 0.1, 0.4, 40},
                       TClampCase{"radius_half_way", kBlurParams[0], 2.5, 2.5, 250},
-                      TClampCase{"switch", kGrayScaleParams[0], 7, 1, 1}),
+                      TClampCase{"switch", kGrayScaleParams[0], 7, 1, 1},
+                      // Values keep the value range; positions stop at the dialog's ends.
+                      TClampCase{"sigma_beyond_the_dialog", kGaussianParams[0], 55.55, 55.55, 100},
+                      TClampCase{"sigma_above", kGaussianParams[0], 150, 100, 100},
+                      TClampCase{"sigma_in_the_dialog", kGaussianParams[0], 2.5, 2.5, 25},
+                      TClampCase{"mosaic_beyond_the_dialog", kMosaicParams[1], 300, 300, 100}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ClampParamTest, NotANumberGivesTheDefaultAndHugeAnglesStayInRange) {
@@ -119,6 +133,7 @@ TEST(SliderValueTest, FactorsArePowersOfFiveAndHundredthsAreExactSteps) {
   EXPECT_NEAR(SliderValue(kBCGParams[1], -100), 0.2, 1e-15);
   EXPECT_EQ(SliderValue(kSharpenParams[0], 75), 75 * 0.01);
   EXPECT_EQ(SliderValue(kRGBParams[0], -30), -30);
+  EXPECT_EQ(SliderValue(kGaussianParams[0], 7), 7 * 0.1);
 }
 
 TEST(PowerTest, SpecialCasesAndTheNegativeBase) {

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "imaging/processing/effect_registry.h"
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/parallel_rows.h"
 #include "imaging/processing/raster.h"
@@ -158,7 +158,7 @@ TEST(EffectRegistry, NamesAreUniqueAndEveryDefaultIsInRange) {
     EXPECT_EQ(FindEffect(e.name), &e);
     for (const TFilterParam& p : e.params) EXPECT_EQ(ClampParam(p, p.defaultValue), p.defaultValue) << e.name;
   }
-  EXPECT_EQ(names.size(), 15u);
+  EXPECT_EQ(names.size(), 18u);
   EXPECT_EQ(FindEffect("nothing"), nullptr);
 }
 

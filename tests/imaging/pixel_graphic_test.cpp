@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
+#include "imaging/core/packed_rows.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
@@ -78,6 +80,28 @@ TEST(PixelGraphicTest, FourBitPixelsUseNibblesHighFirst) {
   image.SetPixel(1, 0, 0x5);
   EXPECT_EQ(image.ScanLine(0)[0], 0xA5);
   EXPECT_EQ(image.GetPixel(0, 0), 0xAu);
+}
+
+// Rows read from files keep no stray bits after their last pixel: only the last byte's
+// padding is cleared, and rows that fill their last byte are left alone.
+TEST(PackedRowsTest, PaddingAfterTheLastPixelIsCleared) {
+  struct Case {
+    int width, bits;
+    std::vector<std::uint8_t> row;  // after clearing a row of 0xFF bytes
+  } cases[] = {
+      {1, 1, {0x80}},       {7, 1, {0xFE}},       {8, 1, {0xFF}},       {9, 1, {0xFF, 0x80}},
+      {1, 4, {0xF0}},       {2, 4, {0xFF}},       {3, 4, {0xFF, 0xF0}}, {3, 8, {0xFF, 0xFF, 0xFF}},
+      {1, 24, {0xFF, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> row(c.row.size() + 1, 0xFF);  // one byte past the row
+    ClearRowPadding(row.data(), c.width, c.bits);
+    EXPECT_EQ(std::vector<std::uint8_t>(row.begin(), row.end() - 1), c.row) << c.width << " x " << c.bits;
+    EXPECT_EQ(row.back(), 0xFF) << c.width << " x " << c.bits;
+  }
+  std::uint8_t untouched = 0xFF;
+  ClearRowPadding(&untouched, 0, 1);
+  EXPECT_EQ(untouched, 0xFF);
 }
 
 TEST(PixelGraphicTest, OutsideAccessFollowsRangeCheck) {

@@ -486,7 +486,7 @@ TEST(PngReaderTest, HostileSizesAreRefusedBeforeAllocating) {
 // is read, whatever the warning action, before libpng allocates the declared length
 // (the regression input declares 1,718,185,061 bytes of iTXt in a 139-byte file).
 TEST(PngReaderTest, ChunksLongerThanTheFileAreRefusedBeforeAllocating) {
-  const Bytes hostile = test::ReadFileBytes(LUMORA_SOURCE_DIR "/fuzz/corpus/png/itxt_length_past_end.png");
+  const Bytes hostile = test::ReadFileBytes((test::SourceDir() / "fuzz/corpus/png/itxt_length_past_end.png").string());
   ASSERT_EQ(hostile.size(), 139u);
   // With warnings ignored the read goes past the damaged tIME chunk before it up to the
   // iTXt header; raised, the tIME chunk's CRC already ends it.

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/processing/effect_names.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/parallel_rows.h"
 #include "imaging/processing/raster.h"

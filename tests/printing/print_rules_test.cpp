@@ -32,6 +32,36 @@ TEST(PrintUnits, RoundsHalvesToEven) {
   EXPECT_EQ(UnitsToPixels(2, 1.25, 1.0), 2);   // 2.5 -> 2
 }
 
+TEST(PageMargins, FirstFaultOnTheSheet) {
+  // Letter at 600 ppi: 5100 x 6600 pixels; landscape 6600 x 5100.
+  using F = TMarginFault;
+  const TDeviceMetrics portrait = LetterMetrics(600), landscape = Turned(portrait);
+  struct Case {
+    const char* what;
+    TPageMargins margins;
+    TUnits units;
+    bool land;
+    TMarginFault fault;
+  } cases[] = {
+      {"ordinary", {1, 1, 1, 1, 0.5, 0.75}, TUnits::unInches, false, F::None},
+      {"sides fill the sheet", {4.25, 1, 4.25, 1, 0.5, 0.5}, TUnits::unInches, false, F::TooWide},
+      {"sides one pixel short", {4.25, 1, 4.2483, 1, 0.5, 0.5}, TUnits::unInches, false, F::None},
+      {"sides fit across the turned sheet", {4, 1, 4, 1, 0.5, 0.5}, TUnits::unInches, true, F::None},
+      {"top and bottom fill the sheet", {1, 5.5, 1, 5.5, 0.5, 0.5}, TUnits::unInches, false, F::TooHigh},
+      {"top and bottom too high when turned", {1, 5, 1, 5.6, 0.5, 0.5}, TUnits::unInches, true, F::TooHigh},
+      {"wide before high", {5, 6, 5, 6, 0.5, 0.5}, TUnits::unInches, false, F::TooWide},
+      {"header at the bottom edge", {1, 1, 1, 1, 11, 0.5}, TUnits::unInches, false, F::HeaderOutside},
+      {"footer at the top edge is allowed", {1, 1, 1, 1, 0.5, 11}, TUnits::unInches, false, F::None},
+      {"footer beyond the sheet", {1, 1, 1, 1, 0.5, 11.01}, TUnits::unInches, false, F::FooterOutside},
+      {"centimetres", {10.8, 1, 10.8, 1, 1, 1}, TUnits::unCentimeters, false, F::TooWide},
+      {"centimetres that fit", {10.7, 1, 10.7, 1, 1, 1}, TUnits::unCentimeters, false, F::None},
+      {"negative", {1, -0.1, 1, 1, 0.5, 0.5}, TUnits::unInches, false, F::Negative},
+      {"negative footer", {1, 1, 1, 1, 0.5, -1}, TUnits::unInches, false, F::Negative},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckPageMargins(c.margins, c.units, c.land ? landscape : portrait), c.fault) << c.what;
+}
+
 TEST(PrintText, AlignedTextAndHeaderFooterPositions) {
   // Right-aligned page number ends 600 pixels from the right edge with 1-inch margins.
   EXPECT_EQ(AlignedTextX(TAlignment::taRightJustify, 5100, 600, 600, 321) + 321, 4500);
@@ -147,7 +177,32 @@ TEST(PreviewZoom, FitModesAndLayout) {
   EXPECT_EQ(s.fieldHeight, 599);
   EXPECT_EQ(s.panelLeft, 799 / 2 - 102);
   EXPECT_EQ(s.panelTop, 599 / 2 - 132);
-  EXPECT_DOUBLE_EQ(FitToPageZoom(1076, 96.0, m), 1.0);
+  EXPECT_DOUBLE_EQ(FitToPageZoom(2000, 1076, 96.0, m), 1.0);
+}
+
+TEST(PreviewZoom, FitToPageShowsTheWholePage) {
+  // Letter at 96 screen ppi and 100%: 816 x 1056 portrait, 1056 x 816 landscape; the
+  // area keeps 20 pixels each way.
+  const TDeviceMetrics portrait = LetterMetrics(600), landscape = Turned(portrait);
+  struct Case {
+    const char* what;
+    bool land;
+    int width, height;
+    double zoom;
+  } cases[] = {
+      {"portrait in a wide area: the height decides", false, 2000, 1076, 1.0},
+      {"portrait in a narrow area: the width decides", false, 428, 1076, 0.5},
+      {"landscape in a wide area: the height decides", true, 2000, 836, 1.0},
+      {"landscape in a square area: the width decides", true, 548, 1076, 0.5},
+  };
+  for (const Case& c : cases) {
+    const TDeviceMetrics& m = c.land ? landscape : portrait;
+    const double z = FitToPageZoom(c.width, c.height, 96.0, m);
+    EXPECT_DOUBLE_EQ(z, c.zoom) << c.what;
+    const TPreviewGeometry g = LayoutPreview(z, 96.0, m, c.width, c.height);
+    EXPECT_LE(g.panelWidth + 20, c.width) << c.what;
+    EXPECT_LE(g.panelHeight + 20, c.height) << c.what;
+  }
 }
 
 TEST(PreviewZoom, ClicksLabelsAndLimits) {

@@ -25,11 +25,13 @@
 #include "editor/screen_picture.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/widgets/effect_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/radial_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/processing/effect_registry.h"
 #include "platform/message_box.h"
+#include "platform/screen_info.h"
 #include "platform/screen_capture.h"
 #include "platform/settings.h"
 #include "tests/support/test_files.h"
@@ -249,6 +251,51 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Shown(*e), before);
     QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo"));
     QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+
+  // The menu's effects give what lumora-cli --effect gives (the effect registry) on the
+  // same picture, true colour and indexed; mosaic with the scripted slider's 40.
+  void effectCommandsMatchTheCommandLine_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("effect");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<int>("depth");
+    for (int depth : {24, 8}) {
+      const QByteArray bits = " " + QByteArray::number(depth) + "-bit";
+      QTest::newRow("emboss" + bits) << "Emboss1" << "emboss" << QList<double>{} << depth;
+      QTest::newRow("fisheye" + bits) << "Fisheye1" << "fisheye" << QList<double>{} << depth;
+      QTest::newRow("swirl" + bits) << "Swirl1" << "swirl" << QList<double>{} << depth;
+      QTest::newRow("pencil" + bits) << "PencilDraw1" << "pencil" << QList<double>{} << depth;
+      QTest::newRow("posterize" + bits) << "Posterize1" << "posterize" << QList<double>{} << depth;
+      QTest::newRow("antique" + bits) << "Antique1" << "antique" << QList<double>{} << depth;
+      QTest::newRow("mosaic" + bits) << "Mosaic1" << "mosaic" << QList<double>{40, 40} << depth;
+    }
+  }
+  void effectCommandsMatchTheCommandLine() {
+    QFETCH(QString, action);
+    QFETCH(QString, effect);
+    QFETCH(QList<double>, values);
+    QFETCH(int, depth);
+    if (depth == 8) {
+      const std::unique_ptr<TPixelGraphic> colours = Fixture();
+      TPixelGraphic indexed;
+      indexed.Allocate(colours->Width(), colours->Height(), 2);
+      indexed.SetPaletteIdent(pSpecial216);
+      indexed.StretchFrom(*colours);
+      indexed.SaveToFile(fixture_.toStdString());
+    }
+    TPixelGraphic expected;
+    expected.LoadFromFile(fixture_.toStdString());
+    QCOMPARE(expected.BitCount(), depth);
+    const TEffectEntry* entry = FindEffect(effect.toStdString());
+    QVERIFY(entry);
+    const std::vector<double> parameters(values.begin(), values.end());
+    entry->apply(expected, parameters);
+    auto e = Editor();
+    Trigger(*e, action.toLatin1().constData());
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    QCOMPARE(e->Viewer().PeekPixelGraphic()->BitCount(), expected.BitCount());
+    QCOMPARE(Shown(*e), Fingerprint(&expected));
   }
 
   void cancelledDialogsChangeNothing_data() {
@@ -658,6 +705,18 @@ class EditorWindowTest : public QObject {
     settings_.Write(QStringLiteral("AcquireWidth"), QStringLiteral("wide"));
     TfrmAcquire third(Inputs());
     QCOMPARE(third.geometry(), QRect(70, 80, 600, 350));
+  }
+
+  // A place stored on a larger screen, or at another scale, opens inside today's screen.
+  void storedGeometryIsFittedIntoTheScreen() {
+    platform::SetScreenInfo(std::make_shared<platform::TFixedScreenInfo>(24, QList<QRect>{QRect(0, 0, 1280, 800)}));
+    settings_.Write(QStringLiteral("AcquireLeft"), QStringLiteral("2400"));
+    settings_.Write(QStringLiteral("AcquireTop"), QStringLiteral("-300"));
+    settings_.Write(QStringLiteral("AcquireWidth"), QStringLiteral("1900"));
+    settings_.Write(QStringLiteral("AcquireHeight"), QStringLiteral("600"));
+    TfrmAcquire e(Inputs());
+    platform::SetScreenInfo(nullptr);
+    QCOMPARE(e.geometry(), QRect(0, 0, 1280, 600));
   }
 
   void saveAsOverTheOpenFile() {

@@ -11,15 +11,15 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "imaging/processing/effect_texts.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/program_random.h"
-#include "imaging/widgets/border_dialog.h"
-#include "imaging/widgets/effect_dialog.h"
-#include "imaging/widgets/gaussian_blur_dialog.h"
-#include "imaging/widgets/picture_pane.h"
-#include "imaging/widgets/radial_dialog.h"
-#include "imaging/widgets/red_eye_dialog.h"
+#include "imaging/dialogs/border_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
+#include "imaging/dialogs/picture_pane.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
 
 using namespace lumora;
 
@@ -79,8 +79,10 @@ class EffectDialogsTest : public QObject {
     TPixelGraphic picture;
     Gradient(picture, 50, 70);
     TEffectDialog dialog(picture, TDialogEffect(effect));
-    std::unique_ptr<TPixelGraphic> result = dialog.Result();
-    QVERIFY(Same(*result, picture));
+    TPixelGraphic result;
+    result.Assign(&picture);
+    dialog.Entry().apply(result, dialog.Values());
+    QVERIFY(Same(result, picture));
   }
 
   void effectDialogOkRunsTheEffectOnTheWholePicture() {
@@ -89,12 +91,14 @@ class EffectDialogsTest : public QObject {
     TEffectDialog dialog(picture, TDialogEffect::ColorNoise);
     dialog.Slider()->setValue(30);
     const std::uint32_t seed = ProgramRandom().Seed();
-    std::unique_ptr<TPixelGraphic> result = dialog.Result();
-    QCOMPARE(result->Width(), 90);
+    TPixelGraphic result;
+    result.Assign(&picture);
+    dialog.Entry().apply(result, dialog.Values());
+    QCOMPARE(result.Width(), 90);
     ProgramRandom().SetSeed(seed);
     expected.Assign(&picture);
     ApplyColorNoise(expected, {30});
-    QVERIFY(Same(*result, expected));
+    QVERIFY(Same(result, expected));
   }
 
   void gaussianDialogShowsTheStrength() {
@@ -109,6 +113,98 @@ class EffectDialogsTest : public QObject {
     dialog.Slider()->setValue(100);
     QCOMPARE(dialog.ValueLabel()->text(), QString("10"));
     QCOMPARE(dialog.Sigma(), 10.0);
+  }
+
+  // The slider covers the table's dialog range (0.1 to 10) while the blur takes sigmas up
+  // to 100; its texts come from the table.
+  void gaussianDialogIsBuiltFromTheBlursTable() {
+    TGaussianBlurDialog dialog;
+    QCOMPARE(dialog.Slider()->minimum(), 1);
+    QCOMPARE(dialog.Slider()->maximum(), 100);
+    QCOMPARE(dialog.Slider()->tickInterval(), 10);
+    QCOMPARE(dialog.Slider()->value(), 30);
+    QStringList texts;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    QVERIFY2(texts.contains("Relative Strength") && texts.contains("0.1") && texts.contains("10"),
+             qPrintable(texts.join('|')));
+  }
+
+  // Every text of the effect dialogs is as wide as it asks to be.
+  void effectDialogTextsFitTheirLabels() {
+    TPixelGraphic picture;
+    Gradient(picture, 40, 30);
+    TGaussianBlurDialog gaussian;
+    TRedEyeDialog redEye(picture);
+    TBorderDialog border(nullptr);
+    TRadialDialog radial(picture, {});
+    QStringList cut;
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&gaussian, &redEye, &border, &radial}) {
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible() && label->width() < label->sizeHint().width()) cut << label->text();
+      dialog->hide();
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+  }
+
+  // One dialog serves every run: OK keeps its values, Cancel brings back those of the
+  // last OK, and a new picture or area is shown at them.
+  void dialogsReopenWithTheValuesOfTheirLastOk() {
+    TGaussianBlurDialog gaussian;
+    gaussian.Slider()->setValue(55);
+    gaussian.accept();
+    gaussian.Slider()->setValue(12);
+    gaussian.reject();
+    QCOMPARE(gaussian.Slider()->value(), 55);
+    QCOMPARE(gaussian.Params().Sigma, 55 * 0.1);
+
+    TPixelGraphic area;
+    area.Allocate(21, 15, 3);
+    area.SetFillColor(RGBColor(60, 200, 60));
+    area.Clear();
+    TRedEyeDialog redEye(area);
+    redEye.Slider()->setValue(30);
+    redEye.accept();
+    redEye.Slider()->setValue(-20);
+    redEye.reject();
+    QCOMPARE(redEye.Amount(), 30);
+    area.SetFillColor(RGBColor(200, 30, 30));
+    area.Clear();
+    redEye.SetArea(area);
+    QCOMPARE(redEye.Corrected().Width(), 21);
+    QCOMPARE(redEye.Corrected().GetPixel(10, 7), 0u);  // caught at the kept amount
+
+    TPixelGraphic picture, second;
+    Gradient(picture, 60, 30);
+    Gradient(second, 30, 60);
+    TEffectDialog mosaic(picture, TDialogEffect::Mosaic);
+    mosaic.Slider()->setValue(6);
+    mosaic.accept();
+    mosaic.Slider()->setValue(20);
+    mosaic.reject();
+    QCOMPARE(mosaic.Position(), 6);
+    QCOMPARE(mosaic.Values(), (std::vector<double>{6, 6}));
+    mosaic.SetPicture(second);
+    TPixelGraphic expected;
+    expected.Allocate(120, 240, 3);
+    expected.StretchFrom(second);
+    ApplyMosaic(expected, {6, 6});
+    QVERIFY(Same(mosaic.Preview(), expected));
+
+    TColor offered = RGBColor(1, 2, 3);
+    TBorderDialog border([&](TColor, QWidget*) -> std::optional<TColor> { return offered; });
+    border.WidthEdit()->setText("7");
+    border.EllipseButton()->setChecked(true);
+    border.ColorPanel()->click();
+    border.accept();
+    border.WidthEdit()->setText("99");
+    offered = RGBColor(9, 9, 9);
+    border.ColorPanel()->click();
+    border.reject();
+    QCOMPARE(border.FrameWidth(), std::optional<int>(7));
+    QCOMPARE(border.Color(), RGBColor(1, 2, 3));
+    QCOMPARE(border.Shape(), fsEllipse);
   }
 
   void borderDialogTakesDigitsAndTheChosenColour() {

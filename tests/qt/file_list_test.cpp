@@ -99,12 +99,20 @@ class FileListTest : public QObject {
   void masksFromFileTypes_data() {
     QTest::addColumn<QString>("types");
     QTest::addColumn<QString>("masks");
-    QTest::newRow("all") << "1111111111" << "*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;";
-    QTest::newRow("none") << "0000000000" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("short") << "01" << "*.gif;";
-    QTest::newRow("other characters") << "1x1Y000001" << "*.jpg;*.bmp;*.tif;";
-    QTest::newRow("longer") << "000000000011" << "";
+    const QString jpeg = "*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;", bmp = "*.bmp;*.dib;*.rle;", tiff = "*.tif;*.tiff;";
+    const QString anymaps = "*.pbm;*.pgm;*.ppm;*.pnm;";
+    QTest::newRow("all") << "11111111111"
+                         << jpeg + "*.gif;" + bmp + "*.ico;*.wmf;*.emf;*.avi;*.pcx;*.png;*.tga;" + tiff + anymaps;
+    QTest::newRow("none") << "00000000000" << "";
+    QTest::newRow("anymaps only") << "00000000001" << anymaps;
+    // Strings stored before the anymaps were a type keep their ten types; anymaps are on.
+    QTest::newRow("ten types") << "1111111111"
+                               << jpeg + "*.gif;" + bmp + "*.ico;*.wmf;*.emf;*.avi;*.pcx;*.png;*.tga;" + tiff + anymaps;
+    QTest::newRow("ten off") << "0000000000" << anymaps;
+    QTest::newRow("empty") << "" << anymaps;
+    QTest::newRow("short") << "01" << "*.gif;" + anymaps;
+    QTest::newRow("other characters") << "1x1Y000001x" << jpeg + bmp + tiff;
+    QTest::newRow("longer") << "000000000011" << anymaps;
   }
   void masksFromFileTypes() {
     QFETCH(QString, types);
@@ -117,9 +125,11 @@ class FileListTest : public QObject {
     QCOMPARE(SplitFileMasks("*.jpg;*.gif"), QStringList{"*.jpg"});  // a last piece without ";" is no mask
     QCOMPARE(SplitFileMasks(";;"), (QStringList{"", ""}));
     QCOMPARE(SplitFileMasks(""), QStringList{});
-    // After each mask only 100 characters of the rest are kept: "*.b;" falls off.
+    // A long list keeps every mask (the default types' masks alone pass 100 characters).
     const QString longRest = "*.a;" + QString(99, 'x') + ";*.b;";
-    QCOMPARE(SplitFileMasks(longRest), (QStringList{"*.a", QString(99, 'x')}));
+    QCOMPARE(SplitFileMasks(longRest), (QStringList{"*.a", QString(99, 'x'), "*.b"}));
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).size(), 22);
+    QCOMPARE(SplitFileMasks(BuildFileMasks(kDefaultFileTypes)).last(), QString("*.pnm"));
   }
 
   void maskMatching_data() {
@@ -152,7 +162,11 @@ class FileListTest : public QObject {
     QTest::addColumn<bool>("isImage");
     QTest::newRow("jpg") << "a.jpg" << true;
     QTest::newRow("JPG") << "A.JPG" << true;
-    QTest::newRow("jpeg") << "a.jpeg" << false;
+    QTest::newRow("jpeg") << "a.jpeg" << true;
+    QTest::newRow("tiff") << "a.tiff" << true;
+    QTest::newRow("emf") << "a.EMF" << true;
+    QTest::newRow("pgm") << "a.pgm" << true;
+    QTest::newRow("txt") << "a.txt" << false;
     QTest::newRow("jp substring") << "a.jp" << true;
     QTest::newRow("no extension") << "README" << false;
     QTest::newRow("avi not listed") << "clip.avi" << false;
@@ -173,15 +187,39 @@ class FileListTest : public QObject {
   }
 
   void listingKeepsMaskOrderAndSkipsOddEntries() {
-    const auto entries = ListFolderEntries(folder_, BuildFileMasks("1111111111"), false);
+    const auto entries = ListFolderEntries(folder_, BuildFileMasks(kDefaultFileTypes), false);
     const QStringList names = Names(entries);
-    // Grouped by mask, in mask order: jpg, gif, bmp, png.
+    // Grouped by mask, in mask order: jpg, jpeg, gif, bmp, png.
     QCOMPARE(Sorted(names.mid(0, 2)), (QStringList{"B.JPG", "a.jpg"}));
-    QCOMPARE(names.mid(2, 1), QStringList{"x.gif"});
-    QCOMPARE(Sorted(names.mid(3, 2)), (QStringList{"k.bmp", "zero.bmp"}));
-    QCOMPARE(names.mid(5), QStringList{"link.png"});
+    QCOMPARE(names.mid(2, 1), QStringList{"photo.jpeg"});
+    QCOMPARE(names.mid(3, 1), QStringList{"x.gif"});
+    QCOMPARE(Sorted(names.mid(4, 2)), (QStringList{"k.bmp", "zero.bmp"}));
+    QCOMPARE(names.mid(6), QStringList{"link.png"});
     // The link is listed with its target's size.
-    QCOMPARE(entries[5].size, qint64(3000));
+    QCOMPARE(entries[6].size, qint64(3000));
+  }
+
+  // Each type lists every extension the image library reads it under, and switching a
+  // type off hides all of them.
+  void everyExtensionOfATypeIsListed_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("JPEG") << 0 << QStringList{"a.jpg", "b.JPEG", "c.jpe", "d.jif", "e.jfif"};
+    QTest::newRow("BMP") << 2 << QStringList{"a.bmp", "b.dib", "c.RLE"};
+    QTest::newRow("metafiles") << 4 << QStringList{"a.wmf", "b.emf"};
+    QTest::newRow("TIFF") << 9 << QStringList{"a.tif", "scan.tiff"};
+    QTest::newRow("anymaps") << 10 << QStringList{"a.pbm", "b.pgm", "c.ppm", "d.pnm"};
+  }
+  void everyExtensionOfATypeIsListed() {
+    QFETCH(int, type);
+    QFETCH(QStringList, names);
+    QTemporaryDir dir;
+    for (const QString& name : names) QVERIFY(test::MakeFile(dir.filePath(name), 10));
+    QVERIFY(test::MakeFile(dir.filePath("notes.txt"), 10));
+    QCOMPARE(Sorted(Names(ListFolderEntries(dir.path(), BuildFileMasks(kDefaultFileTypes), false))), Sorted(names));
+    QString types = kDefaultFileTypes;
+    types[type] = QLatin1Char('0');
+    QCOMPARE(Names(ListFolderEntries(dir.path(), BuildFileMasks(types), false)), QStringList{});
   }
 
   void viewAllListsEveryRegularVisibleFile() {
@@ -201,10 +239,10 @@ class FileListTest : public QObject {
     QTest::addColumn<bool>("viewAll");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<int>("count");
-    QTest::newRow("default") << BuildFileMasks("1111111111") << false << true << 6;
+    QTest::newRow("default") << BuildFileMasks(kDefaultFileTypes) << false << true << 7;
     QTest::newRow("no types") << QString() << false << true << 0;
     QTest::newRow("view all") << QString() << true << true << 9;
-    QTest::newRow("missing folder") << BuildFileMasks("1111111111") << false << false << 0;
+    QTest::newRow("missing folder") << BuildFileMasks(kDefaultFileTypes) << false << false << 0;
   }
   void listFolderFillsTheListAndTheCount() {
     QFETCH(QString, masks);

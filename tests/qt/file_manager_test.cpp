@@ -1,10 +1,13 @@
 // "File Manager": its rules without a display, and the window on real folders: moves and
 // copies into the browser's folder with automatic renaming, on one and on two file
 // systems, the messages, the start folder, and Auto Update with a slow writer.
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -12,14 +15,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "browser/file_dialogs.h"
 #include "browser/file_manager.h"
 #include "browser/file_manager_rules.h"
+#include "browser/transfer_job.h"
+#include "fileops/fault_seam.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "qt_test_support.h"
+#include "tools/file_prop_window.h"
+#include "tools/large_view_window.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_watcher.h"
 #include "ui/status_bar.h"
@@ -110,7 +118,9 @@ class FileManagerTest : public QObject {
     window.Present(Inputs());
     SelectNames(window, {"a.b.jpg", "empty.jpg", "photo.jpg"});
     window.Transfer(TfSelectFiles::kMove);
-    QCOMPARE(Names(main_), (QStringList{"a.b.jpg", "a1.jpg", "photo.jpg", "photo1.jpg", "photo11.jpg"}));
+    QTRY_VERIFY(!TTransferJob::Running(&window));
+    // The number goes before the last extension; no part of the name is lost.
+    QCOMPARE(Names(main_), (QStringList{"a.b.jpg", "a.b1.jpg", "photo.jpg", "photo1.jpg", "photo11.jpg"}));
     QCOMPARE(Names(source_), (QStringList{"empty.jpg", "keep.jpg"}));
     QCOMPARE(messages_.shown, QStringList{source_ + "/empty.jpg has a size of zero. This may be because it is not yet closed."});
     QCOMPARE(browser_.relisted, 1);
@@ -122,9 +132,25 @@ class FileManagerTest : public QObject {
     QVERIFY(test::MakeFile(main_ + "/keep.jpg", 7));
     SelectNames(window, {"keep.jpg"});
     window.Transfer(TfSelectFiles::kCopy);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QCOMPARE(messages_.shown.last(), "file " + main_ + "/keep.jpg already exists. Select another directory before moving");
     QVERIFY(QFile::exists(source_ + "/keep.jpg"));
     QCOMPARE(QFileInfo(main_ + "/keep.jpg").size(), 7);
+  }
+
+  void failedCopyEndsWithTheSystemsReason() {
+    QVERIFY(test::MakeFile(source_ + "/big.jpg", 5000));
+    fileops::TFaultPlan plan;
+    plan.failWriteAfterBytes = 100;
+    fileops::SetFaultPlanForTests(&plan);
+    TfSelectFiles window(Inputs());
+    window.Present(Inputs());
+    SelectNames(window, {"big.jpg"});
+    window.Transfer(TfSelectFiles::kCopy);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
+    fileops::SetFaultPlanForTests(nullptr);
+    QCOMPARE(messages_.shown, QStringList{"error moving file " + source_ + "/big.jpg: No space left on device"});
+    QCOMPARE(Names(main_), QStringList{});
   }
 
   void copyAndMoveBetweenFileSystems() {
@@ -141,14 +167,71 @@ class FileManagerTest : public QObject {
     window.Present(Inputs());
     SelectNames(window, {"one.jpg"});
     window.Transfer(TfSelectFiles::kCopy);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QVERIFY(QFile::exists(shm.path() + "/one.jpg"));
     QCOMPARE(QFileInfo(main_ + "/one.jpg").size(), 5000);
     SelectNames(window, {"two.jpg"});
     window.Transfer(TfSelectFiles::kMove);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QVERIFY(!QFile::exists(shm.path() + "/two.jpg"));
     QCOMPARE(QFileInfo(main_ + "/two.jpg").size(), 5000);
     QCOMPARE(QFileInfo(main_ + "/two.jpg").lastModified().toSecsSinceEpoch(), 1'600'000'000);  // a move keeps the time
     QVERIFY(messages_.shown.isEmpty());
+  }
+
+  void imageInfoViewAndDoubleClickOpenTheirWindows() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(source_ + "/pic.png"));
+    QVERIFY(test::MakeFile(source_ + "/other.png"));
+    TfSelectFiles window(Inputs());
+    window.Present(Inputs());
+    SelectNames(window, {"pic.png"});
+    // What each command opens: the modal window's class, title and inside size.
+    struct TSeen {
+      QString type, title, path;
+      QSize size;
+    };
+    auto opened = [&](const std::function<void()>& command) {
+      TSeen seen;
+      QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        seen = {modal->metaObject()->className(), modal->windowTitle(), QString(), modal->size()};
+        if (auto* properties = qobject_cast<tools::TfrmFileProp*>(modal)) seen.path = properties->ValueOf("FileName");
+        modal->close();
+      });
+      command();
+      return seen;
+    };
+    for (const char* name : {"tbImageInfo", "ImageProperties1"}) {
+      const TSeen seen = opened([&] { window.Command(name)->trigger(); });
+      QCOMPARE(seen.type, QString("lumora::tools::TfrmFileProp"));
+      QVERIFY2(seen.path.contains("pic.png"), qPrintable(seen.path));
+    }
+    for (const char* name : {"tbView", "FullView1"}) {
+      const TSeen seen = opened([&] { window.Command(name)->trigger(); });
+      QCOMPARE(seen.type, QString("lumora::tools::TfrmThumbLumo"));
+      QCOMPARE(seen.title, QString("pic.png"));
+      QCOMPARE(seen.size, QSize(44, 34));  // the picture at its own size with its margin
+    }
+    const QRect row = window.SLV4->visualItemRect(window.SLV4->topLevelItem(window.SLV4->FindName("pic.png")));
+    QTest::mouseClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center());  // a user's first click
+    const TSeen clicked =
+        opened([&] { QTest::mouseDClick(window.SLV4->viewport(), Qt::LeftButton, {}, row.center()); });
+    QCOMPARE(clicked.type, QString("lumora::tools::TfrmThumbLumo"));
+    QCOMPARE(clicked.title, QString("pic.png"));
+    // A file the library cannot read says why and opens nothing.
+    SelectNames(window, {"other.png"});
+    QCOMPARE(opened([&] { window.FullView1Click(); }).type, QString());
+    QCOMPARE(messages_.shown.size(), 1);
+  }
+
+  void largeViewFitsTheScreen() {
+    const QRect screen(0, 0, 1280, 800);
+    QCOMPARE(tools::LargeViewClientSize({640, 480}, screen), QSize(644, 484));
+    QCOMPARE(tools::LargeViewClientSize({4000, 3000}, screen), QSize(980, 736));  // 976 x 732 inside: 4:3 kept
+    QCOMPARE(tools::LargeViewClientSize({100, 5000}, screen), QSize(18, 736));    // 14 x 732 inside
   }
 
   void commandsNeedTheirSelectionAndADestination() {
@@ -167,6 +250,7 @@ class FileManagerTest : public QObject {
     QVERIFY(!window.Command("ImageProperties1")->isEnabled());
     browser_.folder.clear();
     window.Transfer(TfSelectFiles::kMove);
+    QTRY_VERIFY(!TTransferJob::Running(&window));
     QCOMPARE(messages_.shown.last(), QString("Select a destination folder in the main window first"));
     QVERIFY(QFile::exists(source_ + "/a.jpg"));
   }

@@ -1,9 +1,10 @@
 // The main window's file operations on real folders: delete to an isolated Trash or for
 // good with the neighbour selected after, rename, attributes, folders and drops, with the
 // message and dialog seams answering.
+#include <QDir>
 #include <QDropEvent>
-#include <QKeyEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,7 @@
 #include "browser/file_texts.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
+#include "browser/transfer_job.h"
 #include "fileops/file_attributes.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
@@ -183,12 +185,50 @@ class FileOperationsTest : public QObject {
     QVERIFY(QFile::exists(pics_ + "/b.jpg"));
     QVERIFY(!QFile::exists(home_ + "/x.jpg"));
 
+    QVERIFY(messages_->asked.isEmpty());  // none of these changes the type
     dialogs_->answer = "zebra.png";
     QTest::keyClick(form->SLV1, Qt::Key_F2);
     QCOMPARE(dialogs_->asked.last(), QString("b.jpg"));
+    QCOMPARE(messages_->asked, QStringList{"Change the file type of \"b.jpg\" to \"zebra.png\"?"});
     QCOMPARE(ListNames(form->SLV1).at(1), QString("zebra.png"));  // not sorted again
     QCOMPARE(form->SLV1->EntryAt(1).name, QString("zebra.png"));
     QVERIFY(QFile::exists(pics_ + "/zebra.png"));
+  }
+
+  void renameThatChangesTheTypeAsksFirst() {
+    auto form = Start();
+    struct Row {
+      const char* name;
+      bool asked;
+    };
+    // A trailing or leading space or another extension asks; "No" leaves the file as it is.
+    const Row rows[] = {{"b.jpg ", true}, {" b.jpg", true}, {"b.png", true}, {"b", true}, {"B.JPG", false}};
+    for (const Row& row : rows) {
+      messages_->asked.clear();
+      messages_->answer = false;
+      SelectRows(form->SLV1, {1});
+      dialogs_->answer = row.name;
+      form->RenameFile1Click();
+      const QStringList expected =
+          row.asked ? QStringList{texts::ChangeFileTypeQuestion("b.jpg", row.name)} : QStringList{};
+      QCOMPARE(messages_->asked, expected);
+      if (row.asked) {
+        QVERIFY2(QFile::exists(pics_ + "/b.jpg"), row.name);
+        QCOMPARE(form->SLV1->NameAt(1), QString("b.jpg"));
+      } else {
+        QVERIFY(QFile::exists(pics_ + "/B.JPG"));
+        QVERIFY(QFile::rename(pics_ + "/B.JPG", pics_ + "/b.jpg"));
+        form->Update1Click();
+      }
+    }
+    QCOMPARE(texts::ChangeFileTypeQuestion("b.jpg", "b.jpg "),
+             QString("Change the file type of \"b.jpg\" to \"b.jpg \"?"));
+    messages_->answer = true;
+    SelectRows(form->SLV1, {1});
+    dialogs_->answer = "b.jpg ";
+    form->RenameFile1Click();
+    QVERIFY(QFile::exists(pics_ + "/b.jpg "));
+    QVERIFY(messages_->shown.isEmpty());
   }
 
   void attributesShowTheFileAndWriteReadOnlyOnlyWhenChanged() {
@@ -215,6 +255,11 @@ class FileOperationsTest : public QObject {
     dialogs_->answer = "a/b";
     form->AddFolder1Click();
     QCOMPARE(messages_->shown, QStringList{"Cannot create directory " + pics_ + "/a/b"});
+    // The system's refusals end with its reason.
+    dialogs_->answer = "a.jpg";
+    form->AddFolder1Click();
+    QCOMPARE(messages_->shown.last(), "Cannot create directory " + pics_ + "/a.jpg: File exists");
+    QVERIFY(QFileInfo(pics_ + "/a.jpg").isFile());
     dialogs_->answer = "new";
     form->AddFolder1Click();
     QVERIFY(QFileInfo(pics_ + "/new").isDir());
@@ -227,6 +272,67 @@ class FileOperationsTest : public QObject {
     form->DeleteFolder1Click();
     QVERIFY(!QFileInfo::exists(pics_ + "/new"));
     QCOMPARE(form->STV1->CurrentPath(), pics_);
+  }
+
+  void refusedDropsNeverSayMove() {
+    auto form = Start();
+    const QString outside = root_->path() + "/outside";
+    QVERIFY(test::MakeFile(outside + "/b.jpg", 50));  // b.jpg is in the folder already
+    QVERIFY(test::MakeFile(outside + "/empty.jpg", 0));
+    QVERIFY(QDir().mkpath(outside + "/folder"));
+    QVERIFY(test::MakeFile(outside + "/new.jpg", 50));
+    QVERIFY(test::MakeFile(outside + "/probe.jpg", 50));
+    struct Row {
+      const char* name;
+      Qt::DropAction reported;
+    };
+    // Shift proposes a move; the answer is Copy or Ignore in every event, never Move.
+    const Row rows[] = {{"b.jpg", Qt::IgnoreAction},
+                        {"empty.jpg", Qt::IgnoreAction},
+                        {"folder", Qt::IgnoreAction},
+                        {"new.jpg", Qt::CopyAction}};
+    for (const Row& row : rows) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(outside + "/" + row.name)});
+      const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+      QDragEnterEvent enter(QPoint(200, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+      QApplication::sendEvent(form.get(), &enter);
+      QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+      QCOMPARE(enter.dropAction(), row.reported);
+      QCOMPARE(enter.isAccepted(), row.reported != Qt::IgnoreAction);
+      // Qt sends moves and the drop only to a window that took the enter: a drag that was
+      // taken on entering can still be refused later (the name got taken meanwhile).
+      QMimeData probeData;
+      probeData.setUrls({QUrl::fromLocalFile(outside + "/probe.jpg")});
+      QDragEnterEvent probe(QPoint(200, 200), possible, &probeData, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(form.get(), &probe);
+      QVERIFY(probe.isAccepted());
+      QDragMoveEvent move(QPoint(210, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+      QApplication::sendEvent(form.get(), &move);
+      QCOMPARE(move.dropAction(), row.reported);
+      QCOMPARE(move.isAccepted(), row.reported != Qt::IgnoreAction);
+      QDropEvent drop(QPointF(210, 200), possible, &data, Qt::LeftButton, Qt::ShiftModifier);
+      QApplication::sendEvent(form.get(), &drop);
+      QTRY_VERIFY(!TTransferJob::Running(form.get()));
+      QCOMPARE(drop.dropAction(), row.reported);
+      QCOMPARE(drop.isAccepted(), row.reported != Qt::IgnoreAction);
+    }
+    // The refused files are where they were and were reported; the taken one was moved.
+    QCOMPARE(messages_->shown,
+             (QStringList{"file " + pics_ + "/b.jpg already exists. Select another directory before moving",
+                          outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
+                          outside + "/folder has a size of zero. This may be because it is not yet closed."}));
+    QCOMPARE(QFileInfo(pics_ + "/b.jpg").size(), 100);
+    QVERIFY(QFile::exists(outside + "/b.jpg") && QFile::exists(outside + "/empty.jpg"));
+    QVERIFY(!QFile::exists(outside + "/new.jpg"));
+    QVERIFY(QFile::exists(pics_ + "/new.jpg"));
+    // A source that offers only a move is refused: we could not tell it "copy".
+    QMimeData only;
+    QVERIFY(test::MakeFile(outside + "/other.jpg", 50));
+    only.setUrls({QUrl::fromLocalFile(outside + "/other.jpg")});
+    QDragEnterEvent moveOnly(QPoint(200, 200), Qt::MoveAction, &only, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
   }
 
   void dropsAreCopiedOrMovedWithTheirChecks() {
@@ -245,6 +351,7 @@ class FileOperationsTest : public QObject {
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
     drop.setDropAction(Qt::CopyAction);
     QApplication::sendEvent(form.get(), &drop);
+    QTRY_VERIFY(!TTransferJob::Running(form.get()));
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QCOMPARE(messages_->shown, (QStringList{outside + "/empty.jpg has a size of zero. This may be because it is not yet closed.",
                                             "file " + pics_ + "/b.jpg already exists. Select another directory before moving"}));
@@ -254,6 +361,8 @@ class FileOperationsTest : public QObject {
     QCOMPARE(form->ShowFileRequests.last(), pics_ + "/new.jpg");
 
     form->DropFiles({QUrl::fromLocalFile(outside + "/moved.jpg")}, true);
+
+    QTRY_VERIFY(!TTransferJob::Running(form.get()));
     QVERIFY(!QFile::exists(outside + "/moved.jpg"));
     QVERIFY(QFile::exists(pics_ + "/moved.jpg"));
     QCOMPARE(form->SLV1->SelectedNames(), QStringList{"moved.jpg"});

@@ -22,12 +22,12 @@
 #include "imaging/processing/filter_math.h"
 #include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/negative_filter.h"
-#include "imaging/view/filter_dialog_layout.h"
-#include "imaging/widgets/conv_filter_dialogs.h"
-#include "imaging/widgets/filter_preview.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
+#include "imaging/dialogs/conv_filter_dialogs.h"
+#include "imaging/dialogs/filter_preview.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/widgets/point_filter_dialogs.h"
-#include "imaging/widgets/run_filter_dialog.h"
+#include "imaging/dialogs/point_filter_dialogs.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 
 using namespace lumora;
 
@@ -101,6 +101,8 @@ class FilterDialogsTest : public QObject {
  private slots:
   void buildsFromTable_data();
   void buildsFromTable();
+  void everyTextFitsItsControl_data();
+  void everyTextFitsItsControl();
   void valueLabelsFollowTheSliders();
   void propertySettersClamp();
   void cancelRestoresValuesAndFilter();
@@ -229,6 +231,37 @@ void FilterDialogsTest::buildsFromTable() {
   });
   QVERIFY(!ExecuteFilterDialog(*dialog, *picture, nullptr));
   QVERIFY(ran);
+}
+
+void FilterDialogsTest::everyTextFitsItsControl_data() {
+  QTest::addColumn<QString>("name");
+  for (const TFilterEntry& entry : FilterEntries())
+    QTest::newRow(entry.info->name.data()) << QString(entry.info->name.data());
+}
+
+// Captions, end texts, values and toggles are at least as wide as their text asks at the
+// window's font ("Brightness" once lost its last letter).
+void FilterDialogsTest::everyTextFitsItsControl() {
+  QFETCH(QString, name);
+  std::unique_ptr<TFilterDialog> dialog = MakeFilterDialog(name.toStdString());
+  QVERIFY(dialog);
+  const auto picture = Gradient(32, 24);
+  QStringList cut;
+  int checked = 0;
+  auto check = [&](QWidget* control, const QString& text) {
+    if (text.isEmpty()) return;
+    ++checked;
+    if (control->width() < control->sizeHint().width())
+      cut << QStringLiteral("%1: %2 < %3").arg(text).arg(control->width()).arg(control->sizeHint().width());
+  };
+  Drive(*dialog, [&](TFilterWindow& w) {
+    for (QLabel* label : w.findChildren<QLabel*>()) check(label, label->text());
+    for (QAbstractButton* toggle : w.findChildren<QAbstractButton*>())
+      if (!qobject_cast<QPushButton*>(toggle)) check(toggle, toggle->text());
+  });
+  QVERIFY(!ExecuteFilterDialog(*dialog, *picture, nullptr));
+  QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+  QVERIFY(name == "negative" || checked > 0);
 }
 
 void FilterDialogsTest::valueLabelsFollowTheSliders() {

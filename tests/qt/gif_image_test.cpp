@@ -11,6 +11,7 @@
 
 #include "imaging/widgets/gif_image.h"
 #include "tests/imaging/gif_test_util.h"
+#include "tests/support/test_files.h"
 
 using namespace lumora;
 using lumora::test::TGIFBuilder;
@@ -38,7 +39,7 @@ int ShownColourIndex(const TGIFImage& gif) {
 
 std::filesystem::path CorpusDir() {
   if (const char* env = std::getenv("LUMORA_CORPUS")) return env;
-  for (const std::filesystem::path& p : {std::filesystem::path(LUMORA_SOURCE_DIR) / ".." / "shared" / "corpus",
+  for (const std::filesystem::path& p : {lumora::test::SourceDir() / ".." / "shared" / "corpus",
                                         std::filesystem::path("/work/shared/corpus")}) {
     if (std::filesystem::exists(p / "MANIFEST.tsv")) return p;
   }

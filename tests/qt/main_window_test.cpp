@@ -9,15 +9,18 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
 
 #include "browser/browser_texts.h"
 #include "browser/help_window.h"
+#include "browser/file_manager.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/main_window_commands.h"
+#include "browser/search_window.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "imaging/widgets/pg_file_dialogs.h"
@@ -32,6 +35,8 @@
 #include "ui/folder_tree.h"
 #include "ui/led.h"
 #include "ui/status_bar.h"
+#include "tools/exif_window.h"
+#include "tools/file_prop_window.h"
 #include "ui/up_down.h"
 
 using namespace lumora;
@@ -58,6 +63,21 @@ struct TProbeWindow : QWidget {
   QList<ui::TToolInputs> presented;
   explicit TProbeWindow(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::Window) { ++made; }
   void Present(const ui::TToolInputs& inputs) { presented << inputs; }
+};
+
+// A tool window with unsaved work that it lets go or keeps; it follows the selection.
+struct TWorkWindow : QWidget {
+  bool letGo = true;
+  int asked = 0;
+  QStringList followed;
+  explicit TWorkWindow(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::Window) {
+    if (inputs.Browser) inputs.Browser->FollowSelection(this, [this](const QString& path) { followed << path; });
+  }
+  void Present(const ui::TToolInputs&) {}
+  bool ConfirmDiscard() {
+    ++asked;
+    return letGo;
+  }
 };
 
 }  // namespace
@@ -132,7 +152,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!form->ColorChanged);
     QCOMPARE(form->SortColumn, 0);
     QVERIFY(form->SortAscending);
-    QCOMPARE(form->FileMasks, QString("*.jpg;*.gif;*.bmp;*.ico;*.wmf;*.avi;*.pcx;*.png;*.tga;*.tif;"));
+    QCOMPARE(form->FileMasks, QString("*.jpg;*.jpeg;*.jpe;*.jif;*.jfif;*.gif;*.bmp;*.dib;*.rle;*.ico;*.wmf;*.emf;*.avi;"
+                                      "*.pcx;*.png;*.tga;*.tif;*.tiff;*.pbm;*.pgm;*.ppm;*.pnm;"));
     // The default folder is the home folder.
     QCOMPARE(form->SLV1->ListedFolder(), home_);
     QCOMPARE(form->STV1->CurrentPath(), home_);
@@ -168,6 +189,66 @@ class MainWindowTest : public QObject {
     QCOMPARE(first.presented.size(), 2);
     QCOMPARE(first.presented.last().SelectedFiles, QStringList{pics_ + "/Beach.png"});
     QCOMPARE(form->Tools.Find<TProbeWindow>(), &first);
+  }
+
+  // Every row of a tool window opens that window, made once, from the browser's inputs.
+  void toolWindowRowsOpenTheirWindows_data() {
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("file manager") << QStringList{"Movefilestoselecteddirectory1", "LumoMover1", "MoveButton"}
+                                  << "fSelectFiles";
+    QTest::newRow("search") << QStringList{"SearchFiles1", "LumoSearch1", "SearchButton"} << "fSearch";
+    QTest::newRow("editor") << QStringList{"LumoEditor1", "tbAcquire"} << "frmAcquire";
+    QTest::newRow("EXIF data") << QStringList{"EXIFData1"} << "frmEXIF";
+    QTest::newRow("properties") << QStringList{"ImageProperties1"} << "frmFileProp";
+  }
+  void toolWindowRowsOpenTheirWindows() {
+    QFETCH(QStringList, commands);
+    QFETCH(QString, window);
+    store_->Write("Directory", pics_);
+    auto form = Start();  // nothing selected: the properties window makes itself and waits
+    const auto made = [&] {
+      if (window == "fSelectFiles") return static_cast<QWidget*>(form->Tools.Find<TfSelectFiles>());
+      if (window == "fSearch") return static_cast<QWidget*>(form->Tools.Find<TfSearch>());
+      if (window == "frmAcquire") return static_cast<QWidget*>(form->Tools.Find<editor::TfrmAcquire>());
+      if (window == "frmEXIF") return static_cast<QWidget*>(form->Tools.Find<tools::TfrmEXIF>());
+      return static_cast<QWidget*>(form->Tools.Find<tools::TfrmFileProp>());
+    };
+    QVERIFY(!made());
+    QWidget* first = nullptr;
+    for (const QString& command : commands) {
+      QAction* action = form->Command(command);
+      QVERIFY2(action && action->isEnabled(), qPrintable(command));
+      action->trigger();
+      QVERIFY2(made(), qPrintable(command));
+      QCOMPARE(made()->objectName(), window);
+      QCOMPARE(made()->parent(), form.get());
+      if (!first) first = made();
+      QCOMPARE(made(), first);
+    }
+  }
+
+  // A tool window is asked about its unsaved work before the program quits, and hears of
+  // each file selected alone in the list while it exists, without the browser naming it.
+  void toolWindowsKeepTheirWorkAndFollowTheSelection() {
+    auto form = Start({pics_ + "/a.bmp"});
+    auto& window = form->Tools.Open<TWorkWindow>(form->ToolInputs());
+    form->SLV1->SelectOnly(form->SLV1->FindName("Beach.png"));
+    form->SLV1->SelectOnly(form->SLV1->FindName("sunset.jpg"));
+    QCOMPARE(window.followed, (QStringList{pics_ + "/Beach.png", pics_ + "/sunset.jpg"}));
+    window.letGo = false;
+    form->close();
+    QVERIFY(form->isVisible());
+    QCOMPARE(window.asked, 1);
+    window.letGo = true;
+    form->close();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(window.asked, 2);
+    // A window that is gone is neither told nor asked.
+    auto again = Start({pics_ + "/a.bmp"});
+    delete &again->Tools.Open<TWorkWindow>(again->ToolInputs());
+    again->SLV1->SelectOnly(again->SLV1->FindName("Beach.png"));
+    QVERIFY(again->close());
   }
 
   void browserLinkShowsAFileAndRelistsKeepingTheSortOrder() {
@@ -270,25 +351,35 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("listed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("file") << QStringList{"@pics/sunset.jpg"} << "@pics" << "@pics/sunset.jpg";
-    QTest::newRow("other case") << QStringList{"@pics/SUNSET.JPG"} << "@pics" << "@pics/sunset.jpg";
-    QTest::newRow("url") << QStringList{"file://@pics/Beach.png"} << "@pics" << "@pics/Beach.png";
-    QTest::newRow("missing") << QStringList{"@pics/gone.jpg"} << "@pics" << "";
-    QTest::newRow("unlisted type") << QStringList{"@pics/notes.txt"} << "@pics" << "";
-    QTest::newRow("hidden folder") << QStringList{"@.secret/hidden.jpg"} << "@.secret" << "@.secret/hidden.jpg";
-    QTest::newRow("missing folder") << QStringList{"@nowhere/x.jpg"} << "" << "";
-    QTest::newRow("two arguments") << QStringList{"@pics/sunset.jpg", "@pics/a.bmp"} << "@other" << "";
+    QTest::addColumn<QString>("missing");  // the path a message names, or ""
+    QTest::newRow("file") << QStringList{"@pics/sunset.jpg"} << "@pics" << "@pics/sunset.jpg" << "";
+    QTest::newRow("other case") << QStringList{"@pics/SUNSET.JPG"} << "@pics" << "@pics/sunset.jpg" << "";
+    QTest::newRow("url") << QStringList{"file://@pics/Beach.png"} << "@pics" << "@pics/Beach.png" << "";
+    QTest::newRow("missing") << QStringList{"@pics/gone.jpg"} << "@pics" << "" << "@pics/gone.jpg";
+    QTest::newRow("unlisted type") << QStringList{"@pics/notes.txt"} << "@pics" << "" << "";
+    QTest::newRow("hidden folder") << QStringList{"@.secret/hidden.jpg"} << "@.secret" << "@.secret/hidden.jpg" << "";
+    QTest::newRow("missing folder") << QStringList{"@nowhere/x.jpg"} << "" << "" << "@nowhere/x.jpg";
+    QTest::newRow("two arguments") << QStringList{"@pics/sunset.jpg", "@pics/a.bmp"} << "@other" << "" << "";
+    // A folder is opened itself, not its parent.
+    QTest::newRow("folder") << QStringList{"@pics"} << "@pics" << "" << "";
+    QTest::newRow("folder with slash") << QStringList{"@pics/"} << "@pics" << "" << "";
+    QTest::newRow("folder url") << QStringList{"file://@.secret"} << "@.secret" << "" << "";
+    QTest::newRow("missing folder alone") << QStringList{"@nowhere/"} << "" << "" << "@nowhere/";
   }
   void commandLineFile() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, listed);
     QFETCH(QString, shown);
+    QFETCH(QString, missing);
     for (QString& a : arguments) a.replace("@", home_ + "/");
     listed.replace("@", home_ + "/");
     if (listed.endsWith('/')) listed.chop(1);
     shown.replace("@", home_ + "/");
+    missing.replace("@", home_ + "/");
     store_->Write("Directory", other_);
     auto form = Start(arguments);
+    QCoreApplication::processEvents();
+    QCOMPARE(messages_->shown, missing.isEmpty() ? QStringList() : QStringList{texts::kNoSuchFileOrFolder + missing});
     QCOMPARE(form->SLV1->ListedFolder(), listed);
     QCOMPARE(form->CurrentFile, shown);
     if (shown.isEmpty()) {
@@ -453,6 +544,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(titles, (QStringList{"File", "Edit", "Bookmarks", "Tools", "Help"}));
     QVERIFY(!form.Command("Copy1")->isVisible());  // nothing shown yet
     QVERIFY(form.Command("ViewAllFiles1")->isCheckable());
+    // Menu items carry no pictures; the colour button its swatch.
+    for (const char* name : {"Quit1", "SetColor1", "EXIFData1", "Centered1"})
+      QVERIFY2(form.Command(name)->icon().isNull(), name);
+    QVERIFY(!form.ToolButton("SetColor")->icon().isNull());
   }
 
   void toolBarButtons_data() {
@@ -502,6 +597,25 @@ class MainWindowTest : public QObject {
     QCOMPARE(names.join(' '), QString("PreviousImageButton NextImageButton | Seconds UpDown1 LumoraBtn | MoveButton "
                                       "tbAcquire tbPhotoAlbum ToolButton1 SearchButton tbThumbLumo ToolButton5 | "
                                       "SetColor AutoZoom"));
+  }
+
+  // A panel's text that does not fit (a long reason of a failed show) is shown whole as
+  // the panel's tool tip; a text that fits has none.
+  void aCutPanelTextIsItsToolTip() {
+    ui::TStatusBar bar({{25, Qt::AlignHCenter}, {60, Qt::AlignLeft}});
+    bar.resize(300, 24);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QString whole = " short.ppm: PBM, PGM, PPM: Unexpected end of file";
+    bar.SetPanelText(1, whole);
+    const QPoint inside = bar.PanelRect(1).center();
+    QHelpEvent cut(QEvent::ToolTip, inside, bar.mapToGlobal(inside));
+    QApplication::sendEvent(&bar, &cut);
+    QCOMPARE(QToolTip::text(), whole);
+    bar.SetPanelText(1, "3K");
+    QHelpEvent fits(QEvent::ToolTip, inside, bar.mapToGlobal(inside));
+    QApplication::sendEvent(&bar, &fits);
+    QTRY_VERIFY(!QToolTip::isVisible());
   }
 
   void statusBarPanels() {
@@ -579,7 +693,7 @@ class MainWindowTest : public QObject {
   }
 
   void noFileTypesListsNothing() {
-    store_->Write("FileTypes", "0000000000");
+    store_->Write("FileTypes", "00000000000");
     store_->Write("Directory", pics_);
     auto form = Start();
     QCOMPARE(form->FileMasks, QString());

@@ -14,11 +14,17 @@
 #include "imaging/widgets/metafile_player.h"
 #include "imaging/widgets/pg_draw.h"
 #include "tests/support/metafile_test_builder.h"
+#include "tests/support/test_files.h"
 
 using namespace lumora;
 using namespace lumora::test::metafile;
 
 namespace {
+
+// A file of the checkout, as a path the player's tests open.
+QString SourcePath(const char* relative) {
+  return QString::fromStdString((lumora::test::SourceDir() / relative).string());
+}
 
 void Play(const Bytes& file, TPixelGraphic& image) {
   TMemoryStream stream(file.data(), file.size());
@@ -51,7 +57,7 @@ void CheckPixels(const TPixelGraphic& image, const std::vector<TPixel>& pixels) 
 class MetafilePlayerTest : public QObject {
   Q_OBJECT
 
-  static QString Corpus() { return QStringLiteral(LUMORA_SOURCE_DIR "/fuzz/corpus/metafile/"); }
+  static QString Corpus() { return SourcePath("fuzz/corpus/metafile/"); }
 
  private slots:
   void initTestCase() { RegisterMetafilePlayer(); }
@@ -276,7 +282,7 @@ class MetafilePlayerTest : public QObject {
   // A closed outline built by PolyBezierTo records inside a path bracket fills as one
   // figure (it once filled as four separate segments, leaving a white diamond).
   void emfPathOfBezierSegmentsFillsWhole() {
-    const QString file = QStringLiteral(LUMORA_SOURCE_DIR "/../shared/corpus/emf/pillow/drawing.emf");
+    const QString file = SourcePath("../shared/corpus/emf/pillow/drawing.emf");
     if (!QFile::exists(file)) QSKIP("no shared corpus beside the source tree");
     TPixelGraphic image;
     image.LoadFromFile(file.toStdString());
@@ -284,7 +290,7 @@ class MetafilePlayerTest : public QObject {
   }
 
   void corpusLoadsAsTheManifestSays() {
-    const QString root = QStringLiteral(LUMORA_SOURCE_DIR "/../shared/corpus/");
+    const QString root = SourcePath("../shared/corpus/");
     QFile manifest(root + "MANIFEST.tsv");
     if (!manifest.open(QIODevice::ReadOnly)) QSKIP("no shared corpus beside the source tree");
     int loaded = 0, refused = 0;

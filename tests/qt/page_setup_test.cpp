@@ -1,6 +1,7 @@
 // The page setup dialog: the engine's values in the controls, OK applying them all or
 // none, Cancel applying nothing, "Set Default" storing [Position] and [Values] with
-// C-locale numbers, and a new engine picking the stored values up.
+// C-locale numbers, a new engine picking the stored values up, and the file written by
+// the earlier versions read and written alike.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,9 +10,11 @@
 
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
-#include "printing/form_settings.h"
+#include "platform/settings.h"
 #include "printing/page_setup_form.h"
+#include "printing/page_setup_store.h"
 #include "printing/preview_printer.h"
+#include "tests/support/test_files.h"
 
 using namespace lumora::printing;
 using lumora::platform::TRecordingMessageBoxes;
@@ -40,8 +43,7 @@ class PageSetupTest : public QObject {
 
   void showsTheEngineValues() {
     auto p = Engine();
-    auto store = std::make_shared<TMemoryFormStore>();
-    TPageSetupForm f(*p, nullptr, store);
+    TPageSetupForm f(*p, nullptr, MemoryPageSetupStore());
     f.LoadFromEngine();
     QCOMPARE(f.windowTitle(), QStringLiteral("Page Setup"));
     QCOMPARE(f.LeftEdit->text(), QStringLiteral("1.000"));
@@ -58,7 +60,7 @@ class PageSetupTest : public QObject {
 
   void okAppliesCentimetresWithoutConverting() {
     auto p = Engine();
-    TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+    TPageSetupForm f(*p, nullptr, MemoryPageSetupStore());
     f.LoadFromEngine();
     f.CentBut->setChecked(true);
     f.LandBut->setChecked(true);
@@ -83,7 +85,7 @@ class PageSetupTest : public QObject {
     for (const Case& c : cases) {
       auto p = Engine();
       const TTextOptions before = p->TextOptions;
-      TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+      TPageSetupForm f(*p, nullptr, MemoryPageSetupStore());
       f.LoadFromEngine();
       f.CentBut->setChecked(true);
       f.HeaderEdit->setText(QStringLiteral("changed"));
@@ -98,7 +100,7 @@ class PageSetupTest : public QObject {
     // Landscape: 10.6 inches of top and bottom margin fit nowhere, 8 inches side margins
     // fit only across the turned sheet.
     auto p = Engine();
-    TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+    TPageSetupForm f(*p, nullptr, MemoryPageSetupStore());
     f.LoadFromEngine();
     f.LandBut->setChecked(true);
     f.LeftEdit->setText(QStringLiteral("4"));
@@ -110,7 +112,7 @@ class PageSetupTest : public QObject {
   void cancelAppliesNothing() {
     auto p = Engine();
     const TTextOptions before = p->TextOptions;
-    TPageSetupForm f(*p, nullptr, std::make_shared<TMemoryFormStore>());
+    TPageSetupForm f(*p, nullptr, MemoryPageSetupStore());
     f.LoadFromEngine();
     f.LeftEdit->setText(QStringLiteral("2"));
     f.LandBut->setChecked(true);
@@ -121,7 +123,8 @@ class PageSetupTest : public QObject {
 
   void setDefaultStoresAndANewEngineTakesIt() {
     QTemporaryDir dir;
-    auto store = std::make_shared<TIniFormStore>(dir.filePath("Lumora/PageSetupForm.ini"));
+    const QString path = dir.filePath("Lumora/PageSetupForm.ini");
+    const TPageSetupStore store = PageSetupStoreAt(path);
     {
       auto p = Engine();
       TPageSetupForm f(*p, nullptr, store);
@@ -133,14 +136,14 @@ class PageSetupTest : public QObject {
       boxes_->answer = false;
       f.SetDefaultBut->click();
       QCOMPARE(boxes_->asked, QStringList{QStringLiteral("Are you sure you want to save these values as the Default Settings?")});
-      QVERIFY(!QFile::exists(store->Path()));
+      QVERIFY(!QFile::exists(path));
       boxes_->answer = true;
       f.SetDefaultBut->click();
-      QVERIFY(QFile::exists(store->Path()));
+      QVERIFY(QFile::exists(path));
       f.CancelBut->click();
       QCOMPARE(p->Orientation, TPrinterOrientation::poPortrait);  // stored, not applied
     }
-    QFile file(store->Path());
+    QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString ini = QString::fromUtf8(file.readAll());
     QVERIFY(ini.contains(QLatin1String("[Position]")));
@@ -153,7 +156,7 @@ class PageSetupTest : public QObject {
     QVERIFY(ini.contains(QLatin1String("FooterFontDialog_Italic=1")));
 
     auto next = Engine();
-    QVERIFY(ApplyStoredDefaults(*next, store));
+    QVERIFY(ApplyStoredDefaults(*next, store.Values.get()));
     QCOMPARE(next->Orientation, TPrinterOrientation::poLandscape);
     QCOMPARE(next->TextOptions.MarginTop, 1.25);
     QCOMPARE(next->TextOptions.Footer, QStringLiteral("Family, 2024"));
@@ -164,9 +167,9 @@ class PageSetupTest : public QObject {
   void setDefaultReportsAStoreThatCannotWrite() {
     QTemporaryDir dir;
     QVERIFY(QFile(dir.filePath("blocker")).open(QIODevice::WriteOnly));
-    auto store = std::make_shared<TIniFormStore>(dir.filePath("blocker/PageSetupForm.ini"));  // a file where the folder should be
+    // A file where the folder should be.
     auto p = Engine();
-    TPageSetupForm f(*p, nullptr, store);
+    TPageSetupForm f(*p, nullptr, PageSetupStoreAt(dir.filePath("blocker/PageSetupForm.ini")));
     f.LoadFromEngine();
     boxes_->answer = true;
     f.SetDefaultBut->click();
@@ -174,33 +177,105 @@ class PageSetupTest : public QObject {
   }
 
   void storedValuesThatAreNoNumbersKeepTheEngines() {
-    auto store = std::make_shared<TMemoryFormStore>();
-    store->values = {{"Values", "LeftEdit", "wide"},        {"Values", "RightEdit", "0.5"},
-                     {"Values", "HeaderFontDialog_Size", "0x10"}, {"Values", "FooterFontDialog_Size", "big"},
-                     {"Position", "Left", "-5000"},         {"Position", "Top", "9000"},
-                     {"Position", "WindowState", "maximized"}};
+    const TPageSetupStore store = MemoryPageSetupStore();
+    store.Values->WriteValues({{"LeftEdit", "wide"},
+                               {"RightEdit", "0.5"},
+                               {"HeaderFontDialog_Size", "0x10"},
+                               {"FooterFontDialog_Size", "big"}});
+    store.Position->WriteValues({{"Left", "-5000"}, {"Top", "9000"}, {"WindowState", "maximized"}});
     auto p = Engine();
-    QVERIFY(ApplyStoredDefaults(*p, store));
+    QVERIFY(ApplyStoredDefaults(*p, store.Values.get()));
     QCOMPARE(p->TextOptions.MarginLeft, 1.0);
     QCOMPARE(p->TextOptions.MarginRight, 0.5);
     QCOMPARE(p->TextOptions.HeaderFont.Size, 16);
     QCOMPARE(p->TextOptions.FooterFont.Size, 10);
     // Nothing stored: the engine keeps its own settings.
     auto empty = Engine();
-    QVERIFY(!ApplyStoredDefaults(*empty, std::make_shared<TMemoryFormStore>()));
+    QVERIFY(!ApplyStoredDefaults(*empty, MemoryPageSetupStore().Values.get()));
     QCOMPARE(empty->TextOptions.MarginLeft, 1.0);
     // A stored set that leaves no page changes nothing.
-    auto bad = std::make_shared<TMemoryFormStore>();
-    bad->values = {{"Values", "LeftEdit", "5"}, {"Values", "RightEdit", "5"}, {"Values", "TopEdit", "2"}};
+    const TPageSetupStore bad = MemoryPageSetupStore();
+    bad.Values->WriteValues({{"LeftEdit", "5"}, {"RightEdit", "5"}, {"TopEdit", "2"}});
     auto q = Engine();
-    QVERIFY(!ApplyStoredDefaults(*q, bad));
+    QVERIFY(!ApplyStoredDefaults(*q, bad.Values.get()));
     QCOMPARE(q->TextOptions.MarginTop, 0.0 + 1.0);
   }
 
+  // Values no version writes: each leaves the engine's own value, and none breaks the rest.
+  void hostileStoredValuesKeepTheEnginesOwn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("not a number") << "LeftEdit" << "1e99999";
+    QTest::newRow("nan") << "TopEdit" << "nan";
+    QTest::newRow("infinite") << "RightEdit" << "inf";
+    QTest::newRow("size overflow") << "HeaderFontDialog_Size" << "99999999999999999999999";
+    QTest::newRow("size zero") << "HeaderFontDialog_Size" << "0";
+    QTest::newRow("size too big") << "HeaderFontDialog_Size" << "1001";
+    QTest::newRow("negative colour") << "HeaderFontDialog_Color" << "-1";
+    QTest::newRow("blank font name") << "HeaderFontDialog_Name" << "   ";
+    QTest::newRow("flag word") << "HeaderFontDialog_Bold" << "yes";
+    QTest::newRow("choice word") << "LandBut" << "on";
+    QTest::newRow("choice zero") << "LandBut" << "0";
+  }
+  void hostileStoredValuesKeepTheEnginesOwn() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const TPageSetupStore store = MemoryPageSetupStore();
+    store.Values->WriteValues({{name, text}, {"FooterEdit", "kept"}});
+    auto p = Engine();
+    const TTextOptions before = p->TextOptions;
+    QVERIFY(ApplyStoredDefaults(*p, store.Values.get()));
+    QCOMPARE(p->Orientation, TPrinterOrientation::poPortrait);
+    QCOMPARE(p->TextOptions.Footer, QStringLiteral("kept"));
+    TTextOptions expected = before;
+    expected.Footer = QStringLiteral("kept");
+    QVERIFY(p->TextOptions == expected);
+  }
+
+  // A file written by the earlier versions: every value is read, and "Set Default" over
+  // the same values at the same place writes the same file, byte for byte.
+  void anEarlierFileIsReadAndWrittenAlike() {
+    const QString earlier = QString::fromStdString((lumora::test::SourceDir() / "tests/qt/data/page_setup_defaults_written_before.ini").string());
+    auto p = Engine();
+    QVERIFY(ApplyStoredDefaults(*p, PageSetupStoreAt(earlier).Values.get()));
+    const TTextOptions& o = p->TextOptions;
+    QCOMPARE(p->Units(), TUnits::unCentimeters);
+    QCOMPARE(p->Orientation, TPrinterOrientation::poLandscape);
+    QCOMPARE(o.MarginLeft, 1.5);
+    QCOMPARE(o.MarginTop, 1.25);
+    QCOMPARE(o.MarginRight, 1.0);
+    QCOMPARE(o.MarginBottom, 1.0);
+    QCOMPARE(o.Header, QStringLiteral("Holiday, 100% \"best\" = \u00FCn\u00EF"));
+    QCOMPARE(o.HeaderMargin, 0.5);
+    QCOMPARE(o.HeaderAlign, TAlignment::taRightJustify);
+    QCOMPARE(o.HeaderFont, (TPrintFont{QStringLiteral("Liberation Serif"), 18, Qt::black, true, false, true, false}));
+    QCOMPARE(o.Footer, QStringLiteral("Family; 2024"));
+    QCOMPARE(o.FooterMargin, 0.3);
+    QCOMPARE(o.FooterAlign, TAlignment::taLeftJustify);
+    QCOMPARE(o.FooterFont, (TPrintFont{QStringLiteral("Times New Roman"), 12, QColor(0x12, 0x34, 0x56), false, true}));
+    QCOMPARE(o.PrintPageNumber, TPrintPageNumber::pnTop);
+    QCOMPARE(o.PageNumAlign, TAlignment::taLeftJustify);
+    QCOMPARE(o.PageNumText, QStringLiteral("- %d -"));
+    QCOMPARE(o.PageNumFont, (TPrintFont{QStringLiteral("Times New Roman"), 10, Qt::black, false, true, false, true}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Lumora/PageSetupForm.ini");
+    TPageSetupForm f(*p, nullptr, PageSetupStoreAt(path));
+    f.LoadFromEngine();
+    f.move(100, 80);
+    f.resize(530, 480);
+    boxes_->answer = true;
+    f.SetDefaultBut->click();
+    QVERIFY(boxes_->shown.isEmpty());
+    QFile before(earlier), now(path);
+    QVERIFY(before.open(QIODevice::ReadOnly) && now.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(now.readAll()), QString::fromUtf8(before.readAll()));
+  }
+
   void positionIsClampedOntoTheScreen() {
-    auto store = std::make_shared<TMemoryFormStore>();
-    store->values = {{"Position", "Left", "-5000"}, {"Position", "Top", "9000"}, {"Position", "Width", "500"},
-                     {"Position", "Height", "400"}, {"Position", "WindowState", "normal"}};
+    const TPageSetupStore store = MemoryPageSetupStore();
+    store.Position->WriteValues(
+        {{"Left", "-5000"}, {"Top", "9000"}, {"Width", "500"}, {"Height", "400"}, {"WindowState", "normal"}});
     auto p = Engine();
     TPageSetupForm f(*p, nullptr, store);
     const QRect g = f.geometry();

@@ -18,6 +18,14 @@ using namespace lumora::printing;
 
 namespace {
 
+// The whole page panel lies inside the visible page area, nothing to scroll.
+bool PageFitsTheArea(const TPreviewForm& f) {
+  const QSize area = f.PageArea->viewport()->size();
+  const QRect panel = f.PagePanel->geometry();
+  return panel.width() + 20 <= area.width() && panel.height() + 20 <= area.height() &&
+         f.PageArea->horizontalScrollBar()->maximum() == 0 && f.PageArea->verticalScrollBar()->maximum() == 0;
+}
+
 std::unique_ptr<TPreviewPrinter> EngineWithPages(int pages) {
   auto p = std::make_unique<TPreviewPrinter>(std::make_shared<TFixedPrintDevice>(LetterMetrics(600)));
   ApplyMainWindowSettings(*p);
@@ -110,13 +118,41 @@ class PreviewFormTest : public QObject {
     f.ZoomList->setCurrentIndex(6);
     f.ZoomClick(QPoint(10, 10), Qt::RightButton);
     QCOMPARE(f.ZoomLabel->text(), QStringLiteral("67%"));
+    f.resize(700, 900);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.FitPageBut->click();
     QCOMPARE(f.ZoomList->currentIndex(), kZoomFitToPage);
     QVERIFY(f.FitPageBut->isChecked());
-    QCOMPARE(f.Zoom(), FitToPageZoom(f.PageArea->viewport()->height(), 96, LetterMetrics(600)));
+    QVERIFY(PageFitsTheArea(f));
     // Clicks cannot grow the panel beyond a widget's size.
     for (int i = 0; i < 60; ++i) f.ZoomClick(QPoint(1, 1), Qt::LeftButton);
     QCOMPARE(f.Zoom(), kMaxZoom);
+  }
+
+  // On a landscape page "Fit To Page" shows the whole page in a window taller than wide
+  // and in one wider than tall.
+  void fitToPageShowsAWholeLandscapePage_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("tall window") << QSize(500, 760);
+    QTest::newRow("wide window") << QSize(1000, 500);
+  }
+  void fitToPageShowsAWholeLandscapePage() {
+    QFETCH(QSize, window);
+    auto p = std::make_unique<TPreviewPrinter>(std::make_shared<TFixedPrintDevice>(LetterMetrics(600)));
+    ApplyMainWindowSettings(*p);
+    p->Orientation = TPrinterOrientation::poLandscape;
+    p->BeginDoc();
+    p->DrawHeaderFooter(1);
+    p->EndDoc();
+    TPreviewForm f(*p);
+    f.SetScreenPpi(96);
+    f.resize(window);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.FitPageBut->click();
+    QVERIFY(f.PagePanel->width() > f.PagePanel->height());  // the page is turned
+    QVERIFY(PageFitsTheArea(f));
   }
 
   void toolsCursorsAndHints() {

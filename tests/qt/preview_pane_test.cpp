@@ -22,6 +22,7 @@
 #include "platform/settings.h"
 #include "qt_test_support.h"
 #include "tests/imaging/gif_test_util.h"
+#include "tests/imaging/tiff_test_builder.h"
 #include "tests/support/icon_test_builder.h"
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
@@ -93,12 +94,23 @@ class TKeyCounter : public QObject {
   }
 };
 
+// What the image library says when it reads `path` on its own ("" when it reads it).
+QString LibraryMessage(const QString& path) {
+  try {
+    TPixelGraphic picture;
+    picture.LoadFromFile(QFile::encodeName(path).toStdString());
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  }
+  return QString();
+}
+
 }  // namespace
 
 class PreviewPaneTest : public QObject {
   Q_OBJECT
   QTemporaryDir root_;
-  QString pics_, steps_, single_, empty_, twinA_, twinB_;
+  QString pics_, steps_, single_, empty_, twinA_, twinB_, portrait_;
   std::shared_ptr<platform::TMemorySettingsStore> store_;
   std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
 
@@ -135,7 +147,8 @@ class PreviewPaneTest : public QObject {
     empty_ = home + "/empty";
     twinA_ = home + "/100CAMERA";
     twinB_ = home + "/101CAMERA";
-    for (const QString& dir : {pics_, steps_, single_, empty_, twinA_, twinB_}) QVERIFY(QDir().mkpath(dir));
+    portrait_ = home + "/portrait";
+    for (const QString& dir : {pics_, steps_, single_, empty_, twinA_, twinB_, portrait_}) QVERIFY(QDir().mkpath(dir));
     qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(root_.path() + "/config"));
 
@@ -160,6 +173,14 @@ class PreviewPaneTest : public QObject {
     WritePicture(single_ + "/only.bmp", 20, 10);
     WritePicture(twinA_ + "/IMG_0001.bmp", 20, 10);
     WritePicture(twinB_ + "/IMG_0001.bmp", 30, 10);
+    // Stored 30 x 10 with a red top row; orientation 6 shows it turned a quarter clockwise.
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 30; ++x)
+        rgb.insert(rgb.end(), {std::uint8_t(y == 0 ? 255 : 0), 0, std::uint8_t(y == 0 ? 0 : 255)});
+    test::TTiffBuilder tiff;
+    tiff.Basic(30, 10, {8, 8, 8}, 2).Strip(rgb).Set(274, 3, {6});
+    WriteBytes(portrait_ + "/portrait.tif", tiff.Build());
   }
 
   void init() {
@@ -263,13 +284,16 @@ class PreviewPaneTest : public QObject {
   void unreadableFilesShowNothing_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("corrupt jpeg") << "broken.jpg" << QStringList();
-    QTest::newRow("corrupt gif") << "broken.gif" << QStringList();
-    QTest::newRow("unreadable metafile") << "drawing.wmf" << QStringList{texts::kErrorReadingImageFile};
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("corrupt jpeg") << "broken.jpg" << QStringList() << LibraryMessage(pics_ + "/broken.jpg");
+    QTest::newRow("corrupt gif") << "broken.gif" << QStringList() << texts::kCannotShowFile;
+    QTest::newRow("unreadable metafile") << "drawing.wmf" << QStringList{texts::kErrorReadingImageFile}
+                                         << texts::kCannotShowFile;
   }
   void unreadableFilesShowNothing() {
     QFETCH(QString, name);
     QFETCH(QStringList, messages);
+    QFETCH(QString, reason);
     auto form = Open(pics_);
     Select(*form, "chart.bmp");
     QCOMPARE(Shown(*form), QString("PGImage1"));
@@ -277,8 +301,12 @@ class PreviewPaneTest : public QObject {
     QCOMPARE(Shown(*form), QString());
     QCOMPARE(messages_->shown, messages);
     QVERIFY(!form->ALed1->IsOn());
-    // The old picture's name and size do not stay beside the new file's size.
-    QCOMPARE(form->SB1->PanelText(3), " " + name);
+    // The old picture's name and size do not stay beside the new file's size; the reason
+    // of the failure does, beside the name.
+    const QString status = form->SB1->PanelText(3);
+    QVERIFY2(status.startsWith(" " + name + ": "), qPrintable(status));
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(status.mid(name.size() + 3), reason);
   }
 
   void videosWithoutABackEndAreNotShown() {
@@ -375,6 +403,24 @@ class PreviewPaneTest : public QObject {
     form->SLV1->clearSelection();
     Select(*form, "IMG_0001.bmp");
     QCOMPARE(form->ShowFileRequests.size(), requests);
+  }
+
+  void portraitPhotosShowUprightUnlessPreferencesSayOtherwise() {
+    auto form = Open(portrait_);
+    Select(*form, "portrait.tif");
+    QCOMPARE(form->SB1->PanelText(3), QString(" portrait.tif  (10 x 30)"));
+    const TPixelGraphic* shown = form->PGImage1->PeekPixelGraphic();
+    QVERIFY(shown);
+    QCOMPARE(shown->Width(), 10);
+    QCOMPARE(shown->GetRGBPixel(9, 15), RGBColor(255, 0, 0));  // the stored top row is the right edge
+    QCOMPARE(shown->GetRGBPixel(0, 15), RGBColor(0, 0, 255));
+    QCOMPARE(form->PGImage1->width() * 3, form->PGImage1->height());  // the pane fits the upright shape
+
+    QVERIFY(store_->Write("Show Upright", "0"));
+    form->ShowFile(portrait_ + "/portrait.tif");
+    QCoreApplication::processEvents();
+    QCOMPARE(form->SB1->PanelText(3), QString(" portrait.tif  (30 x 10)"));
+    QCOMPARE(form->PGImage1->PeekPixelGraphic()->GetRGBPixel(15, 0), RGBColor(255, 0, 0));
   }
 
   void nextAndPreviousWrap() {

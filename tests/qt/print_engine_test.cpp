@@ -245,14 +245,14 @@ class PrintEngineTest : public QObject {
   }
 
   void startDefaultsFollowTheLocaleOnTheFirstRun() {
-    auto store = std::make_shared<TMemoryFormStore>();
+    const TPageSetupStore store = MemoryPageSetupStore();
     auto metric = LetterEngine();
-    ApplyStartDefaults(*metric, true, store);
+    ApplyStartDefaults(*metric, true, store.Values.get());
     QCOMPARE(metric->Units(), TUnits::unCentimeters);
     QCOMPARE(metric->TextOptions.MarginLeft, 2.54);
     QCOMPARE(metric->UnitsToPixelsX(metric->TextOptions.MarginLeft), 600);
     auto inches = LetterEngine();
-    ApplyStartDefaults(*inches, false, store);
+    ApplyStartDefaults(*inches, false, store.Values.get());
     QCOMPARE(inches->Units(), TUnits::unInches);
     QCOMPARE(inches->TextOptions.MarginLeft, 1.0);
   }

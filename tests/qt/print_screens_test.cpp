@@ -70,7 +70,7 @@ class PrintScreensTest : public QObject {
   void pageSetupShowsEveryGroup() {
     TPreviewPrinter engine(std::make_shared<TFixedPrintDevice>(LetterMetrics(600)));
     ApplyMainWindowSettings(engine);
-    TPageSetupForm form(engine, nullptr, std::make_shared<TMemoryFormStore>());
+    TPageSetupForm form(engine, nullptr, MemoryPageSetupStore());
     form.LoadFromEngine();
     form.move(40, 40);
     form.show();

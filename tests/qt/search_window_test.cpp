@@ -3,13 +3,14 @@
 // that shows the file in the browser.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "browser/search_results.h"
 #include "browser/search_window.h"
 #include "browser/search_window_rules.h"
 #include "platform/message_box.h"
@@ -88,19 +89,19 @@ class SearchWindowTest : public QObject {
     QVERIFY(ended.wait(5000));
     QVERIFY(!window.btnFind->isHidden());
     QVERIFY(window.btnStop->isHidden());
-    QCOMPARE(window.ListBox1->count(), 2);
-    QCOMPARE(window.ListBox1->item(0)->text(), root_.path() + "/a/b/y.JPG");  // sorted, not found order
-    QCOMPARE(window.ListBox1->item(1)->text(), root_.path() + "/a/x.jpg");
+    QCOMPARE(window.Results->Count(), 2);
+    QCOMPARE(window.Results->PathAt(0), root_.path() + "/a/b/y.JPG");  // sorted, not found order
+    QCOMPARE(window.Results->PathAt(1), root_.path() + "/a/x.jpg");
     QCOMPARE(window.SB1->PanelText(0), QString("2 files found - Double click filename to view."));
 
-    window.ListBox1->setCurrentRow(1);
+    window.ListBox1->setCurrentIndex(window.Results->index(1));
     window.ListBox1DblClick();
     QCOMPARE(browser_.shown, QStringList{root_.path() + "/a/x.jpg"});
 
     window.AllDrives->setChecked(true);
     window.btnFindClick();
     QVERIFY(ended.wait(5000));
-    QCOMPARE(window.ListBox1->count(), 3);
+    QCOMPARE(window.Results->Count(), 3);
   }
 
   void escapeStopsAndKeepsWhatWasFound() {
@@ -113,7 +114,44 @@ class SearchWindowTest : public QObject {
     window.ListBox1DblClick();  // ignored while searching
     QVERIFY(ended.count() == 1 || ended.wait(5000));
     QVERIFY(window.SB1->PanelText(0).endsWith(" files found - Double click filename to view."));
-    QCOMPARE(window.SB1->PanelText(0), QString::number(window.ListBox1->count()) + " files found - Double click filename to view.");
+    QCOMPARE(window.SB1->PanelText(0),
+             QString::number(window.Results->Count()) + " files found - Double click filename to view.");
+  }
+
+  void resultsStaySortedAndKeepTheCurrentRowAsBatchesArrive() {
+    TSearchResults results;
+    results.Add({"/m/b.jpg", "/m/d.jpg"});
+    const QPersistentModelIndex current = results.index(1);  // "/m/d.jpg"
+    results.Add({"/m/e.jpg", "/m/a.jpg", "/m/c.jpg"});       // merged, not appended
+    results.Add({"/n/f.jpg"});
+    QStringList listed;
+    for (int row = 0; row < results.rowCount(); ++row) listed << results.data(results.index(row)).toString();
+    QCOMPARE(listed, (QStringList{"/m/a.jpg", "/m/b.jpg", "/m/c.jpg", "/m/d.jpg", "/m/e.jpg", "/n/f.jpg"}));
+    QCOMPARE(current.row(), 3);
+    results.Clear();
+    QCOMPARE(results.rowCount(), 0);
+    QVERIFY(!current.isValid());
+  }
+
+  void stopOnAWholeDriveEndsTheSearchBeforeItReturns() {
+    TfSearch window(Inputs());
+    window.SetDrives({{"/", "ext4", "root"}});
+    window.SearchFor->setText("*");
+    QSignalSpy ended(&window, &TfSearch::SearchEnded);
+    window.btnFindClick();
+    QTRY_VERIFY_WITH_TIMEOUT(window.Results->Count() > 0 || ended.count() > 0, 10000);
+    if (ended.count() > 0) QSKIP("the whole drive was searched before Stop could be pressed");
+    QTest::keyClick(window.SearchFor, Qt::Key_Escape);
+    QCOMPARE(ended.count(), 1);  // ended already, with the results the worker had found
+    QVERIFY(!window.Searching());
+    QVERIFY(!window.btnFind->isHidden());
+    const int count = window.Results->Count();
+    QCOMPARE(window.SB1->PanelText(0), FoundText(count));
+    QTest::qWait(250);
+    QCOMPARE(window.Results->Count(), count);  // nothing arrives after Stop
+    window.btnFindClick();                     // a new Find starts from an empty list
+    QCOMPARE(window.Results->Count(), 0);
+    window.btnStopClick();
   }
 
   void unreadableSelectedDriveEndsAtOnce() {

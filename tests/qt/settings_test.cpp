@@ -11,6 +11,7 @@
 #include "formats/ini_file.h"
 #include "platform/colors.h"
 #include "platform/paths.h"
+#include "platform/preferences.h"
 #include "platform/settings.h"
 #include "platform/window_bounds.h"
 #include "qt_test_support.h"
@@ -139,6 +140,22 @@ class SettingsTest : public QObject {
     QCOMPARE(reread.Read("Seconds").value_or(""), QString("8"));
   }
 
+  // Two sections of one file held by two stores at once (the page setup's [Values] and
+  // [Position]): each write keeps what the other wrote since it first read the file.
+  void twoSectionsOfOneFileKeepEachOthersWrites() {
+    const QString path = root_.path() + "/sections.ini";
+    TIniSettingsStore values(path, "Values"), position(path, "Position");
+    QVERIFY(!values.Read("LeftEdit"));
+    QVERIFY(!position.Read("Left"));
+    QVERIFY(position.WriteValues({{"Left", "10"}, {"Top", "20"}}));
+    QVERIFY(values.Write("LeftEdit", "1.000"));
+    QVERIFY(position.Write("Top", "30"));
+    TIniSettingsStore rereadValues(path, "Values"), rereadPosition(path, "Position");
+    QCOMPARE(rereadValues.Read("LeftEdit").value_or(""), QString("1.000"));
+    QCOMPARE(rereadPosition.Read("Left").value_or(""), QString("10"));
+    QCOMPARE(rereadPosition.Read("Top").value_or(""), QString("30"));
+  }
+
   void numbersThatDoNotParseFallBack_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
@@ -160,6 +177,42 @@ class SettingsTest : public QObject {
     QFETCH(int, expected);
     const int minimum = QTest::currentDataTag() == QByteArray("below range") ? 0 : INT_MIN;
     QCOMPARE(ParseSettingInt(text, 99, minimum), expected);
+  }
+
+  void switchesReadTheirStoredTextOrTheirDefault_data() {
+    QTest::addColumn<QString>("stored");  // "<none>": no value
+    QTest::addColumn<bool>("defaultOn");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("absent, on") << "<none>" << true << true;
+    QTest::newRow("absent, off") << "<none>" << false << false;
+    QTest::newRow("one") << "1" << false << true;
+    QTest::newRow("zero") << "0" << true << false;
+    QTest::newRow("blanks") << " 0 " << true << false;
+    QTest::newRow("empty") << "" << true << true;
+    QTest::newRow("word") << "yes" << false << false;
+    QTest::newRow("two") << "2" << true << true;
+  }
+  void switchesReadTheirStoredTextOrTheirDefault() {
+    QFETCH(QString, stored);
+    QFETCH(bool, defaultOn);
+    QFETCH(bool, expected);
+    auto store = std::make_shared<TMemorySettingsStore>();
+    SetSettingsStore(store);
+    if (stored != "<none>") QVERIFY(store->Write("Probe", stored));
+    const TSwitchSetting probe("Probe", defaultOn);
+    QCOMPARE(probe.Read(), expected);
+    QVERIFY(probe.Write(!expected));
+    QCOMPARE(store->Read("Probe"), std::optional<QString>(expected ? "0" : "1"));
+    QCOMPARE(probe.Read(), !expected);
+  }
+
+  void picturesAreShownUprightUntilSwitchedOff() {
+    auto store = std::make_shared<TMemorySettingsStore>();
+    SetSettingsStore(store);
+    QVERIFY(ShowPicturesUpright());
+    QVERIFY(kShowPicturesUpright.Write(false));
+    QCOMPARE(store->Read("Show Upright"), std::optional<QString>("0"));
+    QVERIFY(!ShowPicturesUpright());
   }
 
   void windowBoundsAreClampedToAScreen_data() {

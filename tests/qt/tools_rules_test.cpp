@@ -3,6 +3,9 @@
 #include <QtTest>
 
 #include "formats/exif_reader.h"
+#include "platform/preferences.h"
+#include "platform/settings.h"
+#include "tests/imaging/tiff_test_builder.h"
 #include "tools/exif_rules.h"
 #include "tools/file_prop_rules.h"
 #include "tools/gif_trans_rules.h"
@@ -116,6 +119,26 @@ class ToolRulesTest : public QObject {
     QVERIFY(notPicture.Found && !notPicture.Described);
     QCOMPARE(FilePropRows(notPicture, QLocale::c())[2].second, QString("2K"));
     QVERIFY(!ShowsPreview(notPicture));
+  }
+
+  void propertiesGiveTheSizeOfThePictureAsShown() {
+    // Stored 30 x 10 with orientation 8: shown 10 x 30 unless Preferences ask for the stored pixels.
+    test::TTiffBuilder tiff;
+    tiff.Basic(30, 10, {8, 8, 8}, 2).Strip(std::vector<std::uint8_t>(30 * 10 * 3, 7)).Set(274, 3, {8});
+    const QString path = dir_.filePath("portrait.tif");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> bytes = tiff.Build();
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.close();
+    auto store = std::make_shared<platform::TMemorySettingsStore>();
+    platform::SetSettingsStore(store);
+    const TFileProps upright = GatherFileProps(path);
+    QCOMPARE(QSize(upright.Width, upright.Height), QSize(10, 30));
+    QVERIFY(platform::kShowPicturesUpright.Write(false));
+    const TFileProps stored = GatherFileProps(path);
+    QCOMPARE(QSize(stored.Width, stored.Height), QSize(30, 10));
+    platform::SetSettingsStore(nullptr);
   }
 
   void previewOnlyBelow6001K() {

@@ -6,6 +6,8 @@
 
 #include "imaging/core/registry.h"
 #include "imaging/widgets/pg_file_dialogs.h"
+#include "platform/settings.h"
+#include "tests/imaging/tiff_test_builder.h"
 
 using namespace lumora;
 
@@ -60,6 +62,43 @@ class ViewerDialogsTest : public QObject {
     QVERIFY(dialog.Preview()->Height() <= inner.height());
     // Aspect ratio kept: the limiting side fills the pane.
     QVERIFY(dialog.Preview()->Width() == inner.width() || dialog.Preview()->Height() == inner.height());
+  }
+
+  void previewAndSizeLineAreUprightUnlessPreferencesSayOtherwise() {
+    QTemporaryDir dir;
+    // Stored 60 x 20 with a red top row; orientation 6 shows it turned a quarter clockwise.
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 60; ++x)
+        rgb.insert(rgb.end(), {std::uint8_t(y == 0 ? 255 : 0), 0, std::uint8_t(y ? 255 : 0)});
+    test::TTiffBuilder tiff;
+    tiff.Basic(60, 20, {8, 8, 8}, 2).Strip(rgb).Set(274, 3, {6});
+    const QString path = dir.filePath("portrait.tif");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const std::vector<std::uint8_t> bytes = tiff.Build();
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.close();
+    auto store = std::make_shared<platform::TMemorySettingsStore>();
+    platform::SetSettingsStore(store);
+    struct TRow {
+      const char* upright;
+      const char* sizeLine;
+      int width, height;
+    };
+    for (const TRow& row : {TRow{"1", "20x60x", 20, 60}, TRow{"0", "60x20x", 60, 20}}) {
+      QVERIFY(store->Write("Show Upright", row.upright));
+      TPGOpenDialog dialog;
+      dialog.SelectionChanged(path);
+      dialog.DebounceElapsed();
+      QVERIFY(dialog.InfoValid());
+      QVERIFY2(dialog.InfoLines().last().startsWith(row.sizeLine), qPrintable(dialog.InfoLines().last()));
+      dialog.WaitForPreview();
+      const TPixelGraphic* preview = dialog.Preview();
+      QVERIFY(preview);
+      QCOMPARE(preview->Width() < preview->Height(), row.width < row.height);  // the picture's shape as shown
+    }
+    platform::SetSettingsStore(nullptr);
   }
 
   void newSelectionStopsThePreview() {

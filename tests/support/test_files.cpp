@@ -7,12 +7,14 @@
 
 namespace lumora::test {
 
+std::filesystem::path SourceDir() { return LUMORA_SOURCE_DIR; }
+
 std::filesystem::path CorpusDir() {
   if (const char* env = std::getenv("LUMORA_CORPUS"); env && *env) {
     if (std::filesystem::is_directory(env)) return env;
     return {};
   }
-  const std::filesystem::path beside = std::filesystem::path(LUMORA_SOURCE_DIR) / ".." / "shared" / "corpus";
+  const std::filesystem::path beside = SourceDir() / ".." / "shared" / "corpus";
   if (std::filesystem::is_directory(beside)) return std::filesystem::weakly_canonical(beside);
   return {};
 }

@@ -8,6 +8,11 @@
 
 namespace lumora::test {
 
+// The checkout the tests were built from (fixtures such as fuzz/corpus live there). Only
+// test_files.cpp knows the path, so every other test object is the same in every clone and
+// ccache shares it between them.
+std::filesystem::path SourceDir();
+
 // The conformance corpus: $LUMORA_CORPUS, else ../shared/corpus beside the checkout.
 // Empty when absent; tests then skip with a clear line.
 std::filesystem::path CorpusDir();

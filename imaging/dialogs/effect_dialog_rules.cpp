@@ -1,0 +1,52 @@
+#include "imaging/dialogs/effect_dialog_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/processing/fast_bmp.h"
+#include "imaging/processing/pixel_effects.h"
+#include "imaging/processing/retouch.h"
+
+namespace lumora {
+
+const TEffectEntry& DialogEffectEntry(TDialogEffect effect) {
+  std::string_view name = "spray";
+  switch (effect) {
+    case TDialogEffect::Spray: name = "spray"; break;
+    case TDialogEffect::MonoNoise: name = "mono-noise"; break;
+    case TDialogEffect::ColorNoise: name = "color-noise"; break;
+    case TDialogEffect::Mosaic: name = "mosaic"; break;
+  }
+  return *FindEffect(name);
+}
+
+std::string_view DialogEffectCaption(TDialogEffect effect) { return DialogEffectEntry(effect).title; }
+
+TPreviewSize EffectPreviewSize(int width, int height) {
+  if (width <= 0 || height <= 0) return {1, 1};
+  const double ratio = double(width) / height;
+  if (ratio > 1) return {240, std::max(1, int(std::nearbyint(240 / ratio)))};
+  return {std::max(1, int(std::nearbyint(ratio * 240))), 240};
+}
+
+void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position) {
+  if (reference.GetEmpty() || working.Width() != reference.Width() || working.Height() != reference.Height()) return;
+  TPixelGraphic& source = const_cast<TPixelGraphic&>(reference);  // only read through the view
+  TFastBMP from(source), to(working);
+  if (effect == TDialogEffect::Spray) {
+    Spray(from, to, position);
+  } else {
+    to.CopyFrom(from);
+    if (effect == TDialogEffect::MonoNoise) AddMonoNoise(to, position);
+    else if (effect == TDialogEffect::ColorNoise) AddColorNoise(to, position);
+    else Mosaic(to, position, position);
+  }
+  working.Changed();
+}
+
+void RecomputeRedEye(const TPixelGraphic& area, TPixelGraphic& shown, int position) {
+  shown.Assign(&area);
+  ReduceRedEye(shown, RedEyeThresholds(position));
+}
+
+}  // namespace lumora

@@ -1,0 +1,36 @@
+#pragma once
+// What the effect and retouching dialogs decide, as plain functions: the effect dialog's
+// effects, preview size and per-position run, and the red-eye dialog's recompute.
+#include <string>
+#include <string_view>
+
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/effect_registry.h"
+
+namespace lumora {
+
+// The effect dialog's effects in the order of their menu tags 1..4.
+enum class TDialogEffect { Spray = 1, MonoNoise = 2, ColorNoise = 3, Mosaic = 4 };
+// The effect's entry in the effect registry ("spray", "mono-noise", "color-noise",
+// "mosaic"): its table gives the dialog's slider, its title the caption.
+const TEffectEntry& DialogEffectEntry(TDialogEffect effect);
+// "Spray Paint", "Monochrome Noise", "Color Noise", "Mosaic".
+std::string_view DialogEffectCaption(TDialogEffect effect);
+
+struct TPreviewSize {
+  int Width, Height;
+};
+// The reduced copy's size: fits 240 x 240 with the picture's aspect ratio (ratio above 1:
+// 240 x Round(240 / ratio), else Round(ratio * 240) x 240), at least 1 x 1.
+TPreviewSize EffectPreviewSize(int width, int height);
+
+// Runs the dialog's effect for slider position P: spray reads the reference and writes
+// the working picture; the others copy the reference into the working picture first and
+// run on it (mosaic with P x P blocks). Both are 24-bit pictures of one size.
+void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position);
+
+// The red-eye dialog's recompute: `shown` becomes a copy of the area, reduced for the
+// slider position.
+void RecomputeRedEye(const TPixelGraphic& area, TPixelGraphic& shown, int position);
+
+}  // namespace lumora

@@ -1,0 +1,20 @@
+#include "platform/preferences.h"
+
+#include "platform/settings.h"
+
+namespace lumora::platform {
+
+bool TSwitchSetting::Read() const {
+  const QString text = ReadSetting(Name(), QString()).trimmed();
+  if (text == QLatin1String("1")) return true;
+  if (text == QLatin1String("0")) return false;
+  return defaultOn_;
+}
+
+bool TSwitchSetting::Write(bool on) const {
+  return WriteSetting(Name(), on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool ShowPicturesUpright() { return kShowPicturesUpright.Read(); }
+
+}  // namespace lumora::platform

@@ -1,0 +1,32 @@
+#pragma once
+// Switches of the Preferences dialog, each a value of the settings store ("1" on, "0"
+// off). A check box binds to one with Read() for its state and Write() when applied;
+// the windows read it where they act on it, so a change counts from the next picture.
+#include <QString>
+
+namespace lumora::platform {
+
+class TSwitchSetting {
+ public:
+  constexpr TSwitchSetting(const char* name, bool defaultOn) : name_(name), defaultOn_(defaultOn) {}
+  QString Name() const { return QString::fromLatin1(name_); }
+  bool DefaultOn() const { return defaultOn_; }
+  // A stored text other than "1" or "0" reads as the default.
+  bool Read() const;
+  // False when the store could not keep it.
+  bool Write(bool on) const;
+
+ private:
+  const char* name_;
+  bool defaultOn_;
+};
+
+// Pictures are shown as the camera held them (the EXIF orientation of JPEG and TIFF
+// files applied); off shows the stored pixels. On by default.
+inline constexpr TSwitchSetting kShowPicturesUpright{"Show Upright", true};
+
+// kShowPicturesUpright.Read(): what the viewer, slide show, file dialogs, editor,
+// printing, properties and every later picture window pass to the upright load.
+bool ShowPicturesUpright();
+
+}  // namespace lumora::platform
