@@ -1,6 +1,7 @@
 #include "imaging/codecs/jpeg_lower_rows.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include "imaging/core/exceptions.h"
@@ -12,11 +13,20 @@ namespace {
 // Below this many output pixels the thread costs more than it saves.
 constexpr std::int64_t kMinPixels = std::int64_t(2) << 20;
 
+// True when the other work of the machine leaves a core for the helper. The helper adds
+// the Huffman decoding of the upper part to the work, which only pays while a core would
+// otherwise idle; on a machine whose cores are all busy it makes the decode slower.
+bool CoreToSpare() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  double load = 0;
+  return cores >= 2 && (getloadavg(&load, 1) != 1 || load < double(cores));
+}
+
 }  // namespace
 
 int TJpegLowerRows::SplitRow(const jpeg_decompress_struct& main, std::int64_t fileBytes, bool onlyLarge) {
   const std::int64_t pixels = std::int64_t(main.output_width) * main.output_height;
-  if ((onlyLarge && (pixels < kMinPixels || std::thread::hardware_concurrency() < 2)) || pixels == 0 ||
+  if ((onlyLarge && (pixels < kMinPixels || !CoreToSpare())) || pixels == 0 ||
       jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&main)) || main.output_width != main.image_width)
     return 0;
   // With H the share of the Huffman decoding in a whole decode, the upper part s costs
