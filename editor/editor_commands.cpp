@@ -1,10 +1,11 @@
 // The editor's commands: what each menu item and tool button does to the picture.
 #include <QCheckBox>
 #include <QColor>
-#include <QLineEdit>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QSlider>
+#include <QTimer>
 
 #include <cstring>
 
@@ -18,23 +19,23 @@
 #include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/color_conversion.h"
-#include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/crop.h"
-#include "imaging/dialogs/effect_dialog_rules.h"
-#include "imaging/dialogs/effect_texts.h"
-#include "imaging/processing/frames.h"
-#include "imaging/processing/gaussian_blur.h"
-#include "imaging/processing/pixel_effects.h"
-#include "imaging/processing/stylize.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/effect_dialog_rules.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/dialogs/gaussian_blur_dialog.h"
-#include "imaging/widgets/pg_file_dialogs.h"
-#include "imaging/widgets/pg_image.h"
 #include "imaging/dialogs/radial_dialog.h"
 #include "imaging/dialogs/red_eye_dialog.h"
 #include "imaging/dialogs/run_filter_dialog.h"
+#include "imaging/processing/crop.h"
+#include "imaging/processing/frames.h"
+#include "imaging/processing/gaussian_blur.h"
+#include "imaging/processing/picture_job.h"
+#include "imaging/processing/pixel_effects.h"
+#include "imaging/processing/stylize.h"
+#include "imaging/widgets/pg_file_dialogs.h"
+#include "imaging/widgets/pg_image.h"
 #include "platform/color_dialog.h"
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
@@ -60,14 +61,15 @@ std::unique_ptr<TPixelGraphic> SameKindAs(const TPixelGraphic& source, int width
 // ---- File ----
 
 void TfrmAcquire::New1Click() {
-  if (!ConfirmDiscard()) return;
+  if (Working() || !ConfirmDiscard()) return;
   viewer_->TakePixelGraphic(nullptr);
   pictureFile_.clear();
   modified_ = false;
+  undoIsSaved_ = false;  // the undo copy is not what the file holds
 }
 
 void TfrmAcquire::Open1Click() {
-  if (!ConfirmDiscard()) return;
+  if (Working() || !ConfirmDiscard()) return;
   viewer_->SetSelection(false);
   TPGOpenDialog dialog(this);
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
@@ -104,6 +106,7 @@ void TfrmAcquire::SaveAs1Click() {
   saveName_ = path;
   pictureFile_ = path;
   modified_ = false;
+  undoIsSaved_ = false;  // the undo copy is not what the file holds
   if (inputs_.Browser) inputs_.Browser->RelistFolder();
 }
 
@@ -112,17 +115,15 @@ void TfrmAcquire::SaveOptions1Click() { EditorDialogs().SaveOptions(this); }
 void TfrmAcquire::ExportasGif89a1Click() {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
   if (!shown) return;
-  auto bitmap = std::make_unique<TPixelGraphic>();
+  std::unique_ptr<TPixelGraphic> bitmap;
   if (shown->BitCount() <= 8) {
+    bitmap = std::make_unique<TPixelGraphic>();
     bitmap->Assign(shown);
   } else {
     Show(texts::kGifColors);
     platform::WaitCursor wait;
-    bitmap->Allocate(shown->Width(), shown->Height(), 2);
-    OptimizePalette(*bitmap, *shown, 252, true);
-    bitmap->Dither = true;
-    bitmap->SetRGBWeighting(true);
-    bitmap->StretchFrom(*shown);
+    // 252 colours made for the picture and the 16 system colours, dithered.
+    bitmap = ConvertColorResolution(*shown, OptimizedPaletteConversion(8));
   }
   const QString path = EditorDialogs().AskGifFileName(this, inputs_.Folder);
   if (path.isEmpty()) return;
@@ -143,8 +144,27 @@ void TfrmAcquire::Print1Click() {
 void TfrmAcquire::Quit1Click() { hide(); }
 
 void TfrmAcquire::tbScreenCaptureClick() {
+  if (Working()) return;
+  const bool asks = modified_ && !viewer_->IsEmpty();
   if (!ConfirmDiscard()) return;
-  const platform::TScreenGrab grab = platform::GrabScreen();
+  if (!asks) {
+    CaptureScreen();
+    return;
+  }
+  // The question's box has just closed: the windows it covered repaint before the grab,
+  // so the box is not in the picture.
+  capturePending_ = true;
+  UpdateCommands();
+  QTimer::singleShot(kCaptureSettleMs, this, [this] {
+    if (!capturePending_) return;  // another file came meanwhile
+    capturePending_ = false;
+    UpdateCommands();
+    CaptureScreen();
+  });
+}
+
+void TfrmAcquire::CaptureScreen() {
+  const platform::TScreenGrab grab = EditorDialogs().GrabScreen();
   if (grab.Image.isNull()) {
     Messages().Show(this, platform::TMessageKind::Error, grab.Failure);
     return;
@@ -166,9 +186,9 @@ void TfrmAcquire::tbScreenCaptureClick() {
 // ---- Image ----
 
 void TfrmAcquire::Rotate(double angle) {
-  ChangeTo(texts::kUndoRotate, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(texts::kUndoRotate, [angle](const TPixelGraphic& source, TJobControl& control) {
     auto turned = SameKindAs(source, 0, 0);
+    control.Watch(*turned);
     turned->RotateFrom(source, angle, true);
     return turned;
   });
@@ -191,84 +211,73 @@ void TfrmAcquire::Arbitrary1Click() {
 }
 
 void TfrmAcquire::FlipHorizontal1Click() {
-  Change(texts::kUndoFlipHorizontal, [&] {
-    viewer_->PixelGraphic()->MirrorHorizontal();
-    return true;
-  });
+  ChangeCopy(texts::kUndoFlipHorizontal, [](TPixelGraphic& image, const TPixelGraphic&) { image.MirrorHorizontal(); });
 }
 
 void TfrmAcquire::FlipVertical1Click() {
-  Change(texts::kUndoFlipVertical, [&] {
-    viewer_->PixelGraphic()->MirrorVertical();
-    return true;
-  });
+  ChangeCopy(texts::kUndoFlipVertical, [](TPixelGraphic& image, const TPixelGraphic&) { image.MirrorVertical(); });
 }
 
 void TfrmAcquire::Crop1Click() {
   if (viewer_->IsEmpty()) return;
-  if (!viewer_->Selection()) {
+  const auto area =
+      SelectedArea(viewer_->Selection(), viewer_->SelectionBounds(), viewer_->ImageWidth(), viewer_->ImageHeight());
+  if (!area) {
     Show(texts::kSelectAreaFirst);
     return;
   }
-  const int left = viewer_->SelectionLeft(), top = viewer_->SelectionTop();
-  const int w = viewer_->SelectionWidth(), h = viewer_->SelectionHeight();
   // The same crop as lumora-cli --crop: raw values, the palette and the settings kept.
-  Change(texts::kUndoCrop, [&] {
-    ApplyCrop(*viewer_->PixelGraphic(), TCropRect{left, top, w, h});
-    return true;
-  });
+  ChangeCopy(texts::kUndoCrop, [rect = *area](TPixelGraphic& image, const TPixelGraphic&) { ApplyCrop(image, rect); });
   viewer_->SetSelection(false);
 }
 
 void TfrmAcquire::DropShadow1Click() {
-  Change(Text(effect_texts::kDropShadowUndo), [&] {
-    DropShadow(*viewer_->PixelGraphic());
-    return true;
-  });
+  ChangeCopy(Text(effect_texts::kDropShadowUndo), [](TPixelGraphic& image, const TPixelGraphic&) { DropShadow(image); });
 }
 
 void TfrmAcquire::WhiteDS1Click() {
-  Change(Text(effect_texts::kWhiteBorderUndo), [&] {
-    WhiteBorder(*viewer_->PixelGraphic());
-    return true;
-  });
+  ChangeCopy(Text(effect_texts::kWhiteBorderUndo),
+             [](TPixelGraphic& image, const TPixelGraphic&) { WhiteBorder(image); });
 }
 
 void TfrmAcquire::Bevel1Click() {
-  Change(Text(effect_texts::kBevelUndo), [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
+  ChangeCopy(Text(effect_texts::kBevelUndo), [](TPixelGraphic& image, const TPixelGraphic&) {
     MakeTrueColor(image);
     Bevel(image, EditorBevelDepth(image.Width()));
-    return true;
   });
 }
 
 void TfrmAcquire::Gradient1Click() {
   if (viewer_->IsEmpty()) return;
-  TBorderDialog dialog(
-      [](TColor current, QWidget* parent) -> std::optional<TColor> {
-        const auto c = platform::AskColor(QColor(GetRValue(current), GetGValue(current), GetBValue(current)), parent);
-        if (!c) return std::nullopt;
-        return RGBColor(c->red(), c->green(), c->blue());
-      },
-      this);
+  if (!borderDialog_) {
+    borderDialog_ = new TBorderDialog(
+        [](TColor current, QWidget* parent) -> std::optional<TColor> {
+          const auto c = platform::AskColor(QColor(GetRValue(current), GetGValue(current), GetBValue(current)), parent);
+          if (!c) return std::nullopt;
+          return RGBColor(c->red(), c->green(), c->blue());
+        },
+        this);
+  }
+  TBorderDialog& dialog = *borderDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   const auto width = dialog.FrameWidth();
   if (!width) {
     Show(texts::kNotAnInteger.arg(dialog.WidthEdit()->text()));
     return;
   }
-  ChangeTo(Text(effect_texts::kGradientUndo), [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
+  Change(Text(effect_texts::kGradientUndo), [shape = dialog.Shape(), width = *width, color = dialog.Color()](
+                                                const TPixelGraphic& source, TJobControl& control) {
     auto framed = SameKindAs(source, source.Width(), source.Height());
-    GradientFrame(*framed, dialog.Shape(), *width, source, dialog.Color());
+    control.Watch(*framed);
+    GradientFrame(*framed, shape, width, source, color);
     return framed;
   });
 }
 
 void TfrmAcquire::ChangeColorResolution1Click() {
   if (viewer_->IsEmpty()) return;
-  TfrmColorRez dialog(this);
+  if (!colorRezDialog_) colorRezDialog_ = new TfrmColorRez(this);
+  TfrmColorRez& dialog = *colorRezDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   const TColorRezPlan plan = dialog.Plan();
   TColorConversion conversion = FixedPaletteConversion(plan.BitCount, plan.Palette);
@@ -280,8 +289,9 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   conversion.Dither = dialog.Dithering()->isChecked();
   conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
-  ChangeTo(texts::kUndoColorResolution,
-           [&] { return ConvertColorResolution(*viewer_->PeekPixelGraphic(), conversion); });
+  Change(texts::kUndoColorResolution, [conversion](const TPixelGraphic& source, TJobControl& control) {
+    return ConvertColorResolution(source, conversion, {control.ProgressHandler()});
+  });
 }
 
 void TfrmAcquire::Resize1Click() {
@@ -293,9 +303,9 @@ void TfrmAcquire::Resize1Click() {
     Show(texts::kNotAnInteger.arg(!w ? dialog.WidthEdit()->text() : dialog.HeightEdit()->text()));
     return;
   }
-  ChangeTo(texts::kUndoResize, [&] {
-    const TPixelGraphic& source = *viewer_->PeekPixelGraphic();
-    auto resized = SameKindAs(source, *w, *h);
+  Change(texts::kUndoResize, [w = *w, h = *h](const TPixelGraphic& source, TJobControl& control) {
+    auto resized = SameKindAs(source, w, h);
+    control.Watch(*resized);
     resized->StretchFrom(source);
     return resized;
   });
@@ -311,106 +321,115 @@ void TfrmAcquire::RadialAdjustment1Click() {
       [settings](const QString& name, const QString& text) {
         settings ? settings->Write(name, text) : platform::SettingsStore().Write(name, text);
       },
-      [this](const QString& text) { Show(text); }};
+      [this](const QString& text) { Show(text); }, [this](int topic) { ShowHelp(topic); }};
   TRadialDialog dialog(*viewer_->PeekPixelGraphic(), services, this);
   if (!EditorDialogs().Run(dialog)) return;
-  ChangeTo(Text(effect_texts::kRadialUndo), [&]() -> std::unique_ptr<TPixelGraphic> {
-    auto adjusted = std::make_unique<TPixelGraphic>();
-    if (!dialog.TakeAdjusted(*adjusted)) return nullptr;
-    return adjusted;
-  });
+  // The dialog has made the adjusted picture already.
+  auto adjusted = std::make_unique<TPixelGraphic>();
+  if (dialog.TakeAdjusted(*adjusted)) ChangeTo(Text(effect_texts::kRadialUndo), std::move(adjusted));
 }
 
 // ---- Filters ----
 
 void TfrmAcquire::FilterCommand(const char* filterName, const QString& undoName) {
   if (viewer_->IsEmpty()) return;
-  std::unique_ptr<TFilterDialog> dialog = MakeFilterDialog(filterName);
-  if (!dialog || !EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
+  // One dialog of each filter for the editor's life: it shows the values of its last OK.
+  TFilterDialog*& dialog = filterDialogs_[filterName];
+  if (!dialog) {
+    dialog = MakeFilterDialog(filterName).release();
+    if (!dialog) return;
+    dialog->setParent(this);
+  }
+  if (!EditorDialogs().RunFilter(*dialog, *viewer_->PixelGraphic(), this)) return;
   repaint();
-  Change(undoName, [&] {
-    ApplyFilterEntry(*viewer_->PixelGraphic(), dialog->Entry(), dialog->Values());
-    return true;
+  // A point filter changes the copy in place; a kernel reads the shown picture and writes
+  // the copy, which keeps the picture's colour resolution.
+  std::shared_ptr<TPGFilter> filter = CreateFilter(dialog->Entry(), dialog->Values());
+  ChangeCopy(undoName, [filter](TPixelGraphic& image, const TPixelGraphic& shown) {
+    image.ApplyFilter(*filter, filter->IsPointFilter() ? image : shown);
   });
 }
 
 void TfrmAcquire::RedEyeReduction1Click() {
   if (viewer_->IsEmpty()) return;
-  if (!viewer_->Selection()) {
+  const auto eye =
+      SelectedArea(viewer_->Selection(), viewer_->SelectionBounds(), viewer_->ImageWidth(), viewer_->ImageHeight());
+  if (!eye) {
     Show(Text(effect_texts::kSelectEyeArea));
     return;
   }
-  const int left = viewer_->SelectionLeft(), top = viewer_->SelectionTop();
-  const int w = viewer_->SelectionWidth(), h = viewer_->SelectionHeight();
+  const int left = eye->Left, top = eye->Top, w = eye->Width, h = eye->Height;
   TPixelGraphic area;
   area.Allocate(w, h, 3);
   area.CopyRectFrom(0, 0, *viewer_->PeekPixelGraphic(), left, top, w, h);
   TRedEyeDialog dialog(area, this);
   if (!EditorDialogs().Run(dialog)) return;
-  Change(Text(effect_texts::kRedEyeUndo), [&] {
-    viewer_->PixelGraphic()->CopyRectFrom(left, top, dialog.Corrected(), 0, 0, w, h);
-    return true;
+  auto corrected = std::make_shared<TPixelGraphic>();
+  corrected->Assign(&dialog.Corrected());
+  ChangeCopy(Text(effect_texts::kRedEyeUndo), [corrected, left, top, w, h](TPixelGraphic& image, const TPixelGraphic&) {
+    image.CopyRectFrom(left, top, *corrected, 0, 0, w, h);
   });
 }
 
 void TfrmAcquire::GaussianBlur1Click() {
   if (viewer_->IsEmpty()) return;
-  TGaussianBlurDialog dialog(this);
+  if (!gaussianDialog_) gaussianDialog_ = new TGaussianBlurDialog(this);
+  TGaussianBlurDialog& dialog = *gaussianDialog_;
   if (!EditorDialogs().Run(dialog)) return;
   repaint();
-  const TGaussianParams params = dialog.Params();
-  Change(Text(effect_texts::kGaussianUndo), [&] {
-    ProgressStart();
-    GaussianBlur(*viewer_->PixelGraphic(), params.Sigma, [this](int percent) { sb_->ShowGauge(1, percent); });
-    ProgressEnd();
-    return true;
-  });
+  ChangeCopy(Text(effect_texts::kGaussianUndo),
+             [sigma = dialog.Sigma()](TPixelGraphic& image, const TPixelGraphic&) { GaussianBlur(image, sigma); });
 }
 
 void TfrmAcquire::Fisheye1Click(int tag) {
   const QString name = Text(tag == 1 ? effect_texts::kFisheye : tag == 2 ? effect_texts::kSwirl : effect_texts::kEmboss);
-  Change(name, [&] {
-    TPixelGraphic& image = *viewer_->PixelGraphic();
+  ChangeCopy(name, [tag](TPixelGraphic& image, const TPixelGraphic&) {
     if (tag == 1)
       ApplyFisheye(image, TFisheyeParams{});
     else if (tag == 2)
       ApplySwirl(image, TSwirlParams{});
     else
       ApplyEmboss(image);
-    return true;
   });
 }
 
 void TfrmAcquire::SprayPaint1Click(int tag) {
   if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
   const auto effect = TDialogEffect(tag);
-  TEffectDialog dialog(*viewer_->PeekPixelGraphic(), effect, this);
+  TEffectDialog*& kept = effectDialogs_[tag];
+  if (kept)
+    kept->SetPicture(*viewer_->PeekPixelGraphic());
+  else
+    kept = new TEffectDialog(*viewer_->PeekPixelGraphic(), effect, this);
+  TEffectDialog& dialog = *kept;
   if (!EditorDialogs().Run(dialog)) return;
-  Change(Text(DialogEffectCaption(effect)), [&] {
-    dialog.Entry().apply(*viewer_->PixelGraphic(), dialog.Values());
-    return true;
+  // The effect's entry and values go to the worker; the dialog stays with the window.
+  ChangeCopy(Text(DialogEffectCaption(effect)), [entry = &dialog.Entry(), values = dialog.Values()](
+                                                    TPixelGraphic& image, const TPixelGraphic&) {
+    entry->apply(image, values);
   });
 }
 
 void TfrmAcquire::PencilDraw1Click() {
-  Change(texts::kUndoPencil, [&] {
-    ApplyPencilDrawing(*viewer_->PixelGraphic(), TPencilParams{});
-    return true;
+  Change(texts::kUndoPencil, [](const TPixelGraphic& source, TJobControl& control) {
+    auto drawing = std::make_unique<TPixelGraphic>();
+    control.Watch(*drawing);
+    PencilDrawing(*drawing, source, TPencilParams{});
+    return drawing;
   });
 }
 
 void TfrmAcquire::Posterize1Click() {
-  Change(texts::kUndoPosterize, [&] {
-    ApplyPosterize(*viewer_->PixelGraphic(), TPosterizeParams{});
-    return true;
+  Change(texts::kUndoPosterize, [](const TPixelGraphic& source, TJobControl& control) {
+    auto poster = std::make_unique<TPixelGraphic>();
+    control.Watch(*poster);
+    Posterize(*poster, source, TPosterizeParams{});
+    return poster;
   });
 }
 
 void TfrmAcquire::Antique1Click() {
-  Change(texts::kUndoGreyscale, [&] {
-    ApplyAntique(*viewer_->PixelGraphic());
-    return true;
-  });
+  ChangeCopy(texts::kUndoGreyscale, [](TPixelGraphic& image, const TPixelGraphic&) { ApplyAntique(image); });
 }
 
 }  // namespace lumora::editor

@@ -6,9 +6,9 @@
 
 #include "editor/editor_texts.h"
 #include "editor/save_options_form.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_file_dialogs.h"
-#include "imaging/dialogs/run_filter_dialog.h"
 #include "printing/print_device.h"
 
 namespace lumora::editor {
@@ -41,6 +41,8 @@ bool TEditorDialogs::Print(const TPixelGraphic& picture, QWidget* owner) {
   QPrinter printer(QPrinter::HighResolution);
   return PrintPicture(picture, printer, true, owner);
 }
+
+platform::TScreenGrab TEditorDialogs::GrabScreen() { return platform::GrabScreen(); }
 
 bool PrintPicture(const TPixelGraphic& picture, QPrinter& printer, bool askFirst, QWidget* owner) {
   const bool landscape = picture.Width() > picture.Height();

@@ -1,9 +1,11 @@
 #pragma once
-// How the editor runs its modal dialogs, file choosers and the printer: one seam, so the
-// window's tests script the answers instead of opening dialogs.
+// How the editor runs its modal dialogs, file choosers, the printer and the screen grab: one
+// seam, so the window's tests script the answers instead of opening dialogs.
 #include <QString>
 
 #include <memory>
+
+#include "platform/screen_capture.h"
 
 class QDialog;
 class QPrinter;
@@ -35,6 +37,8 @@ class TEditorDialogs {
   // Prints the picture with the print dialog, on its own page turned to the picture's
   // orientation; false when nothing was printed.
   virtual bool Print(const TPixelGraphic& picture, QWidget* owner);
+  // A copy of the whole screen (platform::GrabScreen).
+  virtual platform::TScreenGrab GrabScreen();
 };
 
 // What Print does after the seam: the printer set up for the system's default printer (a

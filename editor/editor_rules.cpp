@@ -2,7 +2,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "imaging/dialogs/effect_dialog_rules.h"
 
 namespace lumora::editor {
 
@@ -15,6 +19,21 @@ int ZoomTenthsOf(double factor) { return int(std::lround(factor * 10.0)); }
 
 int RecentredScroll(double zoom, int imagePoint, int extent) {
   return int(std::trunc(zoom * imagePoint)) - (extent - 21) / 2;
+}
+
+std::optional<TSelectionBounds> ClippedSelection(const TSelectionBounds& s, int width, int height) {
+  const std::int64_t left = std::max(s.Left, 0), top = std::max(s.Top, 0);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t(s.Left) + s.Width, width);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(s.Top) + s.Height, height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return TSelectionBounds{int(left), int(top), int(right - left), int(bottom - top)};
+}
+
+std::optional<TCropRect> SelectedArea(bool selection, const TSelectionBounds& bounds, int width, int height) {
+  if (!selection) return std::nullopt;
+  const auto inside = ClippedSelection(bounds, width, height);
+  if (!inside || (inside->Width == 1 && inside->Height == 1)) return std::nullopt;
+  return TCropRect{inside->Left, inside->Top, inside->Width, inside->Height};
 }
 
 bool EditableExtension(const QString& path) {
@@ -89,10 +108,15 @@ TColorRezPlan ColorRezPlanFor(TColorRezChoice choice, int count4, int count8, bo
   return plan;
 }
 
-bool AngleEditAccepts(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool DigitFieldAccepts(const QString& typed) {
+  return lumora::DigitFieldAccepts(typed.toStdU16String());
+}
 
-bool SizeEditAccepts(QChar c) {
-  return AngleEditAccepts(c) || c == QChar(8) || c == QChar(9) || c == QChar(13);
+std::optional<int> ParseNewSide(const QString& text) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok || value < 1) return std::nullopt;
+  return value;
 }
 
 double RotationAngle(double entered, bool counterClockwise) { return counterClockwise ? 360.0 - entered : entered; }

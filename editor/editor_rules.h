@@ -8,8 +8,18 @@
 #include <optional>
 
 #include "imaging/core/pg_types.h"
+#include "imaging/processing/crop.h"
+#include "imaging/view/view_selection.h"
 
 namespace lumora::editor {
+
+// The editor's help topics.
+inline constexpr int kHelpOnAcquiring = 370;
+inline constexpr int kHelpOnEditing = 380;
+
+// How long a screen capture waits after our own question closed, so that the windows it
+// covered (ours and other programs') have repainted.
+inline constexpr int kCaptureSettleMs = 300;
 
 // ---- Zoom ----
 // The zoom is kept in tenths (10 = 100%), so ten steps of 0.2 land exactly on 3.0.
@@ -23,6 +33,14 @@ int ZoomTenthsOf(double factor);
 // The scroll position that brings the clicked image coordinate to the middle of a
 // control `extent` pixels long: Trunc(zoom * point) - (extent - 21) div 2.
 int RecentredScroll(double zoom, int imagePoint, int extent);
+
+// ---- Selection ----
+// The part of a selection inside a width x height picture (a selection is cut to it while
+// it is drawn); nothing when no pixel of it is inside.
+std::optional<TSelectionBounds> ClippedSelection(const TSelectionBounds& bounds, int width, int height);
+// The area Crop and Red Eye Reduction take: the selection's part inside the picture;
+// nothing for no selection, one wholly outside, or a single pixel (a click, not a drag).
+std::optional<TCropRect> SelectedArea(bool selection, const TSelectionBounds& bounds, int width, int height);
 
 // ---- Files ----
 // True when the file's extension (upper-cased, with its dot) is one of the editor's
@@ -73,11 +91,12 @@ TColorRezPlan ColorRezPlanFor(TColorRezChoice choice, int count4, int count8, bo
 int ChoiceBitCount(TColorRezChoice choice);
 
 // ---- Rotate and resize dialogs ----
-// The angle edit keeps only the digits 0 to 9 (every other typed character is dropped,
-// backspace included).
-bool AngleEditAccepts(QChar c);
-// The size edits keep the digits, backspace, tab and return.
-bool SizeEditAccepts(QChar c);
+// The digits-only fields (the angle, the new size, the border width, ...) take a key when
+// it types nothing, is an editing key (Backspace, Delete, Tab, Return) or types digits 0
+// to 9: `typed` is the key event's text.
+bool DigitFieldAccepts(const QString& typed);
+// A new side as entered in the resize dialog: a whole number of at least 1.
+std::optional<int> ParseNewSide(const QString& text);
 // The angle the rotation uses: counter-clockwise a turns into 360 - a.
 double RotationAngle(double entered, bool counterClockwise);
 // The other side for a constrained resize: Round(newSide * otherOld / sameOld), ties to

@@ -70,6 +70,9 @@ inline const QString kGifExportError = QStringLiteral("Error exporting GIF  (cod
 inline const QString kCaptureFailed = QStringLiteral("The screen could not be captured: ");
 inline const QString kColorResolutionFailed = QStringLiteral("The colour resolution could not be changed: ");
 inline const QString kPrintFailed = QStringLiteral("Nothing was printed.");
+// The status bar's button while a command works on the picture.
+inline const QString kStop = QStringLiteral("Stop");
+inline const QString kStopHint = QStringLiteral("Stop (Esc): keep the picture as it was");
 
 // Undo names of the editor's own commands (the effects' are in effect_texts.h).
 inline const QString kUndoRotate = QStringLiteral("Rotate");

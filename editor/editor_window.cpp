@@ -9,19 +9,23 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "editor/editor_rules.h"
 #include "editor/editor_texts.h"
 #include "editor/save_options_rules.h"
+#include "editor/tool_pictures.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/processing/picture_job.h"
 #include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
@@ -47,56 +51,6 @@ platform::TSettingsStore& StoreOf(const ui::TToolInputs& inputs) {
   return inputs.Settings ? *inputs.Settings : platform::SettingsStore();
 }
 
-// The tool bar's own pictures where the style has none that fits.
-enum class TToolPicture { Pointer, Selector, RotateLeft, RotateRight, RedEye, Capture };
-
-QIcon PaintedIcon(TToolPicture which) {
-  QPixmap pixmap(24, 24);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor ink(40, 40, 40);
-  switch (which) {
-    case TToolPicture::Pointer: {
-      QPolygonF arrow({{7, 3}, {7, 19}, {11, 15}, {14, 21}, {16, 20}, {13, 14}, {18, 14}});
-      p.setPen(QPen(ink, 1.2));
-      p.setBrush(Qt::white);
-      p.drawPolygon(arrow);
-      break;
-    }
-    case TToolPicture::Selector:
-      p.setPen(QPen(ink, 1.5, Qt::DashLine));
-      p.drawRect(QRectF(3.5, 5.5, 17, 13));
-      break;
-    case TToolPicture::RotateLeft:
-    case TToolPicture::RotateRight: {
-      const bool left = which == TToolPicture::RotateLeft;
-      p.setPen(QPen(QColor(30, 90, 170), 2.2, Qt::SolidLine, Qt::RoundCap));
-      p.drawArc(QRectF(4, 5, 16, 16), left ? 30 * 16 : -30 * 16, left ? 250 * 16 : -250 * 16);
-      QPolygonF head = left ? QPolygonF({{3, 3}, {10, 6}, {4, 11}}) : QPolygonF({{21, 3}, {14, 6}, {20, 11}});
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(30, 90, 170));
-      p.drawPolygon(head);
-      break;
-    }
-    case TToolPicture::RedEye:
-      p.setPen(QPen(ink, 1.5));
-      p.setBrush(Qt::white);
-      p.drawEllipse(QRectF(2, 7, 20, 10));
-      p.setBrush(QColor(210, 20, 20));
-      p.drawEllipse(QRectF(8, 8, 8, 8));
-      break;
-    case TToolPicture::Capture:
-      p.setPen(QPen(ink, 1.5));
-      p.setBrush(QColor(120, 170, 230));
-      p.drawRect(QRectF(3, 4, 18, 12));
-      p.drawLine(QPointF(12, 16), QPointF(12, 19));
-      p.drawLine(QPointF(7, 20), QPointF(17, 20));
-      break;
-  }
-  return QIcon(pixmap);
-}
-
 // The one local file a drop carries, or "" when it carries none or several.
 QString SingleDroppedFile(const QMimeData& data) {
   const QList<QUrl> urls = data.urls();
@@ -116,9 +70,20 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   viewer_->SetZoomFactor(1.0);
   viewer_->SetPicBoxColor(palette().color(QPalette::Button));
   setCentralWidget(viewer_);
-  sb_ = new ui::TStatusBar({{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}}, this);
+  sb_ = new ui::TStatusBar(
+      {{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}, {70, Qt::AlignCenter}}, this);
   sb_->setObjectName(QStringLiteral("SB1"));
   setStatusBar(sb_);
+  stop_ = new QToolButton;
+  stop_->setObjectName(QStringLiteral("btnStop"));
+  stop_->setText(texts::kStop);
+  stop_->setToolTip(texts::kStopHint);
+  connect(stop_, &QToolButton::clicked, this, &TfrmAcquire::StopWork);
+  sb_->SetPanelWidget(2, stop_);
+  stop_->hide();
+  workPoll_ = new QTimer(this);
+  workPoll_->setInterval(50);
+  connect(workPoll_, &QTimer::timeout, this, &TfrmAcquire::PollWork);
   BuildMenus();
   BuildToolBar();
 
@@ -131,6 +96,12 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   };
   viewer_->PicBoxOnSetCursor = [this](TPGImage&, QCursor& cursor) {
     if (zoom_->isChecked()) cursor = printing::ZoomCursor();
+  };
+  // A selection dragged past the picture's edge holds only what is inside.
+  viewer_->OnSelectionChange = [this](TPGImage& viewer) {
+    if (!viewer.Selection() || viewer.IsEmpty()) return;
+    if (const auto inside = ClippedSelection(viewer.SelectionBounds(), viewer.ImageWidth(), viewer.ImageHeight()))
+      viewer.SetSelectionBounds(inside->Left, inside->Top, inside->Width, inside->Height);
   };
   viewer_->viewport()->setAcceptDrops(true);
   viewer_->viewport()->installEventFilter(this);
@@ -145,6 +116,7 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
 }
 
 TfrmAcquire::~TfrmAcquire() {
+  job_.reset();  // stops the work and waits for it: it reads the viewer's picture
   const QRect r = geometry();
   const int values[4] = {r.x(), r.y(), r.width(), r.height()};
   for (int i = 0; i < 4; ++i)
@@ -157,6 +129,10 @@ QAction* TfrmAcquire::Command(const QString& name) const { return findChild<QAct
 
 platform::TMessageBoxes& TfrmAcquire::Messages() const {
   return inputs_.Messages ? *inputs_.Messages : platform::MessageBoxes();
+}
+
+void TfrmAcquire::ShowHelp(int topic) {
+  if (inputs_.Browser) inputs_.Browser->ShowHelpTopic(topic);
 }
 
 void TfrmAcquire::Show(const QString& text) { Messages().Show(this, platform::TMessageKind::Information, text); }
@@ -253,15 +229,12 @@ void TfrmAcquire::BuildMenus() {
   AddCommand(filtersMenu_, "Antique1", QStringLiteral("Antique"), [this] { Antique1Click(); })->setVisible(false);
 
   QMenu* help = menuBar()->addMenu(texts::kMenuHelp);
-  AddCommand(help, "HelponAcquire1", QStringLiteral("Help on acquiring an image from a TWAIN device"), [this] {
-    if (OnHelpTopic) OnHelpTopic(370);
-  });
-  AddCommand(help, "HelponEditing1", QStringLiteral("Help on editing an image"), [this] {
-    if (OnHelpTopic) OnHelpTopic(380);
-  });
+  AddCommand(help, "HelponAcquire1", QStringLiteral("Help on acquiring an image from a TWAIN device"),
+             [this] { ShowHelp(kHelpOnAcquiring); });
+  AddCommand(help, "HelponEditing1", QStringLiteral("Help on editing an image"), [this] { ShowHelp(kHelpOnEditing); });
 
-  // Escape ends a selection.
-  auto* endSelection = AddCommand(nullptr, "EndSelection", QString(), [this] { viewer_->SetSelection(false); },
+  // Escape stops the work in hand, or else ends a selection.
+  auto* endSelection = AddCommand(nullptr, "EndSelection", QString(), [this] { EscapeKey(); },
                                   QKeySequence(Qt::Key_Escape));
   addAction(endSelection);
 }
@@ -283,20 +256,20 @@ void TfrmAcquire::BuildToolBar() {
   autoSize_ = tool("tbAutoSize", texts::kHintAutoSize, s->standardIcon(QStyle::SP_TitleBarMaxButton), [this] { tbAutoSizeClick(); }, true);
   tile_ = tool("tbTile", texts::kHintTile, s->standardIcon(QStyle::SP_FileDialogListView), [this] { tbTileClick(); }, true);
   toolBar_->addSeparator();
-  pointer_ = tool("tbPointer", texts::kHintPointer, PaintedIcon(TToolPicture::Pointer), [this] { tbPointerClick(); }, true);
+  pointer_ = tool("tbPointer", texts::kHintPointer, ToolPicture(QStringLiteral("tbPointer")), [this] { tbPointerClick(); }, true);
   zoom_ = tool("tbZoom", texts::kHintZoom, s->standardIcon(QStyle::SP_FileDialogContentsView), [this] { tbZoomClick(); }, true);
-  selector_ = tool("tbSelector", texts::kHintSelector, PaintedIcon(TToolPicture::Selector), [this] { tbSelectorClick(); },
+  selector_ = tool("tbSelector", texts::kHintSelector, ToolPicture(QStringLiteral("tbSelector")), [this] { tbSelectorClick(); },
                    true);
   auto* modes = new QActionGroup(this);
   for (QAction* a : {pointer_, zoom_, selector_}) modes->addAction(a);
   pointer_->setChecked(true);
   toolBar_->addSeparator();
-  tool("tbRotateLeft", texts::kHintRotateLeft, PaintedIcon(TToolPicture::RotateLeft), [this] { N90DegreesCCW1Click(); }, false);
-  tool("tbRotateRight", texts::kHintRotateRight, PaintedIcon(TToolPicture::RotateRight), [this] { N90DegreesCW1Click(); }, false);
+  tool("tbRotateLeft", texts::kHintRotateLeft, ToolPicture(QStringLiteral("tbRotateLeft")), [this] { N90DegreesCCW1Click(); }, false);
+  tool("tbRotateRight", texts::kHintRotateRight, ToolPicture(QStringLiteral("tbRotateRight")), [this] { N90DegreesCW1Click(); }, false);
   toolBar_->addSeparator();
-  tool("tbRedEye", texts::kHintRedEye, PaintedIcon(TToolPicture::RedEye), [this] { RedEyeReduction1Click(); }, false);
+  tool("tbRedEye", texts::kHintRedEye, ToolPicture(QStringLiteral("tbRedEye")), [this] { RedEyeReduction1Click(); }, false);
   toolBar_->addSeparator();
-  tool("tbScreenCapture", texts::kHintScreenCapture, PaintedIcon(TToolPicture::Capture), [this] { tbScreenCaptureClick(); },
+  tool("tbScreenCapture", texts::kHintScreenCapture, ToolPicture(QStringLiteral("tbScreenCapture")), [this] { tbScreenCaptureClick(); },
        false);
 }
 
@@ -332,6 +305,7 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
   viewer_->TakePixelGraphic(std::move(image));
   pictureFile_ = path;
   modified_ = false;
+  undoIsSaved_ = false;  // the undo copy is not what the file holds
   return true;
 }
 
@@ -341,6 +315,12 @@ bool TfrmAcquire::EditFile(const QString& path) {
     raise();
     return true;
   }
+  if (job_) {  // the new file replaces whatever the work would have made
+    job_->Stop();
+    job_->Wait();
+    FinishWork();
+  }
+  capturePending_ = false;
   zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
   if (!LoadFile(path)) return false;
@@ -358,11 +338,13 @@ QString TfrmAcquire::PictureName() const {
 }
 
 bool TfrmAcquire::ConfirmDiscard() {
-  if (!modified_ || viewer_->IsEmpty()) return true;
+  // A command still at work is a change too.
+  if ((!modified_ && !job_) || viewer_->IsEmpty()) return true;
   return Messages().AskYesNo(this, texts::kDiscardChanges.arg(PictureName()));
 }
 
 void TfrmAcquire::DropFile(const QString& path) {
+  if (Working()) return;
   if (!EditableExtension(path) || !LoadFile(path)) {
     Show(texts::kCantEdit + path);
     return;
@@ -374,13 +356,17 @@ bool TfrmAcquire::eventFilter(QObject* watched, QEvent* event) {
   if (watched == viewer_->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* drag = static_cast<QDragMoveEvent*>(event);
-      if (drag->mimeData()->hasUrls()) {
+      if (drag->mimeData()->hasUrls() && !Working()) {
         drag->acceptProposedAction();
         return true;
       }
     } else if (event->type() == QEvent::Drop) {
       auto* drop = static_cast<QDropEvent*>(event);
       const QString path = SingleDroppedFile(*drop->mimeData());
+      if (Working()) {
+        drop->ignore();
+        return true;
+      }
       drop->acceptProposedAction();
       if (!path.isEmpty() && ConfirmDiscard()) DropFile(path);
       return true;
@@ -394,17 +380,7 @@ bool TfrmAcquire::eventFilter(QObject* watched, QEvent* event) {
 void TfrmAcquire::PixelGraphicChange() {
   const bool has = !viewer_->IsEmpty();
   sb_->SetPanelText(0, has ? SizeText(viewer_->ImageWidth(), viewer_->ImageHeight()) : QString());
-  imageMenu_->menuAction()->setEnabled(has);
-  filtersMenu_->menuAction()->setEnabled(has);
-  // The items too, so their keys do nothing without a picture.
-  std::function<void(QMenu*)> enable = [&](QMenu* menu) {
-    for (QAction* a : menu->actions()) {
-      a->setEnabled(has);
-      if (a->menu()) enable(a->menu());
-    }
-  };
-  enable(imageMenu_);
-  enable(filtersMenu_);
+  UpdateCommands();
   if (has && tile_) {
     viewer_->SetTiling(tNone);
     tile_->setChecked(false);
@@ -416,51 +392,118 @@ void TfrmAcquire::PixelGraphicChange() {
   shownSize_ = size;
 }
 
+void TfrmAcquire::UpdateCommands() {
+  if (!filtersMenu_) return;  // still building the menus
+  const bool has = !viewer_->IsEmpty(), idle = !Working();
+  imageMenu_->menuAction()->setEnabled(has && idle);
+  filtersMenu_->menuAction()->setEnabled(has && idle);
+  // The items too, so their keys do nothing without a picture or while working.
+  std::function<void(QMenu*)> enable = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      a->setEnabled(has && idle);
+      if (a->menu()) enable(a->menu());
+    }
+  };
+  enable(imageMenu_);
+  enable(filtersMenu_);
+  undo_->setEnabled(idle && undoCopy_ != nullptr);
+  // What would replace the picture, or read it while the work may still replace it.
+  for (const char* name : {"New1", "Open1", "SaveAs1", "ExportasGif89a1", "Print1", "tbRotateLeft", "tbRotateRight",
+                           "tbRedEye", "tbScreenCapture"})
+    if (QAction* a = Command(QString::fromLatin1(name))) a->setEnabled(idle);
+  stop_->setVisible(job_ != nullptr);
+}
+
 void TfrmAcquire::StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy) {
   undoCopy_ = std::move(copy);
+  undoIsSaved_ = !modified_;
   undo_->setText(UndoCaption(name));
-  undo_->setEnabled(true);
   modified_ = true;
+  UpdateCommands();
 }
 
 void TfrmAcquire::ClearUndo() {
   undoCopy_.reset();
   undo_->setText(UndoCaption({}));
-  undo_->setEnabled(false);
+  UpdateCommands();
 }
 
 void TfrmAcquire::Undo1Click() {
-  if (!undoCopy_) return;
+  if (!undoCopy_ || Working()) return;
   viewer_->TakePixelGraphic(std::move(undoCopy_));
   ClearUndo();
-  modified_ = true;
+  // Back to the picture as it was opened or saved: nothing is unsaved.
+  modified_ = !undoIsSaved_;
 }
 
-void TfrmAcquire::Change(const QString& undoName, const std::function<bool()>& work) {
-  if (viewer_->IsEmpty()) return;
-  std::unique_ptr<TPixelGraphic> before = viewer_->CopyPixelGraphic();
-  bool done = false;
-  try {
-    platform::WaitCursor wait;
-    done = work();
-  } catch (const std::exception& e) {
-    ProgressEnd();
-    viewer_->TakePixelGraphic(std::move(before));
-    Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(e.what()));
+void TfrmAcquire::Change(const QString& undoName, TMake make) {
+  const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
+  if (!shown || Working()) return;
+  // Nothing changes the shown picture while the worker reads it: every command that
+  // would is off until the work is taken in.
+  jobUndoName_ = undoName;
+  job_ = std::make_unique<TPictureJob>(
+      [shown, make = std::move(make)](TJobControl& control) { return make(*shown, control); });
+  ProgressStart();
+  UpdateCommands();
+  workPoll_->start();
+}
+
+void TfrmAcquire::ChangeCopy(const QString& undoName, TEdit edit) {
+  Change(undoName, [edit = std::move(edit)](const TPixelGraphic& shown, TJobControl& control) {
+    auto copy = std::make_unique<TPixelGraphic>();
+    copy->Assign(&shown);
+    control.Watch(*copy);
+    edit(*copy, shown);
+    return copy;
+  });
+}
+
+void TfrmAcquire::ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result) {
+  if (!result || result->GetEmpty() || Working()) return;
+  StoreUndo(undoName, viewer_->ExchangePixelGraphic(std::move(result)));
+}
+
+void TfrmAcquire::PollWork() {
+  if (!job_) {
+    workPoll_->stop();
     return;
   }
-  if (!done) return;
-  StoreUndo(undoName, std::move(before));
-  viewer_->PixelGraphicChanged();
+  if (job_->Finished()) {
+    FinishWork();
+    return;
+  }
+  ProgressStep(job_->Percent(), 100);
 }
 
-void TfrmAcquire::ChangeTo(const QString& undoName, const std::function<std::unique_ptr<TPixelGraphic>()>& make) {
-  Change(undoName, [&] {
-    std::unique_ptr<TPixelGraphic> result = make();
-    if (!result) return false;
-    viewer_->TakePixelGraphic(std::move(result));
-    return true;
-  });
+void TfrmAcquire::FinishWork() {
+  workPoll_->stop();
+  TPictureJob::TOutcome outcome = job_->Take();
+  job_.reset();
+  ProgressEnd();
+  // An empty picture (a size of nothing) never replaces the edited one.
+  if (outcome.Result && !outcome.Result->GetEmpty())
+    StoreUndo(jobUndoName_, viewer_->ExchangePixelGraphic(std::move(outcome.Result)));
+  UpdateCommands();
+  if (!outcome.Error.empty())
+    Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(outcome.Error));
+}
+
+void TfrmAcquire::StopWork() {
+  if (job_) job_->Stop();
+}
+
+void TfrmAcquire::WaitForWork() {
+  while (Working()) {
+    QCoreApplication::processEvents();
+    if (job_ && job_->Finished()) FinishWork();
+    else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void TfrmAcquire::EscapeKey() {
+  if (job_) StopWork();
+  else viewer_->SetSelection(false);
 }
 
 // ---- Progress gauge ----

@@ -7,17 +7,27 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "ui/tool_window.h"
 
 class QAction;
 class QActionGroup;
 class QMenu;
+class QTimer;
 class QToolBar;
+class QToolButton;
 
 namespace lumora {
+class TBorderDialog;
+class TEffectDialog;
+class TFilterDialog;
+class TGaussianBlurDialog;
+class TJobControl;
 class TPGImage;
+class TPictureJob;
 class TPixelGraphic;
 }  // namespace lumora
 
@@ -35,6 +45,8 @@ class TPGSaveDialog;
 
 namespace lumora::editor {
 
+class TfrmColorRez;
+
 class TfrmAcquire : public QMainWindow {
   Q_OBJECT
  public:
@@ -47,13 +59,10 @@ class TfrmAcquire : public QMainWindow {
   // with its picture and returns true (nothing to report).
   bool EditFile(const QString& path);
   // Asks "Discard the changes to NAME?" when the picture changed since it was loaded or
-  // saved; true when nothing is unsaved or the user agreed (the main window calls it
-  // before quitting).
+  // saved, or a command is still at work on it; true when nothing is unsaved or the user
+  // agreed (the main window calls it before quitting).
   bool ConfirmDiscard();
   TPGImage& Viewer();
-
-  // The main window shows help topics (370: acquiring, 380: editing) through this.
-  std::function<void(int topic)> OnHelpTopic;
 
   // ---- For the main window's wiring and the tests ----
   QAction* Command(const QString& name) const;  // by object name
@@ -65,6 +74,13 @@ class TfrmAcquire : public QMainWindow {
   void ZoomClick(QPoint boxPoint, bool rightButton);
   // Loads a dropped file as a drop does (no question asked about unsaved changes here).
   void DropFile(const QString& path);
+  // A command's work runs on a worker: the window repaints, the commands that would change
+  // the picture are off, the gauge shows the progress.
+  bool Working() const { return job_ != nullptr || capturePending_; }
+  // Stop (Escape while working): the work is abandoned and the picture stays as it was.
+  void StopWork();
+  // Handles events until the running work has been taken in; for tests and demos.
+  void WaitForWork();
 
   // ---- Commands ----
   void New1Click();
@@ -113,18 +129,35 @@ class TfrmAcquire : public QMainWindow {
   void BuildToolBar();
   QAction* AddCommand(QMenu* menu, const char* name, const QString& text, std::function<void()> handler,
                       const QKeySequence& key = {});
+  // The help window on a topic, through the browser link (the main window's help).
+  void ShowHelp(int topic);
   void PixelGraphicChange();
   void ProgressStart();
   void ProgressStep(int step, int max);
   void ProgressEnd();
   platform::TMessageBoxes& Messages() const;
   void Show(const QString& text);
-  // Runs a change of the picture under the hourglass: the picture before it becomes the
-  // undo copy only when `work` succeeds (returns true). An error restores the picture
-  // and is shown.
-  void Change(const QString& undoName, const std::function<bool()>& work);
-  // The viewer takes `result` as the outcome of the named command.
-  void ChangeTo(const QString& undoName, const std::function<std::unique_ptr<TPixelGraphic>()>& make);
+  // ---- Changing the picture ----
+  // A command's work, run on the worker: `shown` is the picture on screen, read only (it
+  // becomes the undo copy); the result is the new picture, null for "nothing changed".
+  // Pictures the work writes report their progress through `control`.
+  using TMake = std::function<std::unique_ptr<TPixelGraphic>(const TPixelGraphic& shown, TJobControl& control)>;
+  // Work that edits a copy of the shown picture in place (reading `shown` where it needs
+  // a separate source).
+  using TEdit = std::function<void(TPixelGraphic& copy, const TPixelGraphic& shown)>;
+  // Starts the work; when it is done the viewer shows the result and the picture before
+  // becomes the undo copy. An error or Stop leaves the picture as it was (an error is
+  // shown) and stores no undo copy.
+  void Change(const QString& undoName, TMake make);
+  void ChangeCopy(const QString& undoName, TEdit edit);
+  // A result made on this thread (by a dialog) replaces the picture at once.
+  void ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result);
+  void PollWork();
+  void FinishWork();
+  // Enables the commands for the state: a picture or none, work running, an undo copy.
+  void UpdateCommands();
+  void EscapeKey();
+  void CaptureScreen();
   void StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy);
   void ClearUndo();
   void Rotate(double angle);
@@ -145,10 +178,23 @@ class TfrmAcquire : public QMainWindow {
   QAction* pointer_ = nullptr;
   QAction* zoom_ = nullptr;
   QAction* selector_ = nullptr;
+  QToolButton* stop_ = nullptr;
+  QTimer* workPoll_ = nullptr;
+  std::unique_ptr<TPictureJob> job_;
+  QString jobUndoName_;
+  bool capturePending_ = false;  // a screen capture waits for the screen to repaint
+  // One dialog of each kind for the editor's life (children of the window): each shows
+  // the values of its last OK again.
+  std::map<std::string, TFilterDialog*> filterDialogs_;  // by filter name
+  std::map<int, TEffectDialog*> effectDialogs_;          // by menu tag
+  TGaussianBlurDialog* gaussianDialog_ = nullptr;
+  TBorderDialog* borderDialog_ = nullptr;
+  TfrmColorRez* colorRezDialog_ = nullptr;
   std::unique_ptr<TPixelGraphic> undoCopy_;
   QString saveName_;
   QString pictureFile_;  // where the picture came from or was saved to, "" for none
   bool modified_ = false;
+  bool undoIsSaved_ = false;  // the undo copy is the picture as it was opened or saved
   int zoomTenths_ = 10;
   qint64 progressTime_ = 0;
   QSize shownSize_;  // the picture's size at the last change

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "editor/editor_rules.h"
@@ -40,6 +41,10 @@ TResizeDialog::TResizeDialog(int oldWidth, int oldHeight, QWidget* parent)
   ratio_->setObjectName(QStringLiteral("cbMaintainRatio"));
   ratio_->setChecked(true);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  // Sizes below 1 pixel (or no number) cannot be confirmed.
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  for (QLineEdit* edit : {newWidth_, newHeight_})
+    connect(edit, &QLineEdit::textChanged, this, [this, ok] { ok->setEnabled(NewWidth() && NewHeight()); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -51,8 +56,7 @@ TResizeDialog::TResizeDialog(int oldWidth, int oldHeight, QWidget* parent)
 
 bool TResizeDialog::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == newWidth_ || watched == newHeight_) && event->type() == QEvent::KeyPress) {
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (text.size() == 1 && !SizeEditAccepts(text[0]) && (text[0].isPrint() || text[0] == QChar(0x7F))) return true;
+    if (!DigitFieldAccepts(static_cast<QKeyEvent*>(event)->text())) return true;
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -67,14 +71,7 @@ void TResizeDialog::HeightLeft() {
   if (const auto h = NewHeight()) newWidth_->setText(QString::number(ConstrainedSide(*h, oldHeight_, oldWidth_)));
 }
 
-static std::optional<int> NumberOf(const QLineEdit* edit) {
-  bool ok = false;
-  const int value = edit->text().trimmed().toInt(&ok);
-  if (!ok || value < 0) return std::nullopt;
-  return value;
-}
-
-std::optional<int> TResizeDialog::NewWidth() const { return NumberOf(newWidth_); }
-std::optional<int> TResizeDialog::NewHeight() const { return NumberOf(newHeight_); }
+std::optional<int> TResizeDialog::NewWidth() const { return ParseNewSide(newWidth_->text()); }
+std::optional<int> TResizeDialog::NewHeight() const { return ParseNewSide(newHeight_->text()); }
 
 }  // namespace lumora::editor

@@ -1,6 +1,6 @@
 #pragma once
-// "Resize": the old size, the new size (digits only) and "Constrain Proportions", which
-// keeps the other side in proportion when one edit is left.
+// "Resize": the old size, the new size (digits only, at least 1) and "Constrain
+// Proportions", which keeps the other side in proportion when one edit is left.
 #include <QDialog>
 
 #include <optional>
@@ -21,7 +21,8 @@ class TResizeDialog : public QDialog {
   // Leaving an edit: with the ratio kept, the other edit follows.
   void WidthLeft();
   void HeightLeft();
-  // The entered sizes; nullopt when either edit holds no number.
+  // The entered sizes; nullopt for an edit that holds no whole number of at least 1 (OK
+  // is off meanwhile).
   std::optional<int> NewWidth() const;
   std::optional<int> NewHeight() const;
 

@@ -36,10 +36,7 @@ TRotateDialog::TRotateDialog(QWidget* parent) : QDialog(parent) {
 
 bool TRotateDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == angle_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Backspace) return true;
-    const QString text = key->text();
-    if (text.size() == 1 && text[0].isPrint() && !AngleEditAccepts(text[0])) return true;
+    if (!DigitFieldAccepts(static_cast<QKeyEvent*>(event)->text())) return true;
   }
   return QDialog::eventFilter(watched, event);
 }

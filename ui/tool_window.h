@@ -26,6 +26,9 @@ class TBrowserLink {
   virtual ~TBrowserLink() = default;
   // Selects the file's folder in the tree and the file in the list, and shows it.
   virtual void ShowFileInBrowser(const QString& path) = 0;
+  // Opens the program's help window on a topic (the main window's help); a link without
+  // help shows nothing.
+  virtual void ShowHelpTopic(int /*topic*/) {}
   // Lists the shown folder again (files were added, moved, renamed or deleted).
   virtual void RelistFolder() = 0;
   // The folder the browser's list shows now, or "" (files are moved and copied there).

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "imaging/dialogs/effect_dialog_rules.h"
 #include "imaging/dialogs/effect_texts.h"
 
 namespace lumora {
@@ -87,7 +88,7 @@ void TBorderDialog::SetColor(TColor color) {
 bool TBorderDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == width_ && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (!text.isEmpty() && !(text.size() == 1 && text[0] >= '0' && text[0] <= '9')) return true;
+    if (!DigitFieldAccepts(text.toStdU16String())) return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -44,6 +44,11 @@ void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixe
   working.Changed();
 }
 
+bool DigitFieldAccepts(std::u16string_view typed) {
+  if (typed.size() == 1 && (typed[0] < 0x20 || typed[0] == 0x7F)) return true;  // an editing key
+  return std::all_of(typed.begin(), typed.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 void RecomputeRedEye(const TPixelGraphic& area, TPixelGraphic& shown, int position) {
   shown.Assign(&area);
   ReduceRedEye(shown, RedEyeThresholds(position));

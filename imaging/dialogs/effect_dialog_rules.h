@@ -1,6 +1,7 @@
 #pragma once
 // What the effect and retouching dialogs decide, as plain functions: the effect dialog's
-// effects, preview size and per-position run, and the red-eye dialog's recompute.
+// effects, preview size and per-position run, the red-eye dialog's recompute, and the key
+// filter of digits-only fields.
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ TPreviewSize EffectPreviewSize(int width, int height);
 // the working picture; the others copy the reference into the working picture first and
 // run on it (mosaic with P x P blocks). Both are 24-bit pictures of one size.
 void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position);
+
+// A digits-only field's key filter: what a key would type (the key event's text) may
+// reach the field when it types no character (arrows, Home), is an editing key
+// (Backspace, Delete, Tab, Return, Escape) or consists of the digits 0 to 9. Every other
+// character is dropped.
+bool DigitFieldAccepts(std::u16string_view typed);
 
 // The red-eye dialog's recompute: `shown` becomes a copy of the area, reduced for the
 // slider position.

@@ -11,8 +11,8 @@
 #include <QStatusBar>
 
 #include "imaging/dialogs/effect_texts.h"
-#include "imaging/processing/retouch.h"
 #include "imaging/dialogs/picture_pane.h"
+#include "imaging/processing/retouch.h"
 #include "platform/wait_cursor.h"
 
 namespace lumora {
@@ -69,6 +69,9 @@ TRadialDialog::TRadialDialog(const TPixelGraphic& picture, TServices services, Q
   grid->addWidget(status, 6, 0, 1, 4);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] {
+    if (services_.showHelp) services_.showHelp(kRadialHelpTopic);
+  });
   connect(apply_, &QPushButton::clicked, this, &TRadialDialog::Apply);
   connect(view_, &QComboBox::currentIndexChanged, this, [this](int index) {
     original_->SetFit(index == 1);
@@ -79,6 +82,13 @@ TRadialDialog::TRadialDialog(const TPixelGraphic& picture, TServices services, Q
 TRadialDialog::~TRadialDialog() {
   if (!services_.writeSetting) return;
   for (int i = 0; i < 4; ++i) services_.writeSetting(kRadialSettingNames[i], edits_[i]->text());
+}
+
+void TRadialDialog::SetPicture(const TPixelGraphic& picture) {
+  original.Assign(&picture);
+  original_->SetPicture(&original);
+  adjusted_.reset();
+  adjustedPane_->SetPicture(nullptr);
 }
 
 void TRadialDialog::Apply() {

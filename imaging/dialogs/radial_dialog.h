@@ -27,10 +27,14 @@ class TRadialDialog : public QDialog {
     std::function<std::optional<QString>(const QString& name)> readSetting;
     std::function<void(const QString& name, const QString& text)> writeSetting;
     std::function<void(const QString& text)> showMessage;
+    std::function<void(int topic)> showHelp;  // the Help button, with kRadialHelpTopic
   };
   TRadialDialog(const TPixelGraphic& picture, TServices services, QWidget* parent = nullptr);
   // Writes the four texts back to the settings store.
   ~TRadialDialog() override;
+  // A new picture to adjust, for a dialog shown again: the coefficients stay, an adjusted
+  // picture of the old one goes.
+  void SetPicture(const TPixelGraphic& picture);
 
   QLineEdit* Edit(int index) const { return edits_[index]; }  // Outer, Middle, Inner, Scaling
   QPushButton* ApplyButton() const { return apply_; }
@@ -57,6 +61,8 @@ class TRadialDialog : public QDialog {
   TPicturePane* adjustedPane_;
   QProgressBar* gauge_;
 };
+
+inline constexpr int kRadialHelpTopic = 590;
 
 // The setting names of the four coefficients (their defaults are the table's).
 inline constexpr const char* kRadialSettingNames[4] = {"RAOuter", "RAMiddle", "RAInner", "RAScaling"};

@@ -144,16 +144,31 @@ using TToDoubles = void (*)(const std::uint8_t* from, double* to, size_t n);
 // so that the ring of rows the taps read stays in the second-level cache.
 constexpr size_t kStrip = 1024;
 
+// Where a blur reports its progress: the caller's percent function and the picture's
+// progress events, whose handler may ask to stop.
+struct TBlurReport {
+  TPixelGraphic& image;
+  const TBlurProgress& progress;
+  bool Wanted() const { return progress || image.OnProgress; }
+  // True when the picture's handler asked to stop.
+  bool Step(int percent) const {
+    if (progress) progress(percent);
+    return image.Progress(percent, 100);
+  }
+};
+
 // Runs rows 0..count-1 in bands so that progress can be reported between them, each band
-// in pieces of `chunk` rows shared out to the cores as they become free.
-void RunBands(int count, int chunk, double workPerRow, int percentFrom, const TBlurProgress& progress,
+// in pieces of `chunk` rows shared out to the cores as they become free. False when the
+// picture's handler asked to stop (after a whole band).
+bool RunBands(int count, int chunk, double workPerRow, int percentFrom, const TBlurReport& report,
               const std::function<void(int from, int to)>& work) {
-  const int bands = progress ? std::min(count, 50) : 1;
+  const int bands = report.Wanted() ? std::min(count, 50) : 1;
   for (int b = 0; b < bands; ++b) {
     const int from = int(std::int64_t(count) * b / bands), to = int(std::int64_t(count) * (b + 1) / bands);
     RunChunks(to - from, chunk, workPerRow, [&](int a, int b) { work(a + from, b + from); });
-    if (progress) progress(percentFrom + int(std::int64_t(to) * 50 / count));
+    if (report.Wanted() && report.Step(percentFrom + int(std::int64_t(to) * 50 / count))) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -193,6 +208,8 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
   image.FlushPendingDrawing();
   const int w = image.Width(), h = image.Height();
   if (image.GetEmpty() || w == 0 || h == 0) return;
+  const TBlurReport report{image, progress};
+  TProgressScope scope(image);
   const TGaussianKernel kernel = MakeGaussianKernel(sigma);
   const int radius = kernel.Radius, taps = 2 * radius + 1;
   const size_t values = 3 * size_t(w);
@@ -213,7 +230,7 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
 
   // Horizontal pass, each row in place: sample x - k of a copy of the row widened by R
   // repeated pixels on both sides starts at offset 3 * (R - k).
-  RunBands(h, 64, taps * double(w), 0, progress, [&](int y0, int y1) {
+  const bool horizontalDone = RunBands(h, 64, taps * double(w), 0, report, [&](int y0, int y1) {
     std::vector<std::uint8_t> wide(3 * (size_t(w) + 2 * size_t(radius)));
     std::vector<double> wideValues(wide.size());
     std::vector<const double*> src(static_cast<size_t>(taps));
@@ -258,6 +275,8 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
     }
   });
 
+  if (!horizontalDone) return;
+
   // The first row of the run of equal rows each row is in.
   std::vector<int> runStart(size_t(h), 0);
   for (int y = 1; y < h; ++y)
@@ -271,7 +290,7 @@ void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progr
   // holds the rows as the first pass left them.
   const size_t strip = std::clamp<size_t>((values / 8 + 31) / 32 * 32, 64, kStrip);
   const int strips = int((values + strip - 1) / strip);
-  RunBands(strips, 1, taps * double(strip) * h / 3, 50, progress, [&](int s0, int s1) {
+  RunBands(strips, 1, taps * double(strip) * h / 3, 50, report, [&](int s0, int s1) {
     // Rows start on cache lines, so no load of four doubles straddles two.
     std::vector<double> ringStore(size_t(taps) * strip + 8);
     double* ring = ringStore.data() + (8 - (reinterpret_cast<std::uintptr_t>(ringStore.data()) / 8) % 8) % 8;

@@ -42,6 +42,9 @@ using TBlurProgress = std::function<void(int percent)>;
 
 // Blurs a 24-bit picture in place. Raises EPGEffect with the "only works for 24-bit
 // images" message for other colour resolutions (the picture stays as it was).
+// The same percentages go to the picture's progress events (step 0..100 of 100); a
+// handler that asks to abort stops the blur after the band of rows in hand, leaving the
+// picture partly blurred (callers that offer Stop blur a copy).
 void GaussianBlur(TPixelGraphic& image, double sigma, const TBlurProgress& progress = {});
 
 // The command line's form: the picture is made 24-bit first, sigma clamped.

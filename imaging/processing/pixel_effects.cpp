@@ -111,27 +111,37 @@ struct TRowPositions {
 };
 
 // Runs a row computer (for columns x0..x1-1 of a row) over the destination on the cores. When source and
-// destination are one picture the source is read from a copy taken first.
+// destination are one picture the source is read from a copy taken first. With a progress handler on the
+// destination picture the rows go in bands, each reported (step of the picture's height) on this thread;
+// a handler that asks to abort stops after the band in hand.
 template <class RowFn>
 void MapRows(const TFastBMP& source, TFastBMP& dest, double workPerPixel, RowFn rowFn) {
   if (dest.Width != source.Width || dest.Height != source.Height || dest.Width == 0 || dest.Height == 0) return;
   TPixelGraphic copy;
-  const TFastBMP* from = &source;
+  const TFastBMP* reading = &source;
   std::unique_ptr<TFastBMP> copyView;
   if (source.SameImage(dest)) {
     copy.Assign(&source.Image());
     copyView = std::make_unique<TFastBMP>(copy);
-    from = copyView.get();
+    reading = copyView.get();
   }
   // Blocks of 16 rows by 64 columns: the source pixels a block samples lie close
   // together, so they stay in the first-level cache while the block is computed.
   constexpr int kBlockWidth = TRowPositions::kMax;
-  RunChunks(dest.Height, 16, workPerPixel * dest.Width, [&](int y0, int y1) {
-    for (int x0 = 0; x0 < dest.Width; x0 += kBlockWidth) {
-      const int x1 = std::min(dest.Width, x0 + kBlockWidth);
-      for (int y = y0; y < y1; ++y) rowFn(*from, y, x0, x1, dest.Rows[size_t(y)] + 3 * x0);
-    }
-  });
+  TPixelGraphic& image = dest.Image();
+  const bool reporting = bool(image.OnProgress);
+  const int h = dest.Height, bands = reporting ? std::min(h, 50) : 1;
+  TProgressScope progress(image);
+  for (int b = 0; b < bands; ++b) {
+    const int from = int(std::int64_t(h) * b / bands), to = int(std::int64_t(h) * (b + 1) / bands);
+    RunChunks(to - from, 16, workPerPixel * dest.Width, [&](int y0, int y1) {
+      for (int x0 = 0; x0 < dest.Width; x0 += kBlockWidth) {
+        const int x1 = std::min(dest.Width, x0 + kBlockWidth);
+        for (int y = from + y0; y < from + y1; ++y) rowFn(*reading, y, x0, x1, dest.Rows[size_t(y)] + 3 * x0);
+      }
+    });
+    if (reporting && progress.Step(to, h)) return;
+  }
 }
 
 }  // namespace

@@ -180,6 +180,24 @@ void TPGImage::TakePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   PixelGraphicChanged();
 }
 
+std::unique_ptr<TPixelGraphic> TPGImage::ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
+  StopPaintWorker();
+  std::unique_ptr<TPixelGraphic> old = std::move(image_);
+  if (old) {
+    old->OnChange = {};
+    old->OnProgress = {};
+    old->OnProgressStart = {};
+    old->OnProgressEnd = {};
+  }
+  DropPaintCopy(false);
+  if (image) {
+    AttachEvents(*image, true);
+    image_ = std::move(image);
+  }
+  PixelGraphicChanged();
+  return old;
+}
+
 std::unique_ptr<TPixelGraphic> TPGImage::CopyPixelGraphic() {
   StopPaintWorker();
   if (!image_) return nullptr;

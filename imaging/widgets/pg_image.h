@@ -51,6 +51,9 @@ class TPGImage : public QAbstractScrollArea {
   TPixelGraphic* PeekPixelGraphic() const { return image_.get(); }
   void AssignPixelGraphic(const TPixelGraphic* image);
   void TakePixelGraphic(std::unique_ptr<TPixelGraphic> image);
+  // Shows `image` and gives back the picture shown before, without the viewer's events,
+  // announcing one change (an editor keeps the old picture as its undo copy).
+  std::unique_ptr<TPixelGraphic> ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image);
   std::unique_ptr<TPixelGraphic> CopyPixelGraphic();
   bool IsEmpty() const { return !image_; }
   int ImageWidth() const { return imageWidth_; }

@@ -3,7 +3,9 @@
 // per-pixel references (exact bytes, also where the float effects sample).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "imaging/core/exceptions.h"
 #include "imaging/processing/fast_bmp.h"
@@ -289,6 +291,35 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectOracle, ::testing::ValuesIn(kEffectCases
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return n;
                          });
+
+// Fisheye and swirl report their rows through the destination picture's progress events
+// (listening changes no byte) and stop within a band when the handler asks to abort.
+TEST(PixelEffects, FisheyeAndSwirlReportAndCanBeStopped) {
+  for (const auto& run : std::vector<std::function<void(TPixelGraphic&)>>{
+           [](TPixelGraphic& p) { ApplyFisheye(p, TFisheyeParams{0.7f}); },
+           [](TPixelGraphic& p) { ApplySwirl(p, TSwirlParams{40}); }}) {
+    TPixelGraphic plain, watched, stopped;
+    RandomPicture(plain, 300, 200, 11);
+    watched.Assign(&plain);
+    stopped.Assign(&plain);
+    run(plain);
+    std::vector<int> steps;
+    watched.OnProgress = [&](TPixelGraphic&, int step, int max, bool&) {
+      EXPECT_EQ(max, 200);
+      steps.push_back(step);
+    };
+    run(watched);
+    EXPECT_TRUE(test::SamePixels(watched, plain));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+    EXPECT_EQ(steps.back(), 200);
+    int calls = 0;
+    stopped.OnProgress = [&](TPixelGraphic&, int, int, bool& abort) { abort = ++calls == 3; };
+    run(stopped);
+    EXPECT_EQ(calls, 3);
+    EXPECT_FALSE(test::SamePixels(stopped, plain));
+  }
+}
 
 TEST(PixelEffects, OneBufferAsSourceAndDestinationReadsThePictureBeforeTheEffect) {
   TPixelGraphic image, expected, source;

@@ -132,6 +132,40 @@ TEST(GaussianBlur, ReportsProgressUpToAHundred) {
   EXPECT_NE(std::find(seen.begin(), seen.end(), 50), seen.end());
 }
 
+// The picture's progress events see the same percentages; listening changes no byte, and a
+// handler that asks to abort ends the blur within the band in hand.
+TEST(GaussianBlur, PictureEventsReportAndCanStopIt) {
+  TPixelGraphic plain, watched, stopped;
+  RandomPicture(plain, 300, 200, 5);
+  watched.Assign(&plain);
+  stopped.Assign(&plain);
+  GaussianBlur(plain, 4);
+  std::vector<int> seen;
+  int starts = 0, ends = 0;
+  watched.OnProgressStart = [&](TPixelGraphic&) { ++starts; };
+  watched.OnProgressEnd = [&](TPixelGraphic&) { ++ends; };
+  watched.OnProgress = [&](TPixelGraphic&, int step, int max, bool&) {
+    EXPECT_EQ(max, 100);
+    seen.push_back(step);
+  };
+  GaussianBlur(watched, 4);
+  EXPECT_TRUE(test::SamePixels(watched, plain));
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(ends, 1);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), 100);
+
+  int calls = 0;
+  stopped.OnProgress = [&](TPixelGraphic&, int step, int, bool& abort) {
+    ++calls;
+    abort = step >= 10;
+  };
+  GaussianBlur(stopped, 4);
+  EXPECT_LT(calls, int(seen.size()) / 2);
+  EXPECT_FALSE(test::SamePixels(stopped, plain));
+}
+
 struct TBlurCase {
   int w, h;
   double sigma;

@@ -1,12 +1,14 @@
 // The editor's own dialogs on the offscreen platform: colour resolution (defaults, a
 // palette picks its depth, a typed count picks the optimised palette, the OK rule),
-// "Rotate Degrees" (digits only, direction) and "Resize" (digits, constrained sides).
+// "Rotate Degrees" (digits only, direction), "Resize" (digits, constrained sides, no size
+// below 1) and the digit fields' corrections.
 // With LUMORA_SCREENSHOT_DIR set and an X display (xvfb-run), the editor with a picture
 // and the colour resolution dialog are captured with ImageMagick's import.
 #include <QtTest>
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -21,6 +23,7 @@
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/dialogs/border_dialog.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "tests/qt/qt_screenshots.h"
@@ -135,13 +138,66 @@ class EditorDialogsTest : public QObject {
     d.AngleEdit()->clear();
     QTest::keyClicks(d.AngleEdit(), QStringLiteral("1a2.-3 e"));
     QCOMPARE(d.AngleEdit()->text(), QStringLiteral("123"));
-    QTest::keyClick(d.AngleEdit(), Qt::Key_Backspace);  // dropped as well
-    QCOMPARE(d.AngleEdit()->text(), QStringLiteral("123"));
     QCOMPARE(d.Angle().value_or(-1), 123.0);
     d.CounterClockwiseButton()->click();
     QCOMPARE(d.Angle().value_or(-1), 237.0);
     d.AngleEdit()->clear();
     QVERIFY(!d.Angle());
+  }
+
+  // A digits-only field takes corrections: "20" becomes "60" with Backspace, Delete works,
+  // and only the characters typed are filtered.
+  void digitFieldsCanBeCorrected_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("rotate angle") << "eAngle";
+    QTest::newRow("resize width") << "eNewWidth";
+    QTest::newRow("resize height") << "eNewHeight";
+    QTest::newRow("border width") << "eWidth";
+  }
+  void digitFieldsCanBeCorrected() {
+    QFETCH(QString, field);
+    TRotateDialog rotate;
+    TResizeDialog resize(640, 480);
+    TBorderDialog border([](TColor, QWidget*) -> std::optional<TColor> { return std::nullopt; });
+    QLineEdit* edit = nullptr;
+    for (QDialog* d : std::initializer_list<QDialog*>{&rotate, &resize, &border})
+      if (!edit) edit = d->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("20"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("6x0"));
+    QCOMPARE(edit->text(), QStringLiteral("60"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QStringLiteral("0"));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("-.5"));
+    QCOMPARE(edit->text(), QStringLiteral("05"));
+  }
+
+  // A size below 1 pixel cannot be confirmed (it made an empty picture of the edited one).
+  void resizeRefusesSizesBelowOne_data() {
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("as it was") << "640" << "480" << true;
+    QTest::newRow("one pixel") << "1" << "1" << true;
+    QTest::newRow("zero width") << "0" << "480" << false;
+    QTest::newRow("zero height") << "640" << "0" << false;
+    QTest::newRow("empty") << "" << "480" << false;
+  }
+  void resizeRefusesSizesBelowOne() {
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, ok);
+    TResizeDialog d(640, 480);
+    d.MaintainRatio()->setChecked(false);
+    d.WidthEdit()->setText(width);
+    d.HeightEdit()->setText(height);
+    QCOMPARE(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled(), ok);
+    QCOMPARE(d.NewWidth().has_value() && d.NewHeight().has_value(), ok);
   }
 
   void resizeKeepsProportions() {

@@ -1,6 +1,6 @@
 // The image editor's rules without a window: zoom steps and re-centring, the files a
-// drop may edit, the undo caption, the colour-resolution OK rule and plans, and the
-// rotate and resize dialogs' arithmetic.
+// drop may edit, the undo caption, the colour-resolution OK rule and plans, the rotate and
+// resize dialogs' arithmetic, the digit fields and the selected area.
 #include <QtTest>
 
 #include "editor/editor_rules.h"
@@ -149,28 +149,73 @@ class EditorRulesTest : public QObject {
     QCOMPARE(plan.WithSystemColors, withSys);
   }
 
-  void editKeys_data() {
-    QTest::addColumn<QChar>("c");
-    QTest::addColumn<bool>("angle");
-    QTest::addColumn<bool>("size");
-    QTest::newRow("digit") << QChar('7') << true << true;
-    QTest::newRow("zero") << QChar('0') << true << true;
-    QTest::newRow("nine") << QChar('9') << true << true;
-    QTest::newRow("point") << QChar('.') << false << false;
-    QTest::newRow("minus") << QChar('-') << false << false;
-    QTest::newRow("letter") << QChar('e') << false << false;
-    QTest::newRow("backspace") << QChar(8) << false << true;
-    QTest::newRow("tab") << QChar(9) << false << true;
-    QTest::newRow("return") << QChar(13) << false << true;
-    QTest::newRow("space") << QChar(' ') << false << false;
-    QTest::newRow("arabic digit") << QChar(0x0663) << false << false;
+  // What a key types into a digits-only field (rotate, resize, border width): digits and
+  // editing keys reach it, so "20" can be corrected to "60".
+  void digitFields_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("digit") << QStringLiteral("7") << true;
+    QTest::newRow("zero") << QStringLiteral("0") << true;
+    QTest::newRow("nine") << QStringLiteral("9") << true;
+    QTest::newRow("two digits from an input method") << QStringLiteral("12") << true;
+    QTest::newRow("point") << QStringLiteral(".") << false;
+    QTest::newRow("minus") << QStringLiteral("-") << false;
+    QTest::newRow("letter") << QStringLiteral("e") << false;
+    QTest::newRow("space") << QStringLiteral(" ") << false;
+    QTest::newRow("digit and letter") << QStringLiteral("1a") << false;
+    QTest::newRow("arabic digit") << QString(QChar(0x0663)) << false;
+    QTest::newRow("backspace") << QString(QChar(8)) << true;
+    QTest::newRow("delete") << QString(QChar(0x7F)) << true;
+    QTest::newRow("tab") << QString(QChar(9)) << true;
+    QTest::newRow("return") << QString(QChar(13)) << true;
+    QTest::newRow("arrow or Home (no text)") << QString() << true;
   }
-  void editKeys() {
-    QFETCH(QChar, c);
-    QFETCH(bool, angle);
-    QFETCH(bool, size);
-    QCOMPARE(AngleEditAccepts(c), angle);
-    QCOMPARE(SizeEditAccepts(c), size);
+  void digitFields() {
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QCOMPARE(DigitFieldAccepts(typed), accepted);
+  }
+
+  void newSides_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("side");  // 0: refused
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("with blanks") << " 640 " << 640;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("negative") << "-4" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("beyond int") << "99999999999" << 0;
+  }
+  void newSides() {
+    QFETCH(QString, text);
+    QFETCH(int, side);
+    QCOMPARE(ParseNewSide(text).value_or(0), side);
+  }
+
+  // What Crop takes of a 40 x 30 picture.
+  void selectedArea_data() {
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QRect>("area");  // null: none
+    QTest::newRow("inside") << true << QRect(5, 6, 10, 8) << QRect(5, 6, 10, 8);
+    QTest::newRow("past the bottom-right corner") << true << QRect(30, 20, 301, 301) << QRect(30, 20, 10, 10);
+    QTest::newRow("past the top-left corner") << true << QRect(-5, -3, 10, 10) << QRect(0, 0, 5, 7);
+    QTest::newRow("the whole picture and more") << true << QRect(-1, -1, 42, 32) << QRect(0, 0, 40, 30);
+    QTest::newRow("a click") << true << QRect(12, 7, 1, 1) << QRect();
+    QTest::newRow("a click past the edge cut to one pixel") << true << QRect(39, 29, 1, 5) << QRect();
+    QTest::newRow("one row") << true << QRect(0, 4, 40, 1) << QRect(0, 4, 40, 1);
+    QTest::newRow("wholly outside") << true << QRect(40, 0, 5, 5) << QRect();
+    QTest::newRow("far outside") << true << QRect(2000000000, 0, 2000000000, 5) << QRect();
+    QTest::newRow("no selection") << false << QRect(5, 6, 10, 8) << QRect();
+  }
+  void selectedArea() {
+    QFETCH(bool, selection);
+    QFETCH(QRect, bounds);
+    QFETCH(QRect, area);
+    const auto got =
+        SelectedArea(selection, TSelectionBounds{bounds.x(), bounds.y(), bounds.width(), bounds.height()}, 40, 30);
+    QCOMPARE(got.has_value(), !area.isNull());
+    if (got) QCOMPARE(QRect(got->Left, got->Top, got->Width, got->Height), area);
   }
 
   void rotationAndResize() {

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -19,21 +21,28 @@
 
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
+#include "editor/editor_rules.h"
 #include "editor/editor_window.h"
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
 #include "editor/screen_picture.h"
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/filter_dialog.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
+#include "imaging/processing/effect_registry.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/dialogs/radial_dialog.h"
-#include "imaging/processing/effect_registry.h"
 #include "platform/message_box.h"
-#include "platform/screen_info.h"
 #include "platform/screen_capture.h"
+#include "platform/screen_info.h"
 #include "platform/settings.h"
+#include "tests/qt/paint_counter.h"
 #include "tests/support/test_files.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -54,21 +63,42 @@ class TScriptedDialogs : public TEditorDialogs {
       resize->WidthLeft();
       if (!resizeHeight.isNull()) resize->HeightEdit()->setText(resizeHeight);
     }
-    if (auto* rez = qobject_cast<TfrmColorRez*>(&dialog)) rez->ChoiceButton(TColorRezChoice::Gray16)->click();
+    if (auto* rez = qobject_cast<TfrmColorRez*>(&dialog)) {
+      entered << QStringLiteral("colour resolution %1").arg(int(rez->Choice()));
+      rez->ChoiceButton(TColorRezChoice::Gray16)->click();
+    }
+    if (auto* blur = qobject_cast<TGaussianBlurDialog*>(&dialog)) {
+      entered << QStringLiteral("gaussian %1").arg(blur->Slider()->value());
+      blur->Slider()->setValue(55);
+    }
+    if (auto* border = qobject_cast<TBorderDialog*>(&dialog)) {
+      entered << QStringLiteral("border %1").arg(border->WidthEdit()->text());
+      border->WidthEdit()->setText(QStringLiteral("7"));
+    }
     if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) effect->Slider()->setValue(40);
     if (auto* radial = qobject_cast<TRadialDialog*>(&dialog)) {
       radial->Edit(0)->setText(QStringLiteral("-0.2"));
       radial->Apply();
     }
+    if (pressHelp)
+      if (auto* box = dialog.findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Help)->click();
+    // A user cannot press an OK button that is off.
+    if (auto* box = dialog.findChild<QDialogButtonBox*>())
+      if (QPushButton* ok = box->button(QDialogButtonBox::Ok); ok && !ok->isEnabled()) return false;
     return answer;
   }
-  bool RunFilter(TFilterDialog&, TPixelGraphic&, QWidget*) override { return answer; }
+  bool RunFilter(TFilterDialog& dialog, TPixelGraphic&, QWidget*) override {
+    entered << QStringLiteral("%1 %2").arg(QString::fromStdString(dialog.Title)).arg(dialog.Sliders[0].Position);
+    if (answer) dialog.Sliders[0].Position = 77;  // as the user left the first slider
+    return answer;
+  }
   QString AskOpenFileName(TPGOpenDialog&) override { return openPath; }
   QString AskSaveFileName(TPGSaveDialog& dialog) override {
     savedFrom = dialog.FileName();
     return savePath;
   }
   QString AskGifFileName(QWidget*, const QString&) override { return gifPath; }
+  platform::TScreenGrab GrabScreen() override { return grab ? grab() : TEditorDialogs::GrabScreen(); }
   void SaveOptions(QWidget*) override { ran << "SaveOptions"; }
   bool Print(const TPixelGraphic& picture, QWidget*) override {
     printedWidth = picture.Width();
@@ -76,11 +106,34 @@ class TScriptedDialogs : public TEditorDialogs {
   }
 
   bool answer = true;
+  bool pressHelp = false;
   QString angle = QStringLiteral("30");
   QString resizeWidth = QStringLiteral("20"), resizeHeight;
   QString openPath, savePath, gifPath, savedFrom;
   QStringList ran;
+  QStringList entered;  // the values the kept dialogs showed when they opened
+  std::function<platform::TScreenGrab()> grab;  // the screen; unset: the real one
   int printedWidth = 0;
+};
+
+// Recorded messages; `onAsk` runs as a question is answered.
+class TMessages : public platform::TRecordingMessageBoxes {
+ public:
+  bool AskYesNo(QWidget* parent, const QString& text) override {
+    if (onAsk) onAsk();
+    return platform::TRecordingMessageBoxes::AskYesNo(parent, text);
+  }
+  std::function<void()> onAsk;
+};
+
+// A browser that records the help topics asked of it.
+class TRecordingLink : public ui::TBrowserLink {
+ public:
+  void ShowFileInBrowser(const QString&) override {}
+  void RelistFolder() override {}
+  QString ShownFolder() const override { return {}; }
+  void ShowHelpTopic(int topic) override { topics << topic; }
+  QList<int> topics;
 };
 
 // 40 x 30, every pixel different and nothing symmetric.
@@ -115,7 +168,7 @@ class EditorWindowTest : public QObject {
 
   std::unique_ptr<test::TTempDir> dir_;
   std::shared_ptr<TScriptedDialogs> dialogs_;
-  std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
+  std::shared_ptr<TMessages> messages_;
   platform::TMemorySettingsStore settings_;
   QString fixture_;
 
@@ -133,10 +186,12 @@ class EditorWindowTest : public QObject {
     if (!e->EditFile(fixture_)) qFatal("fixture not loaded");
     return e;
   }
+  // Runs the command as a click does and waits until its work (if any) is taken in.
   static void Trigger(TfrmAcquire& e, const char* name) {
     QAction* a = e.Command(QString::fromLatin1(name));
     if (!a) qFatal("no action %s", name);
     a->trigger();
+    e.WaitForWork();
   }
   static QByteArray Shown(TfrmAcquire& e) { return Fingerprint(e.Viewer().PeekPixelGraphic()); }
   void Drop(TfrmAcquire& e, const QList<QUrl>& urls) {
@@ -157,7 +212,7 @@ class EditorWindowTest : public QObject {
     Fixture()->SaveToFile(fixture_.toStdString());
     dialogs_ = std::make_shared<TScriptedDialogs>();
     SetEditorDialogs(dialogs_);
-    messages_ = std::make_shared<platform::TRecordingMessageBoxes>();
+    messages_ = std::make_shared<TMessages>();
     settings_.Clear();
   }
   void cleanup() {
@@ -253,6 +308,30 @@ class EditorWindowTest : public QObject {
     QVERIFY(!e->Command("Undo1")->isEnabled());
   }
 
+  // The viewer announces a command's new picture once (each announcement re-lays out the
+  // window and rebuilds the display copy).
+  void eachChangeIsAnnouncedOnce_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* a : {"Sharpen1", "Negative1", "N90DegreesCW1", "FlipHorizontal1", "Crop1", "GaussianBlur1",
+                          "Posterize1", "Emboss1", "Resize1", "RadialAdjustment1"})
+      QTest::newRow(a) << QString::fromLatin1(a);
+  }
+  void eachChangeIsAnnouncedOnce() {
+    QFETCH(QString, action);
+    auto e = Editor();
+    e->Viewer().SetSelectionBounds(5, 6, 10, 8);
+    e->Viewer().SetSelection(true);
+    int announced = 0;
+    const TPGImage::TEvent announce = e->Viewer().OnPixelGraphicChange;
+    e->Viewer().OnPixelGraphicChange = [&](TPGImage& viewer) {
+      ++announced;
+      announce(viewer);
+    };
+    Trigger(*e, action.toLatin1().constData());
+    QVERIFY(e->Command("Undo1")->isEnabled());
+    QCOMPARE(announced, 1);
+  }
+
   // The menu's effects give what lumora-cli --effect gives (the effect registry) on the
   // same picture, true colour and indexed; mosaic with the scripted slider's 40.
   void effectCommandsMatchTheCommandLine_data() {
@@ -317,6 +396,23 @@ class EditorWindowTest : public QObject {
     QVERIFY(!e->Modified());
   }
 
+  // One dialog of each kind per editor: the values of the last OK are shown again.
+  void dialogsKeepTheValuesOfTheirLastOk() {
+    const std::unique_ptr<TFilterDialog> fresh = MakeFilterDialog("sharpen");
+    const QString sharpen = QString::fromStdString(fresh->Title) + QLatin1Char(' ');
+    QVERIFY(fresh->Sliders[0].Position != 77);
+    auto e = Editor();
+    for (const char* action : {"GaussianBlur1", "Gradient1", "ChangeColorResolution1", "Sharpen1"}) {
+      Trigger(*e, action);
+      Trigger(*e, action);
+    }
+    QCOMPARE(dialogs_->entered,
+             (QStringList{"gaussian 30", "gaussian 55", "border 20", "border 7",
+                          QStringLiteral("colour resolution %1").arg(int(TColorRezChoice::TrueColor24)),
+                          QStringLiteral("colour resolution %1").arg(int(TColorRezChoice::Gray16)),
+                          sharpen + QString::number(fresh->Sliders[0].Position), sharpen + "77"}));
+  }
+
   void quarterTurnsAreExact() {
     auto e = Editor();
     const std::unique_ptr<TPixelGraphic> source = Fixture();
@@ -368,6 +464,54 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Shown(*e), turned);
   }
 
+  // Users drag from inside the picture to beyond its corner to crop up to the edge.
+  void cropPastTheEdgeTakesThePartInside() {
+    auto e = Editor();  // 40 x 30
+    const std::unique_ptr<TPixelGraphic> source = Fixture();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e.get()));
+    Trigger(*e, "tbSelector");
+    e->Viewer().Arrange(true);
+    const QPoint box = e->Viewer().PicBoxViewportRect().topLeft();
+    QWidget* viewport = e->Viewer().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, box + QPoint(30, 20));
+    QTest::mouseMove(viewport, box + QPoint(60, 45));
+    QTest::mouseMove(viewport, box + QPoint(90, 70));  // well beyond the bottom-right corner
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, box + QPoint(90, 70));
+    QVERIFY(e->Viewer().Selection());
+    QCOMPARE(e->Viewer().SelectionBounds(), (TSelectionBounds{30, 20, 10, 10}));
+    Trigger(*e, "Crop1");
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    const TPixelGraphic& crop = *e->Viewer().PeekPixelGraphic();
+    QCOMPARE(QSize(crop.Width(), crop.Height()), QSize(10, 10));
+    QCOMPARE(crop.GetRGBPixel(0, 0), source->GetRGBPixel(30, 20));
+    QCOMPARE(crop.GetRGBPixel(9, 9), source->GetRGBPixel(39, 29));
+    // Set from outside too (a selection made before the picture shrank).
+    Trigger(*e, "Undo1");
+    e->Viewer().SetSelection(true);
+    e->Viewer().SetSelectionBounds(-5, 25, 20, 301);
+    QCOMPARE(e->Viewer().SelectionBounds(), (TSelectionBounds{0, 25, 15, 5}));
+  }
+
+  void aClickIsNoSelection_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("crop") << "Crop1" << "You need to select an area first";
+    QTest::newRow("red eye") << "RedEyeReduction1" << "Select an eye area first";
+  }
+  void aClickIsNoSelection() {
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    auto e = Editor();
+    const QByteArray before = Shown(*e);
+    e->Viewer().SetSelection(true);
+    e->Viewer().SetSelectionBounds(12, 7, 1, 1);
+    Trigger(*e, action.toLatin1().constData());
+    QCOMPARE(messages_->shown, QStringList{message});
+    QCOMPARE(Shown(*e), before);
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+
   void commandsThatNeedASelectionSaySo_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
@@ -410,22 +554,28 @@ class EditorWindowTest : public QObject {
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("zero width") << "0" << "0" << false;
-    QTest::newRow("one pixel") << "1" << "1" << false;
-    QTest::newRow("beyond the size limit") << "2000000000" << "2000000000" << true;
-    QTest::newRow("not a number") << "" << "30" << true;
+    QTest::addColumn<int>("messages");
+    // Sizes below 1 cannot be confirmed in the dialog: an empty picture never replaces
+    // the edited one (it left the menus on and the next command overwrote the undo copy).
+    QTest::newRow("zero width") << "0" << "0" << true << 0;
+    QTest::newRow("zero height") << "20" << "0" << true << 0;
+    QTest::newRow("one pixel") << "1" << "1" << false << 0;
+    QTest::newRow("beyond the size limit") << "2000000000" << "2000000000" << true << 1;
+    QTest::newRow("not a number") << "" << "30" << true << 0;
   }
   void resizeToHostileSizes() {
     QFETCH(QString, width);
     QFETCH(QString, height);
     QFETCH(bool, refused);
+    QFETCH(int, messages);
     auto e = Editor();
     const QByteArray before = Shown(*e);
     dialogs_->resizeWidth = width;
     dialogs_->resizeHeight = height;
     Trigger(*e, "Resize1");
     if (refused) {
-      QCOMPARE(messages_->shown.size(), 1);
+      QCOMPARE(messages_->shown.size(), messages);
+      QVERIFY(e->Command("Crop1")->isEnabled());
       QCOMPARE(Shown(*e), before);
       QVERIFY(!e->Command("Undo1")->isEnabled());
     } else {
@@ -641,6 +791,46 @@ class EditorWindowTest : public QObject {
     QVERIFY(e->SaveFileName().isEmpty());
   }
 
+  // After "Discard the changes...?" the grab waits until the windows the question covered
+  // have repainted: the editor paints what its closing exposed before the screen is read.
+  void screenCaptureWaitsForTheRepaintAfterTheQuestion() {
+    auto e = Editor();
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e.get()));
+    Trigger(*e, "Negative1");
+    test::TPaintCounter paints;
+    e->Viewer().viewport()->installEventFilter(&paints);
+    QElapsedTimer sinceAnswer;
+    int paintsAtGrab = -1;
+    qint64 waitedAtGrab = -1;
+    messages_->onAsk = [&] {
+      e->Viewer().viewport()->update();  // what the closing box uncovers
+      paints.paints = 0;
+      sinceAnswer.start();
+    };
+    dialogs_->grab = [&] {
+      paintsAtGrab = paints.paints;
+      waitedAtGrab = sinceAnswer.elapsed();
+      QImage screen(64, 48, QImage::Format_RGB32);
+      screen.fill(qRgb(10, 20, 30));
+      return platform::TScreenGrab{screen, 24, QString()};
+    };
+    Trigger(*e, "tbScreenCapture");
+    QCOMPARE(messages_->asked.size(), 1);
+    QVERIFY2(paintsAtGrab > 0, "the screen was read before our window repainted");
+    QVERIFY(waitedAtGrab >= kCaptureSettleMs);
+    QCOMPARE(e->Viewer().ImageWidth(), 64);
+    QVERIFY(e->Modified());
+    // Without a question there is nothing to wait for.
+    const QString saved = File("saved.bmp");
+    dialogs_->savePath = saved;
+    Trigger(*e, "SaveAs1");
+    paintsAtGrab = -1;
+    Trigger(*e, "tbScreenCapture");
+    QCOMPARE(messages_->asked.size(), 1);
+    QCOMPARE(paintsAtGrab, paints.paints);
+  }
+
   void discardQuestion() {
     auto e = Editor();
     QVERIFY(e->ConfirmDiscard());  // nothing changed: no question
@@ -658,6 +848,37 @@ class EditorWindowTest : public QObject {
     Trigger(*e, "tbScreenCapture");
     QCOMPARE(messages_->asked.size(), 4);
     QCOMPARE(Shown(*e), changed);
+    QVERIFY(e->Modified());
+  }
+
+  // Undo back to the picture as it was opened or saved leaves nothing unsaved, so Open and
+  // Quit do not ask; an undo to anything else does.
+  void undoBackToTheOpenedPictureHasNothingUnsaved() {
+    auto e = Editor();
+    Trigger(*e, "Negative1");
+    QVERIFY(e->Modified());
+    Trigger(*e, "Undo1");
+    QVERIFY(!e->Modified());
+    QVERIFY(e->ConfirmDiscard());
+    QVERIFY(messages_->asked.isEmpty());
+    // Two changes: the undo copy holds the first one, which is not saved.
+    Trigger(*e, "Negative1");
+    Trigger(*e, "FlipVertical1");
+    Trigger(*e, "Undo1");
+    QVERIFY(e->Modified());
+    // Saved, changed and undone: the saved picture again.
+    dialogs_->savePath = File("saved.bmp");
+    Trigger(*e, "SaveAs1");
+    Trigger(*e, "FlipHorizontal1");
+    Trigger(*e, "Undo1");
+    QVERIFY(!e->Modified());
+    // After Open the undo copy is the other file's picture: unsaved here.
+    Trigger(*e, "FlipHorizontal1");
+    Trigger(*e, "SaveAs1");
+    dialogs_->openPath = fixture_;
+    Trigger(*e, "Open1");
+    QVERIFY(!e->Modified());
+    Trigger(*e, "Undo1");
     QVERIFY(e->Modified());
   }
 
@@ -750,6 +971,16 @@ class EditorWindowTest : public QObject {
     QCOMPARE(gif.Width(), 40);
     QCOMPARE(gif.BitCount(), 8);
     QVERIFY(!e->Modified());  // the picture itself is as it was
+    // The reduction as the editor always made it: an 8-bit picture with 252 colours
+    // optimized for the picture and the 16 system colours, dithered with weighting.
+    const std::unique_ptr<TPixelGraphic> colours = Fixture();
+    TPixelGraphic reduced;
+    reduced.Allocate(40, 30, 2);
+    OptimizePalette(reduced, *colours, 252, true);
+    reduced.Dither = true;
+    reduced.SetRGBWeighting(true);
+    reduced.StretchFrom(*colours);
+    QCOMPARE(Fingerprint(&gif), Fingerprint(&reduced));
 
     // A palette picture goes unchanged and without the message; a failed write reports
     // the writer's code after two spaces.
@@ -781,13 +1012,21 @@ class EditorWindowTest : public QObject {
     Trigger(*e, "Quit1");
     QVERIFY(e->isHidden());
     QVERIFY(!e->Viewer().IsEmpty());
-    int topic = 0;
-    e->OnHelpTopic = [&](int t) { topic = t; };
-    Trigger(*e, "HelponEditing1");
-    QCOMPARE(topic, 380);
-    Trigger(*e, "HelponAcquire1");
-    QCOMPARE(topic, 370);
     QVERIFY(!e->Command("Acquire1")->isEnabled());
+  }
+
+  // Help goes to the browser's help window, on the topic of the item or dialog.
+  void helpOpensItsTopic() {
+    TRecordingLink link;
+    ui::TToolInputs inputs = Inputs();
+    inputs.Browser = &link;
+    TfrmAcquire e(inputs);
+    QVERIFY(e.EditFile(fixture_));
+    Trigger(e, "HelponEditing1");
+    Trigger(e, "HelponAcquire1");
+    dialogs_->pressHelp = true;
+    Trigger(e, "RadialAdjustment1");
+    QCOMPARE(link.topics, (QList<int>{380, 370, 590}));
   }
 };
 

@@ -766,6 +766,26 @@ class MainWindowTest : public QObject {
     QVERIFY(form->HelpWindow()->Browser()->toPlainText().contains("Lumora 7.8 Help"));
   }
 
+  // The editor's Help items open the main window's help window on their topics.
+  void editorHelpOpensTheHelpWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("anchor");
+    QTest::newRow("editing") << "HelponEditing1" << "editing";
+    QTest::newRow("acquiring") << "HelponAcquire1" << "acquire";
+  }
+  void editorHelpOpensTheHelpWindow() {
+    QFETCH(QString, command);
+    QFETCH(QString, anchor);
+    auto form = Start();
+    form->Command("LumoEditor1")->trigger();
+    auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    QVERIFY(editorWindow);
+    editorWindow->Command(command)->trigger();
+    QVERIFY(form->HelpWindow());
+    QVERIFY(form->HelpWindow()->isVisible());
+    QCOMPARE(form->HelpWindow()->CurrentAnchor(), anchor);
+  }
+
   void helpTopicsMapToAnchors() {
     QCOMPARE(HelpAnchorForTopic(kHelpContents), QString("contents"));
     QCOMPARE(HelpAnchorForTopic(130), QString("file-manager"));

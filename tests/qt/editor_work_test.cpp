@@ -1,0 +1,207 @@
+// The editor's long work on a 24-megapixel photo-sized picture: the Gaussian blur runs on a
+// worker while the window keeps painting, the commands that would change the picture are
+// off meanwhile, Stop (its button or Escape) leaves the picture byte for byte as it was,
+// and the finished blur equals lumora-cli's --effect gaussian-blur of the same file.
+#include <QtTest>
+
+#include <QAction>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "editor/editor_dialogs.h"
+#include "editor/editor_window.h"
+#include "imaging/core/pixel_graphic.h"
+#include "imaging/dialogs/filter_dialog.h"
+#include "imaging/widgets/pg_image.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "tests/support/cli_run.h"
+#include "tests/qt/paint_counter.h"
+#include "tests/support/test_files.h"
+#include "ui/status_bar.h"
+
+using namespace lumora;
+using namespace lumora::editor;
+
+namespace {
+
+// Every dialog answers OK with its values as they are (the blur's default strength 3.0).
+class TOkDialogs : public TEditorDialogs {
+ public:
+  bool Run(QDialog&) override { return true; }
+  bool RunFilter(TFilterDialog&, TPixelGraphic&, QWidget*) override { return true; }
+};
+
+// 6000 x 4000 pixels of a busy pattern (no flat runs for the blur to take shortcuts on).
+std::unique_ptr<TPixelGraphic> PhotoSized() {
+  auto p = std::make_unique<TPixelGraphic>();
+  p->Allocate(6000, 4000, 3);
+  std::uint32_t state = 12345;
+  for (int y = 0; y < p->Height(); ++y) {
+    std::uint8_t* row = p->ScanLine(y);
+    for (int i = 0; i < 3 * p->Width(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      row[i] = std::uint8_t((state >> 24) / 2 + (i / 3 + y) % 128);
+    }
+  }
+  return p;
+}
+
+// The pixel rows, without the padding.
+std::vector<std::uint8_t> Rows(const TPixelGraphic& p) {
+  std::vector<std::uint8_t> out;
+  const size_t n = size_t(p.Width()) * size_t(p.BitCount()) / 8;
+  out.reserve(n * size_t(p.Height()));
+  for (int y = 0; y < p.Height(); ++y) out.insert(out.end(), p.ScanLine(y), p.ScanLine(y) + n);
+  return out;
+}
+
+}  // namespace
+
+class EditorWorkTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TTempDir> dir_;
+  std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
+  platform::TMemorySettingsStore settings_;
+  QString photo_;
+  std::vector<std::uint8_t> photoRows_;
+
+  ui::TToolInputs Inputs() {
+    ui::TToolInputs in;
+    in.Folder = QString::fromStdString(dir_->path().string());
+    in.Settings = &settings_;
+    in.Messages = messages_.get();
+    return in;
+  }
+  std::unique_ptr<TfrmAcquire> ShownEditor() {
+    auto e = std::make_unique<TfrmAcquire>(Inputs());
+    if (!e->EditFile(photo_)) qFatal("the photo was not loaded");
+    e->show();
+    if (!QTest::qWaitForWindowExposed(e.get())) qFatal("the editor was not shown");
+    return e;
+  }
+  static QAction* Command(TfrmAcquire& e, const char* name) {
+    QAction* a = e.Command(QString::fromLatin1(name));
+    if (!a) qFatal("no action %s", name);
+    return a;
+  }
+
+ private slots:
+  void initTestCase() {
+    dir_ = std::make_unique<test::TTempDir>();
+    photo_ = QString::fromStdString(dir_->file("photo.bmp"));
+    const auto photo = PhotoSized();
+    photo->SaveToFile(photo_.toStdString());
+    photoRows_ = Rows(*photo);
+    SetEditorDialogs(std::make_shared<TOkDialogs>());
+  }
+  void cleanupTestCase() {
+    SetEditorDialogs(nullptr);
+    dir_.reset();
+  }
+  void init() { messages_ = std::make_shared<platform::TRecordingMessageBoxes>(); }
+
+  void blurKeepsTheWindowPaintingAndEqualsTheCommandLine() {
+    auto e = ShownEditor();
+    test::TPaintCounter counter;
+    e->Viewer().viewport()->installEventFilter(&counter);
+    Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(e->Working());
+    // Meanwhile nothing may replace the picture the worker reads.
+    for (const char* name : {"Crop1", "Sharpen1", "N90DegreesCW1", "Undo1", "Open1", "New1", "SaveAs1",
+                             "tbRotateLeft", "tbScreenCapture"})
+      QVERIFY2(!Command(*e, name)->isEnabled(), name);
+    QVERIFY(e->StatusBar().GaugeVisible());
+    QVERIFY(e->findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
+    // The window answers: what it is asked to paint while the blur runs, it paints.
+    int paintsWhileWorking = 0;
+    while (e->Working()) {
+      counter.paints = 0;
+      e->Viewer().viewport()->update();
+      QTest::qWait(30);
+      if (e->Working()) paintsWhileWorking += counter.paints;
+    }
+    QVERIFY2(paintsWhileWorking >= 2, qPrintable(QString::number(paintsWhileWorking)));
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo Gaussian Blur"));
+    QVERIFY(Command(*e, "Crop1")->isEnabled());
+    QVERIFY(!e->StatusBar().GaugeVisible());
+
+    const QString cliOut = QString::fromStdString(dir_->file("cli.bmp"));
+    const test::TCliResult cli = test::RunCli(
+        {"convert", photo_.toStdString(), cliOut.toStdString(), "--effect", "gaussian-blur:sigma=3"});
+    QVERIFY2(cli.status == 0, cli.err.c_str());
+    TPixelGraphic expected;
+    expected.LoadFromFile(cliOut.toStdString());
+    QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == Rows(expected));
+    // Undo gives the photo back, byte for byte.
+    Command(*e, "Undo1")->trigger();
+    QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
+  }
+
+  void stopLeavesThePictureAsItWas_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("blur, Stop button") << "GaussianBlur1" << "btnStop";
+    QTest::newRow("blur, Escape") << "GaussianBlur1" << "EndSelection";
+    QTest::newRow("sharpen") << "Sharpen1" << "EndSelection";
+    QTest::newRow("swirl") << "Swirl1" << "btnStop";
+  }
+  void stopLeavesThePictureAsItWas() {
+    QFETCH(QString, command);
+    QFETCH(QString, how);
+    auto e = ShownEditor();
+    Command(*e, command.toLatin1().constData())->trigger();
+    QVERIFY(e->Working());
+    QTest::qWait(150);  // let the worker get under way
+    if (how == QLatin1String("btnStop"))
+      e->findChild<QToolButton*>(how)->click();
+    else
+      e->Command(how)->trigger();
+    e->WaitForWork();
+    QVERIFY(messages_->shown.isEmpty());
+    QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+    QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo"));
+    QVERIFY(!e->Modified());
+    QVERIFY(!e->findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
+    QVERIFY(Command(*e, command.toLatin1().constData())->isEnabled());
+  }
+
+  void aFileToEditStopsTheWork() {
+    auto e = ShownEditor();
+    const QString small = QString::fromStdString(dir_->file("small.bmp"));
+    TPixelGraphic p;
+    p.Allocate(12, 9, 3);
+    p.SaveToFile(small.toStdString());
+    Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(e->Working());
+    // A drop while working is refused; "Edit with Lumora..." from the main window asks,
+    // then stops the work and loads the file.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(small)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(e->Viewer().viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+    // The running blur is a change: the question comes first.
+    messages_->answer = false;
+    QVERIFY(e->EditFile(small));
+    QVERIFY(e->Working());
+    messages_->answer = true;
+    QVERIFY(e->EditFile(small));
+    QCOMPARE(messages_->asked.size(), 2);
+    QCOMPARE(messages_->asked.first(), QStringLiteral("Discard the changes to photo.bmp?"));
+    QVERIFY(!e->Working());
+    QCOMPARE(e->Viewer().ImageWidth(), 12);
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+};
+
+QTEST_MAIN(EditorWorkTest)
+#include "editor_work_test.moc"
