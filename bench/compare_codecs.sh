@@ -112,7 +112,9 @@ for kind in png jpg; do
       "$(cut -d' ' -f3 phase.tmp | median)"
   done
   awk '$1 == "load" {print $2, $3, $4}' "reference.$kind" >"phase.tmp"
-  printf 'lumora, %s, load as the tests\x27 reference (libpng every row; one thread): %.3f s wall, CPU %.3f s, %.3f s on the calling thread\n' \
-    "$kind" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" "$(cut -d' ' -f3 phase.tmp | median)"
+  how='one thread'
+  [ "$kind" = png ] && how='libpng every row'
+  printf 'lumora, %s, load as the tests\x27 reference (%s): %.3f s wall, CPU %.3f s, %.3f s on the calling thread\n' \
+    "$kind" "$how" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" "$(cut -d' ' -f3 phase.tmp | median)"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
