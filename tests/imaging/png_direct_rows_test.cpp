@@ -22,45 +22,12 @@ namespace {
 
 using test::Bytes;
 
-// Everything a read leaves behind that a caller can see.
-struct TReadResult {
-  std::string error;
-  std::vector<std::string> warnings;
-  int width = 0, height = 0, bitCount = 0;
-  std::vector<TColor> palette;
-  TColor fill = 0;
-  double gamma = 0;
-  Bytes pixels;
-  std::int64_t position = 0;
-
-  bool operator==(const TReadResult&) const = default;
-};
+using test::TReadResult;
 
 TReadResult Read(const Bytes& file, TPngRowReading reading, TPGWarningAction action) {
-  TReadResult r;
-  TScopedWarningPrompt prompt([&](const std::string& caption, const std::string& text, bool) {
-    r.warnings.push_back(caption + ": " + text);
-    return true;
-  });
-  TMemoryStream stream(file.data(), file.size());
-  TPixelGraphic image;
-  image.ReadWarningAction = action;
-  image.FillColor = 0x336699;
-  try {
+  return test::ReadResult(file, action, [reading](TStream& stream, TPixelGraphic& image) {
     ReadPngImage(stream, image, reading);
-  } catch (const EPixelGraphic& e) {
-    r.error = e.what();
-  }
-  r.position = stream.Seek(0, SeekOrigin::Current);
-  r.width = image.Width();
-  r.height = image.Height();
-  r.bitCount = image.BitCount();
-  r.palette = image.PaletteColors();
-  r.fill = image.FillColor;
-  r.gamma = image.Gamma;
-  if (!image.GetEmpty())
-    r.pixels.assign(image.PixelBlock(), image.PixelBlock() + std::size_t(image.RowStride()) * image.Height());
-  return r;
+  });
 }
 
 void ExpectSameAsLibpng(const Bytes& file) {
