@@ -24,9 +24,8 @@ using test::Bytes;
 using test::TReadResult;
 
 TReadResult Read(const Bytes& file, TJpegRowReading reading, TPGWarningAction action) {
-  return test::ReadResult(file, action, [reading](TStream& stream, TPixelGraphic& image) {
-    ReadJpegImage(stream, image, reading);
-  });
+  return test::ReadResult(file, action,
+                          [reading](TStream& stream, TPixelGraphic& image) { ReadJpegImage(stream, image, reading); });
 }
 
 void ExpectSameAsOneThread(const Bytes& file) {

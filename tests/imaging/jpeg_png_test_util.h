@@ -410,7 +410,6 @@ std::string ErrorText(F f) {
   return "";
 }
 
-
 // Everything a read leaves behind that a caller can see, for comparing two ways of
 // reading the same file: the message, the warnings, the picture, where the stream stands.
 struct TReadResult {

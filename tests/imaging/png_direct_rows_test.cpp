@@ -25,9 +25,8 @@ using test::Bytes;
 using test::TReadResult;
 
 TReadResult Read(const Bytes& file, TPngRowReading reading, TPGWarningAction action) {
-  return test::ReadResult(file, action, [reading](TStream& stream, TPixelGraphic& image) {
-    ReadPngImage(stream, image, reading);
-  });
+  return test::ReadResult(file, action,
+                          [reading](TStream& stream, TPixelGraphic& image) { ReadPngImage(stream, image, reading); });
 }
 
 void ExpectSameAsLibpng(const Bytes& file) {
