@@ -5,7 +5,8 @@
 #   bench/compare_codecs.sh BUILD_DIR [RUNS]
 # Every round runs every command once, in turn, so load from other work on the machine
 # falls on all of them alike; the table gives the median and the fastest of RUNS rounds
-# (after one round of warm-up) and each median as a ratio to the group's reference.
+# (after one round of warm-up), each median as a ratio to the group's reference, the
+# peak memory and the CPU time of all threads (the load-independent side of the work).
 # The files live in /dev/shm when it exists, so no disk takes part.
 # Needs cjpeg and djpeg (libjpeg-turbo-progs), pnmtopng and pngtopnm (netpbm),
 # tiffmedian (libtiff-tools), vips, ImageMagick and GraphicsMagick: scripts/install-deps.sh
@@ -54,14 +55,17 @@ for job in "${jobs[@]}"; do
   if [ -x "$tool" ]; then usable+=("$job"); else echo "not installed, left out: $tool ($group)"; fi
 done
 
-# run_once N COMMAND: wall seconds into times.N, peak KiB into memory.N.
+# run_once N COMMAND: wall microseconds into times.N, peak KiB into memory.N, CPU
+# seconds (user + system, all threads) into cpu.N.
 run_once() {
   local n=$1 cmd=$2 start end
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "mem.tmp" bash -c "$cmd" >/dev/null 2>&1 || echo "failed: $cmd" >&2
+  /usr/bin/time -f "%M %U %S" -o "time.tmp" bash -c "$cmd" >/dev/null 2>&1 || echo "failed: $cmd" >&2
   end=$(date +%s%N)
   echo "$(( (end - start) / 1000 ))" >>"times.$n"
-  cat mem.tmp >>"memory.$n"
+  read -r mem user system <time.tmp
+  echo "$mem" >>"memory.$n"
+  awk -v u="$user" -v s="$system" 'BEGIN {print u + s}' >>"cpu.$n"
 }
 
 echo "machine: $(nproc) cores, load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -73,7 +77,10 @@ for round in $(seq 0 "$runs"); do
   done
   # The load and decode phases of lumora apart from the safe write, in the same rounds.
   if [ "$round" != 0 ]; then
-    for f in plasma.png plasma.jpg; do "$phases" "$f" "o-phases.ppm" >>"phases.${f##*.}"; done
+    for f in plasma.png plasma.jpg; do
+      "$phases" "$f" "o-phases.ppm" >>"phases.${f##*.}"
+      "$phases" "$f" "o-phases.ppm" --reference >>"reference.${f##*.}"
+    done
   fi
 done
 
@@ -82,7 +89,7 @@ least() { sort -n | head -1; }
 
 current=
 reference=
-printf '%-40s %9s %9s %8s %9s\n' "" "median s" "fastest" "ratio" "peak MiB"
+printf '%-40s %9s %9s %8s %9s %8s\n' "" "median s" "fastest" "ratio" "peak MiB" "CPU s"
 for i in "${!usable[@]}"; do
   IFS='|' read -r group label cmd <<<"${usable[$i]}"
   med=$(median <"times.$i")
@@ -92,11 +99,22 @@ for i in "${!usable[@]}"; do
     echo "$group (reference: $label)"
   fi
   awk -v label="$label" -v med="$med" -v fast="$(least <"times.$i")" -v ref="$reference" \
-    -v mem="$(median <"memory.$i")" \
-    'BEGIN {printf "  %-38s %9.3f %9.3f %7.2fx %9.0f\n", label, med / 1e6, fast / 1e6, med / ref, mem / 1024}'
+    -v mem="$(median <"memory.$i")" -v cpu="$(median <"cpu.$i")" \
+    'BEGIN {printf "  %-38s %9.3f %9.3f %7.2fx %9.0f %8.2f\n", label, med / 1e6, fast / 1e6, med / ref, mem / 1024, cpu}'
 done
+# The phases: on an idle machine a phase takes about the larger of the calling thread's
+# CPU time and the helper threads' (CPU - main).
 for kind in png jpg; do
-  printf 'lumora, %s in one process: load %.3f s, save as PPM (safe write) %.3f s (medians)\n' "$kind" \
-    "$(awk '/^load/ {print $2}' "phases.$kind" | median)" "$(awk '/^save/ {print $2}' "phases.$kind" | median)"
+  for phase in load save; do
+    awk -v kind="$kind" -v phase="$phase" '$1 == phase {print $2, $3, $4}' "phases.$kind" >"phase.tmp"
+    printf 'lumora, %s, %s in one process: %.3f s wall, CPU %.3f s of which %.3f s on the calling thread (medians)\n' \
+      "$kind" "$phase" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" \
+      "$(cut -d' ' -f3 phase.tmp | median)"
+  done
+  awk '$1 == "load" {print $2, $3, $4}' "reference.$kind" >"phase.tmp"
+  how='one thread'
+  [ "$kind" = png ] && how='libpng every row'
+  printf 'lumora, %s, load as the tests\x27 reference (%s): %.3f s wall, CPU %.3f s, %.3f s on the calling thread\n' \
+    "$kind" "$how" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" "$(cut -d' ' -f3 phase.tmp | median)"
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,18 +1,53 @@
 // Times the two halves of a conversion in one process: loading a picture (decoding
 // into the pixel block) and saving it (the safe write: temporary file, fsync, rename).
-//   time_phases IN OUT
-// prints "load SECONDS" and "save SECONDS"; bench/compare_codecs.sh takes the medians.
+//   time_phases IN OUT [--reference]
+// prints "load SECONDS CPU MAIN" and "save SECONDS CPU MAIN": the wall time, the CPU time
+// of all threads (user and system) and that of the calling thread of each half;
+// bench/compare_codecs.sh takes the medians. On a machine busy with other work the wall
+// time says little; on an idle one a half takes about the larger of MAIN and CPU - MAIN
+// (the helper threads run beside the calling one).
+// With --reference a PNG or JPEG file is read the way the reader's tests take as the
+// reference (libpng reading every row; one thread), so that instruction counts of the
+// two ways can be compared: valgrind --tool=callgrind time_phases IN OUT [--reference].
+#include <sys/resource.h>
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string>
 
+#include "imaging/codecs/jpeg_codec.h"
+#include "imaging/codecs/png_codec.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/core/stream.h"
+
+namespace {
+
+// CPU seconds of the whole process so far, every thread, user and system.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU seconds of the calling thread so far.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: time_phases IN OUT\n");
+  const bool reference = argc == 4 && std::strcmp(argv[3], "--reference") == 0;
+  if (argc != 3 && !reference) {
+    std::fprintf(stderr, "usage: time_phases IN OUT [--reference]\n");
     return 2;
   }
   try {
@@ -21,13 +56,27 @@ int main(int argc, char** argv) {
     lumora::TScopedCodecSettings scoped(settings);
     lumora::TPixelGraphic image;
     image.ReadWarningAction = lumora::pgwaIgnore;
+    const std::string in = argv[1];
+    const std::string extension = in.substr(in.find_last_of('.') + 1);
     const auto start = Clock::now();
-    image.LoadFromFile(argv[1]);
+    const double cpuStart = CpuSeconds(), mainStart = ThreadCpuSeconds();
+    if (reference && extension == "png") {
+      lumora::TFileStream stream(in, lumora::TFileStream::OpenRead);
+      lumora::ReadPngImage(stream, image, lumora::TPngRowReading::kLibpngOnly);
+    } else if (reference && (extension == "jpg" || extension == "jpeg")) {
+      lumora::TFileStream stream(in, lumora::TFileStream::OpenRead);
+      lumora::ReadJpegImage(stream, image, lumora::TJpegRowReading::kOneThread);
+    } else {
+      image.LoadFromFile(in);
+    }
     const auto loaded = Clock::now();
+    const double cpuLoaded = CpuSeconds(), mainLoaded = ThreadCpuSeconds();
     image.SaveToFile(argv[2]);
     const auto saved = Clock::now();
-    std::printf("load %.4f\nsave %.4f\n", std::chrono::duration<double>(loaded - start).count(),
-                std::chrono::duration<double>(saved - loaded).count());
+    const double cpuSaved = CpuSeconds(), mainSaved = ThreadCpuSeconds();
+    std::printf("load %.4f %.4f %.4f\nsave %.4f %.4f %.4f\n", std::chrono::duration<double>(loaded - start).count(),
+                cpuLoaded - cpuStart, mainLoaded - mainStart, std::chrono::duration<double>(saved - loaded).count(),
+                cpuSaved - cpuLoaded, mainSaved - mainLoaded);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

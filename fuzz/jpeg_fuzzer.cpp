@@ -1,6 +1,20 @@
 // Fuzz target of the JPEG reader: header description, full decode and reduced preview
 // decode of arbitrary bytes. Library failures must surface as the codec's exceptions.
+// Decoding the lower part on a second thread must agree with decoding every row on
+// one: the same pixels and stream position, or the same message.
 #include "fuzz/reader_fuzz.h"
+#include "imaging/codecs/jpeg_codec.h"
+
+namespace {
+
+// The reader with rows read one way or the other.
+TReadOutcome ReadWith(const std::uint8_t* data, size_t size, lumora::TPGWarningAction action,
+                      lumora::TJpegRowReading reading) {
+  return ReadOutcome(data, size, action,
+                     [reading](lumora::TStream& s, lumora::TPixelGraphic& image) { lumora::ReadJpegImage(s, image, reading); });
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   // Small pictures only: a few bytes may declare 65500 x 65500 legitimately.
@@ -9,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   lumora::TScopedImageLimits scoped(limits);
   lumora::TFileFormatReader& reader = lumora::test::ReaderFor("jpg");
   DescribeQuietly(reader, data, size, 0);
+  bool decoded = false;
   for (const bool preview : {false, true}) {
     lumora::TPixelGraphic image;
     image.ReadWarningAction = lumora::pgwaIgnore;
@@ -18,6 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // Only the first bytes of the picture decide whether a preview differs; skip it for
     // inputs that failed early to keep the fuzzer fast.
     if (image.GetEmpty()) break;
+    decoded = true;
+  }
+  if (decoded) {
+    const lumora::TPGWarningAction action = size % 2 ? lumora::pgwaIgnore : lumora::pgwaRaise;
+    TReadOutcome two = ReadWith(data, size, action, lumora::TJpegRowReading::kTwoThreadsEvenWhenSmall);
+    const TReadOutcome one = ReadWith(data, size, action, lumora::TJpegRowReading::kOneThread);
+    // After a failure the stream stands wherever the reading got (the helper reads the
+    // whole file first): only a finished read promises a place.
+    if (!one.error.empty()) two.position = one.position;
+    if (!(two == one)) __builtin_trap();
   }
   return 0;
 }

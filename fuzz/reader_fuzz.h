@@ -4,6 +4,8 @@
 // limits policy.
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
@@ -33,6 +35,33 @@ inline void ReadQuietly(lumora::TFileFormatReader& reader, const std::uint8_t* d
     reader.ReadImage(stream, image, index);
   } catch (const lumora::EPixelGraphic&) {
   }
+}
+
+// What a read of the input leaves that a caller can see, for comparing two ways of
+// reading the same bytes: the message, the pixels and where the stream stands.
+struct TReadOutcome {
+  std::string error;
+  std::vector<std::uint8_t> pixels;
+  std::int64_t position = 0;
+  bool operator==(const TReadOutcome&) const = default;
+};
+
+// The outcome of `read(stream, image)` on the input with the warning action given.
+template <class F>
+TReadOutcome ReadOutcome(const std::uint8_t* data, size_t size, lumora::TPGWarningAction action, F read) {
+  TReadOutcome outcome;
+  lumora::TMemoryStream stream(data, size);
+  lumora::TPixelGraphic image;
+  image.ReadWarningAction = action;
+  try {
+    read(stream, image);
+  } catch (const lumora::EPixelGraphic& e) {
+    outcome.error = e.what();
+  }
+  outcome.position = stream.Seek(0, lumora::SeekOrigin::Current);
+  if (!image.GetEmpty())
+    outcome.pixels.assign(image.PixelBlock(), image.PixelBlock() + std::size_t(image.RowStride()) * image.Height());
+  return outcome;
 }
 
 // Runs the registered reader of `extension` over the input.

@@ -8,9 +8,16 @@ namespace lumora {
 
 class TStream;
 
+// How ReadJpegImage decodes a large sequential file: by default a second thread decodes
+// its lower part (jpeg_lower_rows.h); kOneThread decodes every row on the caller's
+// thread (the reference the tests compare with); kTwoThreadsEvenWhenSmall splits every
+// sequential file of two iMCU rows or more (for the tests, whose files are small).
+enum class TJpegRowReading { kTwoThreadsWherePossible, kOneThread, kTwoThreadsEvenWhenSmall };
+
 // Image 0 of the data (the registry entry has refused other indexes and set the
 // display gamma: JPEG files carry none).
-void ReadJpegImage(TStream& stream, TPixelGraphic& image);
+void ReadJpegImage(TStream& stream, TPixelGraphic& image,
+                   TJpegRowReading reading = TJpegRowReading::kTwoThreadsWherePossible);
 void GetJpegImageInfo(TStream& stream, TImageInfo& info);
 void WriteJpegImage(TStream& stream, TPixelGraphic& image);
 

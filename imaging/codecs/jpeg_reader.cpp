@@ -7,6 +7,7 @@
 
 #include "imaging/codecs/cmyk_rows.h"
 #include "imaging/codecs/jpeg_codec.h"
+#include "imaging/codecs/jpeg_lower_rows.h"
 #include "imaging/codecs/jpeg_support.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
@@ -22,35 +23,6 @@ namespace {
 // only make us allocate for pixels it cannot describe.
 constexpr std::int64_t kMaxPixelsPerJpegByte = 4096;
 
-// A decompressor with its error manager and source; destroyed in every case.
-struct TJpegDecompressor {
-  jpeg_decompress_struct cinfo{};
-  TJpegErrorManager err;
-  TJpegStreamSource source;
-  bool created = false;
-
-  TJpegDecompressor(TStream& stream, TPGWarningAction action) {
-    cinfo.err = err.Install(action);
-    JpegCall(err, [this] {
-      jpeg_create_decompress(&cinfo);
-      created = true;
-    });
-    source.Attach(&cinfo, stream, err);
-    // libjpeg's own buffers (whole-image coefficients of progressive files) stay within
-    // twice the pixel budget; beyond it libjpeg refuses for want of a backing store.
-    cinfo.mem->max_memory_to_use = static_cast<long>(2 * GetImageLimits().MaxPixelBytes + (64 << 20));
-  }
-  ~TJpegDecompressor() {
-    if (created) jpeg_destroy_decompress(&cinfo);
-  }
-  TJpegDecompressor(const TJpegDecompressor&) = delete;
-  TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
-
-  void ReadHeader() {
-    JpegCall(err, [this] { jpeg_read_header(&cinfo, TRUE); });
-  }
-};
-
 }  // namespace
 
 int JpegPreviewScaleDenominator(std::int64_t width, std::int64_t height, int boxWidth, int boxHeight) {
@@ -63,8 +35,9 @@ int JpegPreviewScaleDenominator(std::int64_t width, std::int64_t height, int box
   return 1;
 }
 
-void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
+void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading reading) {
   const TCodecSettings settings = CodecSettings();
+  const std::int64_t start = stream.Seek(0, SeekOrigin::Current);
 
   auto d = std::make_unique<TJpegDecompressor>(stream, image.ReadWarningAction);
   j_decompress_ptr cinfo = &d->cinfo;
@@ -105,33 +78,80 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image) {
 
   const size_t cmykRowBytes = cmyk ? size_t(cinfo->output_width) * 4 : 0;
   std::vector<std::uint8_t> cmykRows(cmykRowBytes * 4);  // four rows per call
+  // A large sequential file: a second thread decodes the lower part, from the file's
+  // bytes in memory, which the reader then reads from as well.
+  std::unique_ptr<std::uint8_t[]> file;
+  std::unique_ptr<TMemoryStream> fileStream;
+  std::unique_ptr<TJpegLowerRows> lower;
+  const bool plainRows = cinfo->out_color_space == JCS_EXT_BGR || cinfo->out_color_space == JCS_GRAYSCALE;
+  const int split = reading != TJpegRowReading::kOneThread && plainRows
+                        ? TJpegLowerRows::SplitRow(*cinfo, bytesLeft, reading == TJpegRowReading::kTwoThreadsWherePossible)
+                        : 0;
+  std::size_t size = 0;
+  const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
+  // (A file that ended within its header has the source's made-up end marker in the
+  // reader's buffer, not bytes of the file: it stays with the reader alone.)
+  if (split > 0 && !d->source.fakeEnd) {
+    stream.Seek(start, SeekOrigin::Begin);
+    size = static_cast<std::size_t>(stream.Remaining());
+    file.reset(new std::uint8_t[size]);
+    if (stream.Read(file.get(), size) != size) {
+      stream.Seek(here, SeekOrigin::Begin);  // the reader reads on alone
+      file.reset();
+    }
+  }
+  if (file) {
+    // The reader's next byte, behind what its buffer still holds.
+    const std::size_t next = static_cast<std::size_t>(here - start) - cinfo->src->bytes_in_buffer;
+    fileStream = std::make_unique<TMemoryStream>(file.get(), size);
+    fileStream->Seek(0, SeekOrigin::End);
+    d->source.UseBytes(file.get() + next, size - next, *fileStream);
+    lower = std::make_unique<TJpegLowerRows>(std::span<const std::uint8_t>(file.get(), size), *cinfo, split, image);
+  }
+
   bool aborted = false;
   {
     TProgressScope progress(image);
     // Several rows per call spare libjpeg a round through its controllers per row; each
     // row still gets its progress step.
-    constexpr int kRowsPerCall = 4;
-    while (!aborted && cinfo->output_scanline < cinfo->output_height) {
-      const int first = static_cast<int>(cinfo->output_scanline);
-      JSAMPROW rows[kRowsPerCall];
-      const int count = std::min(kRowsPerCall, height - first);
-      for (int i = 0; i < count; ++i) rows[i] = cmyk ? cmykRows.data() + i * cmykRowBytes : image.ScanLine(first + i);
-      JDIMENSION got = 0;
-      JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
-      if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
-      // Adobe's CMYK files store the inks inverted.
-      for (int i = 0; cmyk && i < int(got); ++i)
-        CmykToBgrRow(rows[i], image.ScanLine(first + i), cinfo->output_width, cinfo->saw_Adobe_marker);
-      for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
-        if (progress.Step(row, height)) {
-          aborted = true;
-          break;
+    auto readRows = [&](int end) {
+      constexpr int kRowsPerCall = 4;
+      while (!aborted && cinfo->output_scanline < JDIMENSION(end)) {
+        const int first = static_cast<int>(cinfo->output_scanline);
+        JSAMPROW rows[kRowsPerCall];
+        const int count = std::min(kRowsPerCall, end - first);
+        for (int i = 0; i < count; ++i)
+          rows[i] = cmyk ? cmykRows.data() + i * cmykRowBytes : image.ScanLine(first + i);
+        JDIMENSION got = 0;
+        JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
+        if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
+        // Adobe's CMYK files store the inks inverted.
+        for (int i = 0; cmyk && i < int(got); ++i)
+          CmykToBgrRow(rows[i], image.ScanLine(first + i), cinfo->output_width, cinfo->saw_Adobe_marker);
+        const int helped = lower ? lower->RowsDone() : 0;
+        for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
+          if (progress.Step(std::min(row + helped, height), height)) {
+            aborted = true;
+            break;
+          }
         }
       }
+    };
+    readRows(lower ? split : height);
+    std::int64_t consumed = 0;
+    if (lower && !aborted && lower->Finish(consumed)) {
+      // The helper read on to the end of the image: it stands for the reader's finish.
+      jpeg_abort_decompress(cinfo);
+      stream.Seek(start + consumed, SeekOrigin::Begin);
+      progress.Step(height, height);
+      return;
     }
+    lower.reset();
+    readRows(height);
   }
   if (aborted) jpeg_abort_decompress(cinfo);
   else JpegCall(d->err, [cinfo] { jpeg_finish_decompress(cinfo); });
+  if (fileStream) stream.Seek(start + fileStream->Seek(0, SeekOrigin::Current), SeekOrigin::Begin);
 }
 
 void GetJpegImageInfo(TStream& stream, TImageInfo& info) {

@@ -7,6 +7,7 @@
 
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 #include "imaging/core/warnings.h"
 
@@ -222,6 +223,22 @@ void TJpegStreamDestination::Attach(j_compress_ptr cinfo, TStream& target, TJpeg
   pub.empty_output_buffer = EmptyOutputBuffer;
   pub.term_destination = TermDestination;
   cinfo->dest = &pub;
+}
+
+TJpegDecompressor::TJpegDecompressor(TStream& stream, TPGWarningAction action) {
+  cinfo.err = err.Install(action);
+  JpegCall(err, [this] {
+    jpeg_create_decompress(&cinfo);
+    created = true;
+  });
+  source.Attach(&cinfo, stream, err);
+  // libjpeg's own buffers (whole-image coefficients of progressive files) stay within
+  // twice the pixel budget; beyond it libjpeg refuses for want of a backing store.
+  cinfo.mem->max_memory_to_use = static_cast<long>(2 * GetImageLimits().MaxPixelBytes + (64 << 20));
+}
+
+TJpegDecompressor::~TJpegDecompressor() {
+  if (created) jpeg_destroy_decompress(&cinfo);
 }
 
 J_DCT_METHOD JpegDCTMethod(int setting) {

@@ -71,6 +71,15 @@ struct TJpegStreamSource {
   JOCTET buffer[kJpegBufferSize];
 
   void Attach(j_decompress_ptr cinfo, TStream& source, TJpegErrorManager& errors);
+  // Goes on reading `rest` where it lies, without copying, instead of the stream:
+  // `drained` is a stream standing at the end of those bytes (so that the end of the
+  // decoding leaves it just after the bytes consumed).
+  void UseBytes(const std::uint8_t* rest, std::size_t size, TStream& drained) {
+    stream = &drained;
+    pub.next_input_byte = rest;
+    pub.bytes_in_buffer = size;
+    startOfFile = false;
+  }
 };
 
 // Writes to the stream at its position through a buffer.
@@ -81,6 +90,24 @@ struct TJpegStreamDestination {
   JOCTET buffer[kJpegBufferSize];
 
   void Attach(j_compress_ptr cinfo, TStream& target, TJpegErrorManager& errors);
+};
+
+// A decompressor with its error manager and source; destroyed in every case.
+struct TJpegDecompressor {
+  jpeg_decompress_struct cinfo{};
+  TJpegErrorManager err;
+  TJpegStreamSource source;
+  bool created = false;
+
+  // Raises the codec's failure when libjpeg cannot make one.
+  TJpegDecompressor(TStream& stream, TPGWarningAction action);
+  ~TJpegDecompressor();
+  TJpegDecompressor(const TJpegDecompressor&) = delete;
+  TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
+
+  void ReadHeader() {
+    JpegCall(err, [this] { jpeg_read_header(&cinfo, TRUE); });
+  }
 };
 
 // Refusals and failures of the reader and the writer: "JPG: " + the text.

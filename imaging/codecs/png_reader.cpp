@@ -1,10 +1,14 @@
 // PNG decoding: 1, 4, 8 or 24-bit images with rows read straight into the pixel block;
 // transparency flattened against a background; the file gamma handed to the image.
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "imaging/codecs/png_codec.h"
+#include "imaging/codecs/png_pixel_data.h"
 #include "imaging/codecs/png_support.h"
+#include "imaging/codecs/rgb_rows.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/packed_rows.h"
@@ -131,9 +135,49 @@ void Expand2BitRow(std::uint8_t* row, int width) {
   }
 }
 
+// A row as libpng would hand it over with the requests of ReadPngImage (16-bit samples
+// cut to their high byte unless the flattener takes them, blue and red exchanged),
+// made from the file's own row.
+void RowAsLibpngGivesIt(const std::uint8_t* raw, std::uint8_t* out, int width, int channels, int bitDepth,
+                        bool color, bool keep16) {
+  const std::size_t samples = std::size_t(width) * channels;
+  if (bitDepth == 16 && !keep16) {
+    for (std::size_t i = 0; i < samples; ++i) out[i] = raw[2 * i];
+    if (color)
+      for (std::size_t i = 0; i < samples; i += channels) std::swap(out[i], out[i + 2]);
+    return;
+  }
+  if (!color) {
+    const std::size_t bits = samples * bitDepth, whole = bits / 8;
+    std::memcpy(out, raw, whole);
+    // libpng keeps the bits of the last byte that lie beyond the last pixel.
+    if (const int used = int(bits % 8)) {
+      const std::uint8_t mask = std::uint8_t(0xFF00 >> used);
+      out[whole] = std::uint8_t((raw[whole] & mask) | (out[whole] & ~mask));
+    }
+    return;
+  }
+  if (bitDepth == 8 && channels == 3) {
+    CopySwappingRedBlue(raw, out, std::size_t(width));
+    return;
+  }
+  const int sample = bitDepth / 8, pixel = channels * sample;
+  std::memcpy(out, raw, samples * sample);
+  for (std::size_t p = 0; p < std::size_t(width) * pixel; p += pixel)
+    for (int k = 0; k < sample; ++k) std::swap(out[p + k], out[p + 2 * sample + k]);
+}
+
+// The length of the IDAT chunk whose header libpng has just read (png_read_info stops
+// there); false when the stream does not stand at its data.
+bool FirstIdatLength(const TPngChunkWatch& chunks, std::uint32_t& length) {
+  if (std::memcmp(chunks.header + 4, "IDAT", 4) != 0 || chunks.headerBytes != 0) return false;
+  length = GetBE32(chunks.header);
+  return chunks.untilHeader == std::int64_t(length) + 4;
+}
+
 }  // namespace
 
-void ReadPngImage(TStream& stream, TPixelGraphic& image) {
+void ReadPngImage(TStream& stream, TPixelGraphic& image, TPngRowReading reading) {
   const TCodecSettings settings = CodecSettings();
   const TColor fillColor = image.FillColorAsColor();
 
@@ -221,11 +265,50 @@ void ReadPngImage(TStream& stream, TPixelGraphic& image) {
 
   const int h = static_cast<int>(height);
   const int w = static_cast<int>(width);
-  bool aborted = false;
+  const bool color = channels >= 3;  // red, green, blue (and alpha) samples
+  // The rows of the whole picture come straight from the pixel data unless libpng has
+  // to compose a transparent colour or to interlace.
+  std::uint32_t idatLength = 0;
+  const bool direct = reading == TPngRowReading::kDirectWherePossible && passes == 1 && !(hasTrns && !flatten) &&
+                      FirstIdatLength(s.context.chunks, idatLength);
+  bool aborted = false, rowsRead = false;
   {
     TProgressScope progress(image);
+    if (direct) {
+      TPngRawLayout layout;
+      layout.width = w;
+      layout.height = h;
+      layout.bitDepth = bitDepth;
+      layout.channels = channels;
+      if (colorType == PNG_COLOR_TYPE_PALETTE) layout.paletteSize = std::max(1, image.PaletteCount());
+      std::vector<std::uint8_t> converted(flatten ? rowBytes : 0);
+      int delivered = 0;
+      auto deliver = [&](int y, const std::uint8_t* raw) {
+        delivered = y + 1;
+        if (flatten) {
+          RowAsLibpngGivesIt(raw, converted.data(), w, channels, bitDepth, color, true);
+          flattener.Row(converted.data(), image.ScanLine(y), 0, 1, w);
+        } else {
+          RowAsLibpngGivesIt(raw, image.ScanLine(y), w, channels, bitDepth, color, false);
+        }
+        return progress.Step(y, h);
+      };
+      const TPngChunkWatch chunks = s.context.chunks;
+      const std::int64_t start = stream.Seek(0, SeekOrigin::Current);
+      switch (ReadPngPixelData(stream, idatLength, layout, deliver)) {
+        case TPngPixelDataOutcome::kRead: rowsRead = true; break;
+        case TPngPixelDataOutcome::kAborted: aborted = true; break;
+        case TPngPixelDataOutcome::kDeclined:
+          // libpng reads the rows from where it stopped, with its own messages, into a
+          // picture as fresh as it was (a failure leaves what libpng got that far).
+          for (int y = 0; y < delivered; ++y) std::memset(image.ScanLine(y), 0, std::size_t(image.RowStride()));
+          stream.Seek(start, SeekOrigin::Begin);
+          s.context.chunks = chunks;
+          break;
+      }
+    }
     const std::int64_t max = std::int64_t(h) * passes;
-    for (int pass = 0; pass < passes && !aborted; ++pass) {
+    for (int pass = 0; pass < passes && !aborted && !rowsRead; ++pass) {
       for (int y = 0; y < h; ++y) {
         png_bytep row = flatten ? alphaRow.data() : image.ScanLine(y);
         s.Call([png, row] { png_read_row(png, row, nullptr); });
@@ -245,7 +328,8 @@ void ReadPngImage(TStream& stream, TPixelGraphic& image) {
       for (int y = 0; y < h; ++y) Expand2BitRow(image.ScanLine(y), image.Width());
     }
   }
-  if (!aborted) s.Call([png, info] { png_read_end(png, info); });
+  // The direct reading has checked the rest of the file: a lone IEND chunk.
+  if (!aborted && !rowsRead) s.Call([png, info] { png_read_end(png, info); });
 }
 
 void GetPngImageInfo(TStream& stream, TImageInfo& info) {

@@ -58,12 +58,18 @@ class TPNMWriter : public TFileFormatWriter {
 
     TProgressScope progress(image);
     std::string text;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> pending;
+    // Binary rows go out some 256 KiB at a time: a write call per row costs more than
+    // the row's bytes on a 24-megapixel picture.
+    constexpr std::size_t kWriteBytes = 256 * 1024;
     for (int y = 0; y < height; ++y) {
       const std::uint8_t* row = image.ScanLine(y);
       if (binary) {
-        BinaryRow(kind, row, width, bytes);
-        stream.Write(bytes.data(), bytes.size());
+        BinaryRow(kind, row, width, pending);
+        if (pending.size() >= kWriteBytes || y == height - 1) {
+          stream.Write(pending.data(), pending.size());
+          pending.clear();
+        }
       } else {
         PlainRow(kind, row, width, text);
         stream.Write(text.data(), text.size());
@@ -73,18 +79,20 @@ class TPNMWriter : public TFileFormatWriter {
   }
 
  private:
+  // Appends the row's bytes to `out`.
   static void BinaryRow(int kind, const std::uint8_t* row, int width, std::vector<std::uint8_t>& out) {
+    const std::size_t at = out.size();
     if (kind == 1) {
       // Index 0 is black, which is bit 1 in the file; padding bits stay 0.
       const int n = int(PackedRowBytes(width, 1));
-      out.assign(row, row + n);
-      for (auto& b : out) b = std::uint8_t(~b);
-      ClearRowPadding(out.data(), width, 1);
+      out.insert(out.end(), row, row + n);
+      for (std::size_t i = at; i < out.size(); ++i) out[i] = std::uint8_t(~out[i]);
+      ClearRowPadding(out.data() + at, width, 1);
     } else if (kind == 2) {
-      out.assign(row, row + width);
+      out.insert(out.end(), row, row + width);
     } else {
-      out.resize(size_t(3) * size_t(width));
-      CopySwappingRedBlue(row, out.data(), size_t(width));
+      out.resize(at + size_t(3) * size_t(width));
+      CopySwappingRedBlue(row, out.data() + at, size_t(width));
     }
   }
 

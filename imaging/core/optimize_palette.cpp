@@ -3,7 +3,10 @@
 // box can hold 65,536 cells of up to 65,535 pixels, and octree weights are pixel counts.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "imaging/core/color_resolution.h"
@@ -27,6 +30,18 @@ class THistogram {
   std::uint16_t At(int r, int g, int b) const { return counts_[Cell(r, g, b)]; }
   bool Empty() const {
     return std::all_of(counts_.begin(), counts_.end(), [](std::uint16_t c) { return c == 0; });
+  }
+  // Counts of blue-green-red rows first .. end - 1 of `source`.
+  void AddRows(const TPixelGraphic& source, int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const std::uint8_t* p = source.ScanLine(y);
+      for (int x = 0; x < source.Width(); ++x, p += 3) Add(p[2], p[1], p[0]);
+    }
+  }
+  // Adds the counts of `other`. Each counter stops at 65,535 as it does when counting
+  // one pixel after the other: min(min(a, cap) + min(b, cap), cap) = min(a + b, cap).
+  void Merge(const THistogram& other) {
+    for (size_t i = 0; i < counts_.size(); ++i) counts_[i] = std::uint16_t(std::min(counts_[i] + other.counts_[i], 0xFFFF));
   }
 
  private:
@@ -263,18 +278,56 @@ void SetPalette(TPixelGraphic& target, const std::vector<TColor>& colors) {
   for (size_t i = 0; i < colors.size(); ++i) target.SetPaletteColor(static_cast<int>(i), colors[i]);
 }
 
+// Below this many pixels a second thread costs more than it saves.
+constexpr std::int64_t kParallelCountPixels = std::int64_t(1) << 20;
+
+// The histogram of a true-colour source, row after row with a progress step before each;
+// a stop leaves the rows before it counted. A large picture's lower half is counted on
+// a second thread and added when the steps reach it, so the counts are the same.
+THistogram CountColors(const TPixelGraphic& source, TProgressScope& progress) {
+  const int height = source.Height();
+  THistogram histogram;
+  const bool split = std::int64_t(source.Width()) * height >= kParallelCountPixels && height >= 2;
+  const int half = split ? height / 2 : height;
+  THistogram lower;
+  std::atomic<bool> stop{false};
+  std::thread worker;
+  if (split) {
+    try {
+      worker = std::thread([&] {
+        for (int y = half; y < height && !stop.load(std::memory_order_relaxed); ++y) lower.AddRows(source, y, y + 1);
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  const int own = worker.joinable() ? half : height;
+  for (int y = 0; y < own; ++y) {
+    if (progress.Step(y, height)) {
+      stop = true;
+      if (worker.joinable()) worker.join();
+      return histogram;
+    }
+    histogram.AddRows(source, y, y + 1);
+  }
+  if (!worker.joinable()) return histogram;
+  worker.join();
+  for (int y = half; y < height; ++y) {
+    if (progress.Step(y, height)) {
+      histogram.AddRows(source, half, y);  // the rows before the stop, as counted one by one
+      return histogram;
+    }
+  }
+  histogram.Merge(lower);
+  return histogram;
+}
+
 // Colours of the source's pixels, empty when none were counted (aborted, empty source
 // or empty palette).
 std::vector<TColor> OptimizedColors(TPixelGraphic& target, const TPixelGraphic& source, int k) {
   const int width = source.Width(), height = source.Height();
   TProgressScope progress(target);
   if (source.BitCountNum() == 3) {
-    THistogram histogram;
-    for (int y = 0; y < height; ++y) {
-      if (progress.Step(y, height)) break;
-      const std::uint8_t* p = source.ScanLine(y);
-      for (int x = 0; x < width; ++x, p += 3) histogram.Add(p[2], p[1], p[0]);
-    }
+    THistogram histogram = CountColors(source, progress);
     if (histogram.Empty()) return {};
     return MedianCut(histogram, k);
   }

@@ -3,8 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace lumora {
 namespace {
@@ -24,10 +27,41 @@ constexpr bool kUseMappedBlocks = true;
 constexpr bool kUseMappedBlocks = true;
 #endif
 
+// Steps of the page toucher: whole huge pages, so a step never shares one with the
+// filling code's current page for long.
+constexpr size_t kTouchStep = size_t(4) << 20;
+
 }  // namespace
+
+struct TPageToucher {
+  std::atomic<bool> stop{false};
+  std::thread thread;
+
+  void Run(std::uint8_t* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    for (size_t end = bytes; end > 0 && !stop.load(std::memory_order_relaxed);) {
+      const size_t begin = end > kTouchStep ? (end - kTouchStep) / kTouchStep * kTouchStep : 0;
+      // Faults the pages in as a write would, without writing; an older kernel refuses
+      // (EINVAL), and the filling code then faults them itself.
+      if (madvise(block + begin, end - begin, MADV_POPULATE_WRITE) != 0) return;
+      end = begin;
+    }
+#else
+    (void)block, (void)bytes;
+#endif
+  }
+  ~TPageToucher() {
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+};
 
 void TPixelBlockDeleter::operator()(std::uint8_t* block) const {
   if (!block) return;
+  if (Toucher) {
+    Toucher->stop = true;
+    if (Toucher->thread.joinable()) Toucher->thread.join();
+  }
   if (MappedBytes) munmap(block, MappedBytes);
   else std::free(block);
 }
@@ -41,11 +75,20 @@ TPixelBlock AllocatePixelBlock(size_t bytes) {
 #ifdef MADV_HUGEPAGE
     madvise(block, mapped, MADV_HUGEPAGE);  // a hint; without huge pages the block works the same
 #endif
-    return TPixelBlock(static_cast<std::uint8_t*>(block), TPixelBlockDeleter{mapped});
+    auto* bytesOf = static_cast<std::uint8_t*>(block);
+    TPixelBlockDeleter deleter{mapped, std::make_shared<TPageToucher>()};
+    try {
+      deleter.Toucher->thread = std::thread([toucher = deleter.Toucher.get(), bytesOf, mapped] {
+        toucher->Run(bytesOf, mapped);
+      });
+    } catch (const std::system_error&) {
+      deleter.Toucher.reset();  // no thread to spare: the pages come in as they are filled
+    }
+    return TPixelBlock(bytesOf, std::move(deleter));
   }
   void* block = std::calloc(bytes ? bytes : 1, 1);
   if (!block) throw std::bad_alloc();
-  return TPixelBlock(static_cast<std::uint8_t*>(block), TPixelBlockDeleter{0});
+  return TPixelBlock(static_cast<std::uint8_t*>(block), TPixelBlockDeleter{0, nullptr});
 }
 
 }  // namespace lumora

@@ -255,5 +255,58 @@ TEST(OptimizePaletteTest, CountsRowsThroughProgress) {
   EXPECT_EQ(Palette(target), (std::vector<TColor>{RGBColor(4, 2, 4)}));
 }
 
+// Large pictures are counted on two threads: the counts, their cap and a stop in either
+// half give what counting one row after the other gives. The references are pictures of
+// under a megapixel, which are counted on one thread.
+void FillRows(TPixelGraphic& image, int width, int height, unsigned seed) {
+  image.Allocate(width, height, 3);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = image.ScanLine(y);
+    const int base = int(rng() % 200);
+    for (int x = 0; x < 3 * width; ++x) row[x] = std::uint8_t(base + (x * 7 + y) % 56);
+  }
+}
+
+TEST(MedianCutTest, LargePicturesCountAsOneRowAfterTheOther) {
+  // Black and red cell 2 alternate by rows, 600,000 pixels each: each half of the
+  // picture alone holds more than 65,535 of both, and the whole counts 65,535 of each.
+  TPixelGraphic source, target;
+  source.Allocate(1000, 1200, 3);
+  for (int y = 0; y < 1200; y += 2) {
+    std::uint8_t* row = source.ScanLine(y);
+    for (int x = 0; x < 1000; ++x) row[3 * x + 2] = 16;
+  }
+  OptimizePalette(target, source, 1, false);
+  EXPECT_EQ(Palette(target), (std::vector<TColor>{RGBColor(12, 2, 4)}));
+
+  // 24 colours of 50,000 pixels each, twelve in each half: one box holds the mean of
+  // all 24 cell centres.
+  std::int64_t sum[3] = {};
+  for (int y = 0; y < 1200; ++y) {
+    const int c = (y < 600 ? 0 : 12) + y % 12;
+    const int r = 8 * c + 3, g = 4 * (2 * c) + 1, b = 8 * (31 - c);
+    std::uint8_t* row = source.ScanLine(y);
+    for (int x = 0; x < 1000; ++x) row[3 * x] = std::uint8_t(b), row[3 * x + 1] = std::uint8_t(g), row[3 * x + 2] = std::uint8_t(r);
+    sum[0] += 1000 * (r / 8 * 8 + 4), sum[1] += 1000 * (g / 4 * 4 + 2), sum[2] += 1000 * (b / 8 * 8 + 4);
+  }
+  const std::int64_t n = 1200000;
+  OptimizePalette(target, source, 1, false);
+  EXPECT_EQ(Palette(target), (std::vector<TColor>{RGBColor(int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                                           int((sum[2] + n / 2) / n))}));
+
+  TPixelGraphic large, firstRows;
+  FillRows(large, 1000, 1200, 3);
+  for (int stopAt : {300, 900}) {
+    SCOPED_TRACE(testing::Message() << "stop at row " << stopAt);
+    FillRows(firstRows, 1000, stopAt, 3);  // the same rows, alone
+    TPixelGraphic expected, actual;
+    OptimizePalette(expected, firstRows, 64, false);
+    actual.OnProgress = [stopAt](TPixelGraphic&, int step, int, bool& abort) { abort = step == stopAt; };
+    OptimizePalette(actual, large, 64, false);
+    EXPECT_EQ(Palette(actual), Palette(expected));
+  }
+}
+
 }  // namespace
 }  // namespace lumora

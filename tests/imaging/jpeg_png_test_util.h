@@ -15,9 +15,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/registry.h"
 #include "imaging/core/stream.h"
+#include "imaging/core/warnings.h"
 #include "tests/support/registered_formats.h"
 #include "tests/support/test_support.h"
 
@@ -408,5 +410,48 @@ std::string ErrorText(F f) {
   return "";
 }
 
+// Everything a read leaves behind that a caller can see, for comparing two ways of
+// reading the same file: the message, the warnings, the picture, where the stream stands.
+struct TReadResult {
+  std::string error;
+  std::vector<std::string> warnings;
+  int width = 0, height = 0, bitCount = 0;
+  std::vector<TColor> palette;
+  TColor fill = 0;
+  double gamma = 0;
+  Bytes pixels;
+  std::int64_t position = 0;
+  bool operator==(const TReadResult&) const = default;
+};
+
+// The result of `read(stream, image)` on `file` with the warning action given; the
+// warnings are gathered instead of shown.
+template <class F>
+TReadResult ReadResult(const Bytes& file, TPGWarningAction action, F read) {
+  TReadResult r;
+  TScopedWarningPrompt prompt([&](const std::string& caption, const std::string& text, bool) {
+    r.warnings.push_back(caption + ": " + text);
+    return true;
+  });
+  TMemoryStream stream(file.data(), file.size());
+  TPixelGraphic image;
+  image.ReadWarningAction = action;
+  image.FillColor = 0x336699;
+  try {
+    read(stream, image);
+  } catch (const EPixelGraphic& e) {
+    r.error = e.what();
+  }
+  r.position = stream.Seek(0, SeekOrigin::Current);
+  r.width = image.Width();
+  r.height = image.Height();
+  r.bitCount = image.BitCount();
+  r.palette = image.PaletteColors();
+  r.fill = image.FillColor;
+  r.gamma = image.Gamma;
+  if (!image.GetEmpty())
+    r.pixels.assign(image.PixelBlock(), image.PixelBlock() + std::size_t(image.RowStride()) * image.Height());
+  return r;
+}
 
 }  // namespace lumora::test

@@ -1,0 +1,109 @@
+#include "imaging/codecs/jpeg_lower_rows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <system_error>
+
+#include "imaging/core/exceptions.h"
+#include "imaging/core/pixel_graphic.h"
+
+namespace lumora {
+namespace {
+
+// Below this many output pixels the thread costs more than it saves.
+constexpr std::int64_t kMinPixels = std::int64_t(2) << 20;
+
+// True when the other work of the machine leaves a core for the helper. The helper adds
+// the Huffman decoding of the upper part to the work, which only pays while a core would
+// otherwise idle; on a machine whose cores are all busy it makes the decode slower.
+bool CoreToSpare() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  double load = 0;
+  return cores >= 2 && (getloadavg(&load, 1) != 1 || load < double(cores));
+}
+
+}  // namespace
+
+int TJpegLowerRows::SplitRow(const jpeg_decompress_struct& main, std::int64_t fileBytes, bool onlyLarge) {
+  const std::int64_t pixels = std::int64_t(main.output_width) * main.output_height;
+  if ((onlyLarge && (pixels < kMinPixels || !CoreToSpare())) || pixels == 0 ||
+      jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&main)) || main.output_width != main.image_width)
+    return 0;
+  // With H the share of the Huffman decoding in a whole decode, the upper part s costs
+  // s, the lower part s H + (1 - s): even at s = 1 / (2 - H). H grows with the bytes per
+  // pixel: measured 0.47 at 0.24 bytes (a smooth photo at quality 90), 0.6 at 0.48 (fine
+  // detail and noise).
+  const double bytesPerPixel = double(fileBytes) / double(pixels);
+  const double huffman = std::clamp(0.3 + 0.62 * bytesPerPixel, 0.3, 0.9);
+  const double share = 1.0 / (2.0 - huffman);
+  // The lower part begins at an iMCU row, where skipping is exact.
+  const int rowsPerIMCU = main.max_v_samp_factor * main.min_DCT_scaled_size;
+  const int height = static_cast<int>(main.output_height);
+  const int split = static_cast<int>(share * height) / rowsPerIMCU * rowsPerIMCU;
+  return split >= rowsPerIMCU && split < height ? split : 0;
+}
+
+TJpegLowerRows::TJpegLowerRows(std::span<const std::uint8_t> file, const jpeg_decompress_struct& main, int first,
+                               TPixelGraphic& image)
+    : stream_(file.data(), file.size()), first_(first) {
+  for (int y = first; y < image.Height(); ++y) rows_.push_back(image.ScanLine(y));
+  try {
+    // Made here, on the reader's thread, with the reader's limits; a warning on the way
+    // leaves the lower part to the reader.
+    d_ = std::make_unique<TJpegDecompressor>(stream_, pgwaRaise);
+    stream_.Seek(0, SeekOrigin::End);
+    d_->source.UseBytes(file.data(), file.size(), stream_);
+    d_->ReadHeader();
+    jpeg_decompress_struct& c = d_->cinfo;
+    c.scale_num = main.scale_num;
+    c.scale_denom = main.scale_denom;
+    c.dct_method = main.dct_method;
+    c.out_color_space = main.out_color_space;
+    c.quantize_colors = FALSE;
+    c.dither_mode = JDITHER_NONE;
+    c.two_pass_quantize = FALSE;
+    c.do_fancy_upsampling = main.do_fancy_upsampling;
+    c.do_block_smoothing = main.do_block_smoothing;
+    thread_ = std::thread([this] { Run(); });
+  } catch (const EPixelGraphic&) {
+    d_.reset();
+  } catch (const std::system_error&) {
+    d_.reset();
+  }
+}
+
+TJpegLowerRows::~TJpegLowerRows() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+void TJpegLowerRows::Run() {
+  jpeg_decompress_struct* c = &d_->cinfo;
+  const int first = first_;
+  bool ok = JpegGuarded(d_->err, [c, first] {
+    jpeg_start_decompress(c);
+    jpeg_skip_scanlines(c, JDIMENSION(first));
+  });
+  // The same output as the reader's decompressor, or nothing.
+  ok = ok && c->output_scanline == JDIMENSION(first) && rows_.size() == c->output_height - JDIMENSION(first);
+  while (ok && !stop_.load(std::memory_order_relaxed) && c->output_scanline < c->output_height) {
+    const std::size_t done = c->output_scanline - JDIMENSION(first);
+    const JDIMENSION count = JDIMENSION(std::min<std::size_t>(4, rows_.size() - done));
+    JDIMENSION got = 0;
+    JSAMPARRAY rows = rows_.data() + done;
+    ok = JpegGuarded(d_->err, [c, rows, count, &got] { got = jpeg_read_scanlines(c, rows, count); }) && got > 0;
+    rowsDone_.store(static_cast<int>(c->output_scanline - JDIMENSION(first)), std::memory_order_relaxed);
+  }
+  ok = ok && !stop_ && JpegGuarded(d_->err, [c] { jpeg_finish_decompress(c); });
+  if (!ok) jpeg_abort_decompress(c);
+  ok_ = ok && c->err->num_warnings == 0;
+}
+
+bool TJpegLowerRows::Finish(std::int64_t& consumed) {
+  if (!d_) return false;
+  if (thread_.joinable()) thread_.join();
+  consumed = stream_.Seek(0, SeekOrigin::Current);
+  return ok_;
+}
+
+}  // namespace lumora
