@@ -17,6 +17,10 @@ namespace lumora::editor {
 inline constexpr int kHelpOnAcquiring = 370;
 inline constexpr int kHelpOnEditing = 380;
 
+// How long the window waits for a command's work before it lets events in and shows the
+// gauge and Stop (shorter work is taken at once).
+inline constexpr int kQuickWorkMs = 100;
+
 // How long a screen capture waits after our own question closed, so that the windows it
 // covered (ours and other programs') have repainted.
 inline constexpr int kCaptureSettleMs = 300;

@@ -328,6 +328,12 @@ bool TfrmAcquire::EditFile(const QString& path) {
   ClearUndo();
   show();
   raise();
+  // Most edits of a screen-sized picture are done before anyone would notice a wait:
+  // they are taken at once, without the gauge and with the commands left on.
+  if (job_->WaitFor(kQuickWorkMs)) {
+    FinishWork();
+    return;
+  }
   activateWindow();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "imaging/processing/picture_job.h"
 
+#include <chrono>
 #include <exception>
 
 namespace lumora {
@@ -23,7 +24,11 @@ TPictureJob::TPictureJob(TWork work) {
     } catch (...) {
       outcome_.Error = "Error";
     }
-    finished_.store(true, std::memory_order_release);
+    {
+      std::lock_guard lock(mutex_);
+      finished_.store(true, std::memory_order_release);
+    }
+    done_.notify_all();
   });
 }
 
@@ -34,6 +39,11 @@ TPictureJob::~TPictureJob() {
 
 void TPictureJob::Wait() {
   if (worker_.joinable()) worker_.join();
+}
+
+bool TPictureJob::WaitFor(int milliseconds) {
+  std::unique_lock lock(mutex_);
+  return done_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Finished(); });
 }
 
 TPictureJob::TOutcome TPictureJob::Take() {

@@ -6,8 +6,10 @@
 // every operation that honours an abort stops early, and the outcome of a stopped job is
 // always discarded, however far it got.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -52,6 +54,8 @@ class TPictureJob {
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
   int Percent() const { return control_.Percent(); }
   void Wait();
+  // Waits at most `milliseconds` for the job to finish; true when it has.
+  bool WaitFor(int milliseconds);
   // Once finished: what the job made. The result's progress handlers are cleared.
   TOutcome Take();
 
@@ -59,6 +63,8 @@ class TPictureJob {
   TJobControl control_;
   TOutcome outcome_;
   std::atomic<bool> finished_{false};
+  std::mutex mutex_;  // with `done_`: tells WaitFor that the job has finished
+  std::condition_variable done_;
   std::thread worker_;
 };
 

@@ -3,7 +3,10 @@
 // discards what it made, and errors come back as their text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "imaging/processing/effect_names.h"
 #include "imaging/processing/gaussian_blur.h"
@@ -71,6 +74,20 @@ TEST(PictureJob, AStopAfterTheLastLookStillDiscards) {
   TPictureJob::TOutcome outcome = job.Take();
   EXPECT_TRUE(outcome.Stopped);
   EXPECT_FALSE(outcome.Result);
+}
+
+TEST(PictureJob, WaitForSaysWhetherTheJobHasFinished) {
+  std::atomic<bool> release{false};
+  TPictureJob job([&](TJobControl&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::make_unique<TPixelGraphic>();
+  });
+  EXPECT_FALSE(job.WaitFor(20));
+  EXPECT_FALSE(job.Finished());
+  release = true;
+  EXPECT_TRUE(job.WaitFor(60000));
+  EXPECT_TRUE(job.Finished());
+  EXPECT_TRUE(job.WaitFor(0));
 }
 
 TEST(PictureJob, ErrorsComeBackAsTheirText) {
