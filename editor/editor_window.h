@@ -3,12 +3,14 @@
 // capture, turn, filter, decorate and save it, and one level of undo. Made hidden on
 // first use and kept for the run; the position and size live in the settings store.
 // Menu items and tool buttons are QActions named after their commands ("Crop1",
-// "tbZoom"); the handlers are in editor_commands.cpp.
+// "tbZoom"), made from the table in editor_command_table.cpp; the handlers are in
+// editor_commands.cpp.
 #include <QMainWindow>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "ui/tool_window.h"
@@ -33,7 +35,9 @@ class TPixelGraphic;
 
 namespace lumora::ui {
 class TStatusBar;
-}
+template <class W>
+struct TCommand;
+}  // namespace lumora::ui
 
 namespace lumora::platform {
 class TMessageBoxes;
@@ -82,7 +86,12 @@ class TfrmAcquire : public QMainWindow {
   // Handles events until the running work has been taken in; for tests and demos.
   void WaitForWork();
 
-  // ---- Commands ----
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ---- Commands, run from the command table ----
   void New1Click();
   void Open1Click();
   void SaveAs1Click();
@@ -120,15 +129,9 @@ class TfrmAcquire : public QMainWindow {
   void tbZoomClick();
   void tbSelectorClick();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void BuildMenus();
-  void BuildToolBar();
-  QAction* AddCommand(QMenu* menu, const char* name, const QString& text, std::function<void()> handler,
-                      const QKeySequence& key = {});
+  // The menus, tool bar and keys from the command table (editor_command_table.cpp).
+  static std::span<const ui::TCommand<TfrmAcquire>> Commands();
+  void BuildCommands();
   // The help window on a topic, through the browser link (the main window's help).
   void ShowHelp(int topic);
   void PixelGraphicChange();
