@@ -1,9 +1,9 @@
 // The editor's commands: what each menu item and tool button does to the picture.
 #include <QCheckBox>
 #include <QColor>
-#include <QLineEdit>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTimer>
 
@@ -21,22 +21,22 @@
 #include "imaging/core/color_conversion.h"
 #include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
-#include "imaging/processing/crop.h"
+#include "imaging/dialogs/border_dialog.h"
+#include "imaging/dialogs/effect_dialog.h"
 #include "imaging/dialogs/effect_dialog_rules.h"
 #include "imaging/dialogs/effect_texts.h"
+#include "imaging/dialogs/gaussian_blur_dialog.h"
+#include "imaging/dialogs/radial_dialog.h"
+#include "imaging/dialogs/red_eye_dialog.h"
+#include "imaging/dialogs/run_filter_dialog.h"
+#include "imaging/processing/crop.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/stylize.h"
-#include "imaging/dialogs/border_dialog.h"
-#include "imaging/dialogs/effect_dialog.h"
-#include "imaging/dialogs/gaussian_blur_dialog.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/dialogs/radial_dialog.h"
-#include "imaging/dialogs/red_eye_dialog.h"
-#include "imaging/dialogs/run_filter_dialog.h"
 #include "platform/color_dialog.h"
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
@@ -235,7 +235,8 @@ void TfrmAcquire::Crop1Click() {
 }
 
 void TfrmAcquire::DropShadow1Click() {
-  ChangeCopy(Text(effect_texts::kDropShadowUndo), [](TPixelGraphic& image, const TPixelGraphic&) { DropShadow(image); });
+  ChangeCopy(Text(effect_texts::kDropShadowUndo),
+             [](TPixelGraphic& image, const TPixelGraphic&) { DropShadow(image); });
 }
 
 void TfrmAcquire::WhiteDS1Click() {
@@ -391,8 +392,7 @@ void TfrmAcquire::Fisheye1Click(int tag) {
       ApplyFisheye(image, TFisheyeParams{});
     else if (tag == 2)
       ApplySwirl(image, TSwirlParams{});
-    else
-      ApplyEmboss(image);
+    else ApplyEmboss(image);
   });
 }
 
@@ -400,17 +400,15 @@ void TfrmAcquire::SprayPaint1Click(int tag) {
   if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
   const auto effect = TDialogEffect(tag);
   TEffectDialog*& kept = effectDialogs_[tag];
-  if (kept)
-    kept->SetPicture(*viewer_->PeekPixelGraphic());
-  else
-    kept = new TEffectDialog(*viewer_->PeekPixelGraphic(), effect, this);
+  if (kept) kept->SetPicture(*viewer_->PeekPixelGraphic());
+  else kept = new TEffectDialog(*viewer_->PeekPixelGraphic(), effect, this);
   TEffectDialog& dialog = *kept;
   if (!EditorDialogs().Run(dialog)) return;
   // The effect's entry and values go to the worker; the dialog stays with the window.
-  ChangeCopy(Text(DialogEffectCaption(effect)), [entry = &dialog.Entry(), values = dialog.Values()](
-                                                    TPixelGraphic& image, const TPixelGraphic&) {
-    entry->apply(image, values);
-  });
+  ChangeCopy(Text(DialogEffectCaption(effect)),
+             [entry = &dialog.Entry(), values = dialog.Values()](TPixelGraphic& image, const TPixelGraphic&) {
+               entry->apply(image, values);
+             });
 }
 
 void TfrmAcquire::PencilDraw1Click() {

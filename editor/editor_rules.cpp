@@ -108,9 +108,7 @@ TColorRezPlan ColorRezPlanFor(TColorRezChoice choice, int count4, int count8, bo
   return plan;
 }
 
-bool DigitFieldAccepts(const QString& typed) {
-  return lumora::DigitFieldAccepts(typed.toStdU16String());
-}
+bool DigitFieldAccepts(const QString& typed) { return lumora::DigitFieldAccepts(typed.toStdU16String()); }
 
 std::optional<int> ParseNewSide(const QString& text) {
   bool ok = false;

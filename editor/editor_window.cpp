@@ -30,8 +30,8 @@
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/preferences.h"
-#include "platform/wait_cursor.h"
 #include "platform/settings.h"
+#include "platform/wait_cursor.h"
 #include "platform/window_bounds.h"
 #include "printing/preview_form.h"
 #include "ui/command_table.h"
@@ -71,8 +71,8 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   viewer_->SetZoomFactor(1.0);
   viewer_->SetPicBoxColor(palette().color(QPalette::Button));
   setCentralWidget(viewer_);
-  sb_ = new ui::TStatusBar(
-      {{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}, {70, Qt::AlignCenter}}, this);
+  sb_ = new ui::TStatusBar({{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}, {70, Qt::AlignCenter}},
+                           this);
   sb_->setObjectName(QStringLiteral("SB1"));
   setStatusBar(sb_);
   stop_ = new QToolButton;
