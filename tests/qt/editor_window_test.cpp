@@ -492,36 +492,27 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e->Viewer().SelectionBounds(), (TSelectionBounds{0, 25, 15, 5}));
   }
 
-  void aClickIsNoSelection_data() {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("crop") << "Crop1" << "You need to select an area first";
-    QTest::newRow("red eye") << "RedEyeReduction1" << "Select an eye area first";
-  }
-  void aClickIsNoSelection() {
-    QFETCH(QString, action);
-    QFETCH(QString, message);
-    auto e = Editor();
-    const QByteArray before = Shown(*e);
-    e->Viewer().SetSelection(true);
-    e->Viewer().SetSelectionBounds(12, 7, 1, 1);
-    Trigger(*e, action.toLatin1().constData());
-    QCOMPARE(messages_->shown, QStringList{message});
-    QCOMPARE(Shown(*e), before);
-    QVERIFY(!e->Command("Undo1")->isEnabled());
-  }
-
+  // Without a selection, or with a click (a 1 x 1 selection, which is none).
   void commandsThatNeedASelectionSaySo_data() {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("click");
     QTest::addColumn<QString>("message");
-    QTest::newRow("crop") << "Crop1" << "You need to select an area first";
-    QTest::newRow("red eye") << "RedEyeReduction1" << "Select an eye area first";
+    for (bool click : {false, true}) {
+      const char* how = click ? ", a click" : ", none";
+      QTest::addRow("crop%s", how) << "Crop1" << click << "You need to select an area first";
+      QTest::addRow("red eye%s", how) << "RedEyeReduction1" << click << "Select an eye area first";
+    }
   }
   void commandsThatNeedASelectionSaySo() {
     QFETCH(QString, action);
+    QFETCH(bool, click);
     QFETCH(QString, message);
     auto e = Editor();
     const QByteArray before = Shown(*e);
+    if (click) {
+      e->Viewer().SetSelection(true);
+      e->Viewer().SetSelectionBounds(12, 7, 1, 1);
+    }
     Trigger(*e, action.toLatin1().constData());
     QCOMPARE(messages_->shown, QStringList{message});
     QCOMPARE(Shown(*e), before);
