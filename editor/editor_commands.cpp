@@ -19,7 +19,6 @@
 #include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/color_conversion.h"
-#include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
@@ -116,17 +115,15 @@ void TfrmAcquire::SaveOptions1Click() { EditorDialogs().SaveOptions(this); }
 void TfrmAcquire::ExportasGif89a1Click() {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
   if (!shown) return;
-  auto bitmap = std::make_unique<TPixelGraphic>();
+  std::unique_ptr<TPixelGraphic> bitmap;
   if (shown->BitCount() <= 8) {
+    bitmap = std::make_unique<TPixelGraphic>();
     bitmap->Assign(shown);
   } else {
     Show(texts::kGifColors);
     platform::WaitCursor wait;
-    bitmap->Allocate(shown->Width(), shown->Height(), 2);
-    OptimizePalette(*bitmap, *shown, 252, true);
-    bitmap->Dither = true;
-    bitmap->SetRGBWeighting(true);
-    bitmap->StretchFrom(*shown);
+    // 252 colours made for the picture and the 16 system colours, dithered.
+    bitmap = ConvertColorResolution(*shown, OptimizedPaletteConversion(8));
   }
   const QString path = EditorDialogs().AskGifFileName(this, inputs_.Folder);
   if (path.isEmpty()) return;

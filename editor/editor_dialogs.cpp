@@ -6,9 +6,9 @@
 
 #include "editor/editor_texts.h"
 #include "editor/save_options_form.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_file_dialogs.h"
-#include "imaging/dialogs/run_filter_dialog.h"
 #include "printing/print_device.h"
 
 namespace lumora::editor {

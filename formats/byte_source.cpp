@@ -18,6 +18,7 @@ constexpr std::size_t kWindowBytes = 64 * 1024;
 std::size_t TMemorySource::ReadAt(std::uint64_t position, std::span<std::uint8_t> out) const {
   if (position >= bytes_.size()) return 0;
   const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - position);
+  if (n == 0) return 0;  // an empty span may carry a null pointer, which memcpy refuses
   std::memcpy(out.data(), bytes_.data() + position, n);
   return n;
 }

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "imaging/widgets/pg_image.h"
 #include "imaging/dialogs/run_filter_dialog.h"
+#include "imaging/widgets/pg_image.h"
 
 using namespace lumora;
 

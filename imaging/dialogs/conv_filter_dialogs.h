@@ -3,8 +3,8 @@
 // preview: slider row 1 is the standard deviation (the radius for blur), row 2 the
 // strength in percent; contour adds white or black background. The distribution's
 // shape and the distance weighting are set by the program that owns the dialog.
-#include "imaging/processing/conv_filter.h"
 #include "imaging/dialogs/filter_dialog.h"
+#include "imaging/processing/conv_filter.h"
 
 namespace lumora {
 

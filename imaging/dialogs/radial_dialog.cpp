@@ -11,8 +11,8 @@
 #include <QStatusBar>
 
 #include "imaging/dialogs/effect_texts.h"
-#include "imaging/processing/retouch.h"
 #include "imaging/dialogs/picture_pane.h"
+#include "imaging/processing/retouch.h"
 #include "platform/wait_cursor.h"
 
 namespace lumora {
@@ -82,6 +82,13 @@ TRadialDialog::TRadialDialog(const TPixelGraphic& picture, TServices services, Q
 TRadialDialog::~TRadialDialog() {
   if (!services_.writeSetting) return;
   for (int i = 0; i < 4; ++i) services_.writeSetting(kRadialSettingNames[i], edits_[i]->text());
+}
+
+void TRadialDialog::SetPicture(const TPixelGraphic& picture) {
+  original.Assign(&picture);
+  original_->SetPicture(&original);
+  adjusted_.reset();
+  adjustedPane_->SetPicture(nullptr);
 }
 
 void TRadialDialog::Apply() {

@@ -32,6 +32,9 @@ class TRadialDialog : public QDialog {
   TRadialDialog(const TPixelGraphic& picture, TServices services, QWidget* parent = nullptr);
   // Writes the four texts back to the settings store.
   ~TRadialDialog() override;
+  // A new picture to adjust, for a dialog shown again: the coefficients stay, an adjusted
+  // picture of the old one goes.
+  void SetPicture(const TPixelGraphic& picture);
 
   QLineEdit* Edit(int index) const { return edits_[index]; }  // Outer, Middle, Inner, Scaling
   QPushButton* ApplyButton() const { return apply_; }

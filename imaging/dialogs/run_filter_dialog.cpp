@@ -1,6 +1,5 @@
 #include "imaging/dialogs/run_filter_dialog.h"
 
-
 namespace lumora {
 
 std::unique_ptr<TFilterDialog> MakeFilterDialog(std::string_view name) {

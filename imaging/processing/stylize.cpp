@@ -1,6 +1,6 @@
 #include "imaging/processing/stylize.h"
 
-#include "imaging/core/color_resolution.h"
+#include "imaging/core/color_conversion.h"
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/grayscale_filter.h"
 
@@ -18,13 +18,23 @@ void PencilDrawing(TPixelGraphic& dest, const TPixelGraphic& source, const TPenc
   ApplyGrayScale(dest, TGrayScaleParams{.RGBWeighting = true});
 }
 
+namespace {
+
+// A 16-colour picture of the given number of optimized colours, without the system
+// colours, mapped without dithering or weighting.
+TColorConversion PosterizeConversion(const TPosterizeParams& params) {
+  TColorConversion conversion = OptimizedPaletteConversion(4);
+  conversion.OptimizedCount = int(ClampParam(ParamNamed(kPosterizeParams, "colors"), params.Colors));
+  conversion.WithSystemColors = false;
+  conversion.Dither = false;
+  conversion.RGBWeighting = false;
+  return conversion;
+}
+
+}  // namespace
+
 void Posterize(TPixelGraphic& dest, const TPixelGraphic& source, const TPosterizeParams& params) {
-  const int colors = int(ClampParam(ParamNamed(kPosterizeParams, "colors"), params.Colors));
-  dest.Allocate(source.Width(), source.Height(), 1);
-  dest.Dither = false;
-  dest.SetRGBWeighting(false);
-  OptimizePalette(dest, source, colors, false);
-  dest.StretchFrom(source);
+  dest.Assign(ConvertColorResolution(source, PosterizeConversion(params)).get());
 }
 
 void ApplyPencilDrawing(TPixelGraphic& image, const TPencilParams& params) {
@@ -33,11 +43,7 @@ void ApplyPencilDrawing(TPixelGraphic& image, const TPencilParams& params) {
   image.Assign(&drawing);
 }
 
-void ApplyPosterize(TPixelGraphic& image, const TPosterizeParams& params) {
-  TPixelGraphic poster;
-  Posterize(poster, image, params);
-  image.Assign(&poster);
-}
+void ApplyPosterize(TPixelGraphic& image, const TPosterizeParams& params) { Posterize(image, image, params); }
 
 void ApplyAntique(TPixelGraphic& image) { ApplyGrayScale(image, TGrayScaleParams{.RGBWeighting = false}); }
 

@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
-#include "tests/support/cli_run.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/gaussian_blur.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/program_random.h"
 #include "imaging/processing/retouch.h"
 #include "imaging/processing/stylize.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_support.h"
 
 namespace lumora {

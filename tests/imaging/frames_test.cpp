@@ -8,8 +8,8 @@
 #include <set>
 #include <tuple>
 
-#include "imaging/processing/effect_registry.h"
 #include "imaging/processing/effect_names.h"
+#include "imaging/processing/effect_registry.h"
 #include "imaging/processing/frames.h"
 #include "imaging/processing/parallel_rows.h"
 #include "imaging/processing/raster.h"

@@ -106,4 +106,17 @@ class TTiffBuilder {
   std::uint32_t next_ = 0;
 };
 
+// A camera's portrait photo as the upright tests want it: an uncompressed RGB TIFF of
+// width x height stored pixels, the top row red and the rest blue, with the EXIF
+// orientation tag (274).
+inline std::vector<std::uint8_t> OrientedTiff(std::uint32_t width, std::uint32_t height, std::uint32_t orientation) {
+  std::vector<std::uint8_t> rgb;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x)
+      rgb.insert(rgb.end(), {std::uint8_t(y ? 0 : 255), 0, std::uint8_t(y ? 255 : 0)});
+  TTiffBuilder tiff;
+  tiff.Basic(width, height, {8, 8, 8}, 2).Strip(rgb).Set(274, 3, {orientation});
+  return tiff.Build();
+}
+
 }  // namespace lumora::test

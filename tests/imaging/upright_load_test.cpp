@@ -208,20 +208,35 @@ TEST(UprightLoadTest, FilesWithoutAnOrientationLoadAsStored) {
   EXPECT_ANY_THROW(LoadPicture(missing, dir.file("missing.jpg")));
 }
 
-TEST(UprightLoadTest, PalettePicturesTurnWithTheirPalette) {
-  TPixelGraphic picture;
-  picture.Allocate(5, 3, 1);
-  picture.SetPaletteIdent(pSys16);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) picture.SetPixel(x, y, (x + 5 * y) % 16);
-  TPixelGraphic turned;
-  turned.Assign(&picture);
-  ApplyOrientation(turned, 8);  // shown after a quarter turn anticlockwise
-  ASSERT_EQ(turned.Width(), 3);
-  ASSERT_EQ(turned.Height(), 5);
-  EXPECT_EQ(turned.PaletteColors(), picture.PaletteColors());
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(turned.GetPixel(y, 4 - x), picture.GetPixel(x, y));
+// Every pixel format (packed rows move bits inside bytes), odd and even sides, a single
+// column, every orientation: each stored pixel lands where
+// the tag's definition puts it, and the palette stays.
+TEST(UprightLoadTest, EveryFormatAndOrientationMovesEachPixelWhereTheTagSays) {
+  for (const int bitCountNum : {0, 1, 2, 3}) {
+    for (const auto& [width, height] : {std::pair{70, 45}, std::pair{33, 64}, std::pair{1, 9}}) {
+      TPixelGraphic stored;
+      stored.Allocate(width, height, bitCountNum);
+      if (bitCountNum != 3) test::SetRandomPalette(stored, stored.FormatPaletteSize(), 3);
+      test::FillRandom(stored, std::uint32_t(width * 7 + bitCountNum));
+      for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "format " << bitCountNum << ", " << width << "x" << height
+                                        << ", orientation " << orientation);
+        TPixelGraphic shown;
+        shown.Assign(&stored);
+        ApplyOrientation(shown, orientation);
+        const bool swap = OrientationSwapsSides(orientation);
+        ASSERT_EQ(shown.Width(), swap ? height : width);
+        ASSERT_EQ(shown.Height(), swap ? width : height);
+        ASSERT_EQ(shown.BitCountNum(), bitCountNum);
+        EXPECT_EQ(shown.PaletteColors(), stored.PaletteColors());
+        for (int sy = 0; sy < height; ++sy)
+          for (int sx = 0; sx < width; ++sx) {
+            const TPoint p = UprightPoint(orientation, sx, sy, width, height);
+            ASSERT_EQ(shown.GetPixel(p.x, p.y), stored.GetPixel(sx, sy)) << sx << "," << sy;
+          }
+      }
+    }
+  }
 }
 
 struct TCliRow {

@@ -27,6 +27,7 @@
 #include "editor/rotate_dialog.h"
 #include "editor/screen_picture.h"
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_resolution.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
@@ -38,8 +39,8 @@
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
-#include "platform/screen_info.h"
 #include "platform/screen_capture.h"
+#include "platform/screen_info.h"
 #include "platform/settings.h"
 #include "tests/qt/paint_counter.h"
 #include "tests/support/test_files.h"
@@ -961,6 +962,16 @@ class EditorWindowTest : public QObject {
     QCOMPARE(gif.Width(), 40);
     QCOMPARE(gif.BitCount(), 8);
     QVERIFY(!e->Modified());  // the picture itself is as it was
+    // The reduction as the editor always made it: an 8-bit picture with 252 colours
+    // optimized for the picture and the 16 system colours, dithered with weighting.
+    const std::unique_ptr<TPixelGraphic> colours = Fixture();
+    TPixelGraphic reduced;
+    reduced.Allocate(40, 30, 2);
+    OptimizePalette(reduced, *colours, 252, true);
+    reduced.Dither = true;
+    reduced.SetRGBWeighting(true);
+    reduced.StretchFrom(*colours);
+    QCOMPARE(Fingerprint(&gif), Fingerprint(&reduced));
 
     // A palette picture goes unchanged and without the message; a failed write reports
     // the writer's code after two spaces.

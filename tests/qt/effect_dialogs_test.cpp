@@ -11,15 +11,16 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "imaging/dialogs/effect_texts.h"
-#include "imaging/processing/pixel_effects.h"
-#include "imaging/processing/program_random.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
+#include "imaging/dialogs/effect_texts.h"
 #include "imaging/dialogs/gaussian_blur_dialog.h"
 #include "imaging/dialogs/picture_pane.h"
 #include "imaging/dialogs/radial_dialog.h"
 #include "imaging/dialogs/red_eye_dialog.h"
+#include "imaging/processing/pixel_effects.h"
+#include "imaging/processing/program_random.h"
+#include "imaging/processing/retouch.h"
 
 using namespace lumora;
 
@@ -306,6 +307,24 @@ class EffectDialogsTest : public QObject {
     QCOMPARE(store.value("RAScaling"), QString("1"));
     TRadialDialog again(picture, services);
     QCOMPARE(again.Edit(1)->text(), QString("0.5"));
+  }
+
+  void radialDialogTakesANewPicture() {
+    TPixelGraphic first, second;
+    Gradient(first, 40, 30);
+    Gradient(second, 24, 18);
+    TRadialDialog dialog(first, {});
+    dialog.Edit(1)->setText("0.25");
+    dialog.Apply();
+    QVERIFY(dialog.HasAdjusted());
+    dialog.SetPicture(second);
+    QVERIFY(!dialog.HasAdjusted());  // the first picture's result is not offered for the second
+    QCOMPARE(dialog.Edit(1)->text(), QString("0.25"));
+    dialog.Apply();
+    TPixelGraphic shown, expected;
+    QVERIFY(dialog.TakeAdjusted(shown));
+    RadialAdjust(expected, second, TRadialParams{-0.02, 0.25, 0, 1});
+    QVERIFY(Same(shown, expected));
   }
 
   void radialDialogRefusesANarrowPicture() {

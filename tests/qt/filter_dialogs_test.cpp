@@ -12,22 +12,22 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
+#include "imaging/dialogs/conv_filter_dialogs.h"
+#include "imaging/dialogs/filter_dialog_layout.h"
+#include "imaging/dialogs/filter_preview.h"
+#include "imaging/dialogs/point_filter_dialogs.h"
+#include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/processing/bcg_filter.h"
 #include "imaging/processing/channel_filters.h"
 #include "imaging/processing/conv_presets.h"
 #include "imaging/processing/filter_math.h"
 #include "imaging/processing/grayscale_filter.h"
 #include "imaging/processing/negative_filter.h"
-#include "imaging/dialogs/filter_dialog_layout.h"
-#include "imaging/dialogs/conv_filter_dialogs.h"
-#include "imaging/dialogs/filter_preview.h"
 #include "imaging/widgets/pg_image.h"
-#include "imaging/dialogs/point_filter_dialogs.h"
-#include "imaging/dialogs/run_filter_dialog.h"
 
 using namespace lumora;
 

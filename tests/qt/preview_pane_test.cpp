@@ -174,13 +174,7 @@ class PreviewPaneTest : public QObject {
     WritePicture(twinA_ + "/IMG_0001.bmp", 20, 10);
     WritePicture(twinB_ + "/IMG_0001.bmp", 30, 10);
     // Stored 30 x 10 with a red top row; orientation 6 shows it turned a quarter clockwise.
-    std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 30; ++x)
-        rgb.insert(rgb.end(), {std::uint8_t(y == 0 ? 255 : 0), 0, std::uint8_t(y == 0 ? 0 : 255)});
-    test::TTiffBuilder tiff;
-    tiff.Basic(30, 10, {8, 8, 8}, 2).Strip(rgb).Set(274, 3, {6});
-    WriteBytes(portrait_ + "/portrait.tif", tiff.Build());
+    WriteBytes(portrait_ + "/portrait.tif", test::OrientedTiff(30, 10, 6));
   }
 
   void init() {

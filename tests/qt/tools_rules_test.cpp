@@ -123,14 +123,8 @@ class ToolRulesTest : public QObject {
 
   void propertiesGiveTheSizeOfThePictureAsShown() {
     // Stored 30 x 10 with orientation 8: shown 10 x 30 unless Preferences ask for the stored pixels.
-    test::TTiffBuilder tiff;
-    tiff.Basic(30, 10, {8, 8, 8}, 2).Strip(std::vector<std::uint8_t>(30 * 10 * 3, 7)).Set(274, 3, {8});
     const QString path = dir_.filePath("portrait.tif");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::vector<std::uint8_t> bytes = tiff.Build();
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    file.close();
+    test::WriteFileBytes(path.toStdString(), test::OrientedTiff(30, 10, 8));
     auto store = std::make_shared<platform::TMemorySettingsStore>();
     platform::SetSettingsStore(store);
     const TFileProps upright = GatherFileProps(path);

@@ -8,6 +8,7 @@
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "platform/settings.h"
 #include "tests/imaging/tiff_test_builder.h"
+#include "tests/support/test_files.h"
 
 using namespace lumora;
 
@@ -66,19 +67,9 @@ class ViewerDialogsTest : public QObject {
 
   void previewAndSizeLineAreUprightUnlessPreferencesSayOtherwise() {
     QTemporaryDir dir;
-    // Stored 60 x 20 with a red top row; orientation 6 shows it turned a quarter clockwise.
-    std::vector<std::uint8_t> rgb;
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 60; ++x)
-        rgb.insert(rgb.end(), {std::uint8_t(y == 0 ? 255 : 0), 0, std::uint8_t(y ? 255 : 0)});
-    test::TTiffBuilder tiff;
-    tiff.Basic(60, 20, {8, 8, 8}, 2).Strip(rgb).Set(274, 3, {6});
+    // Stored 60 x 20; orientation 6 shows it turned a quarter clockwise.
     const QString path = dir.filePath("portrait.tif");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::vector<std::uint8_t> bytes = tiff.Build();
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    file.close();
+    test::WriteFileBytes(path.toStdString(), test::OrientedTiff(60, 20, 6));
     auto store = std::make_shared<platform::TMemorySettingsStore>();
     platform::SetSettingsStore(store);
     struct TRow {
