@@ -4,11 +4,31 @@
 #include <exception>
 
 namespace lumora {
+namespace {
+
+std::mutex probeMutex;
+TJobProgressProbe& Probe() {
+  static TJobProgressProbe probe;
+  return probe;
+}
+
+}  // namespace
+
+void SetJobProgressProbe(TJobProgressProbe probe) {
+  std::lock_guard lock(probeMutex);
+  Probe() = std::move(probe);
+}
+
+TJobControl::TJobControl() {
+  std::lock_guard lock(probeMutex);
+  probe_ = Probe();
+}
 
 void TJobControl::Watch(TPixelGraphic& image) { image.OnProgress = ProgressHandler(); }
 
 TPGProgressEvent TJobControl::ProgressHandler() {
   return [this](TPixelGraphic&, int step, int max, bool& abort) {
+    if (probe_) probe_(step, max);
     if (max > 0) SetPercent(int(std::int64_t(step) * 100 / max));
     if (StopRequested()) abort = true;
   };

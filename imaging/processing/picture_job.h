@@ -17,8 +17,15 @@
 
 namespace lumora {
 
+// For tests of the windows that run jobs: called on the worker at every progress event of
+// a job started after it is set, before the Stop is looked at, so a test can hold the work
+// in the middle of its rows (at a gate it opens later). Empty (the default) for none.
+using TJobProgressProbe = std::function<void(int step, int max)>;
+void SetJobProgressProbe(TJobProgressProbe probe);
+
 class TJobControl {
  public:
+  TJobControl();
   // While the job runs, the picture's progress events set the job's percent (step * 100 /
   // max) and answer a Stop with an abort.
   void Watch(TPixelGraphic& image);
@@ -33,6 +40,7 @@ class TJobControl {
  private:
   std::atomic<int> percent_{0};
   std::atomic<bool> stop_{false};
+  TJobProgressProbe probe_;  // taken when the job starts, so the worker never reads a changing one
 };
 
 class TPictureJob {

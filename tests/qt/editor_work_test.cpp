@@ -9,19 +9,23 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/dialogs/filter_dialog.h"
+#include "imaging/processing/picture_job.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
-#include "tests/support/cli_run.h"
 #include "tests/qt/paint_counter.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 #include "ui/status_bar.h"
 
@@ -51,6 +55,55 @@ std::unique_ptr<TPixelGraphic> PhotoSized() {
   }
   return p;
 }
+
+// Holds the worker at the first progress report of its work, so the test acts while the
+// work is surely under way, however fast the machine; counts the reports after it opens.
+// The job keeps the gate's state, so a job that outlives the gate still finds it.
+class TWorkGate {
+ public:
+  TWorkGate() {
+    SetJobProgressProbe([state = state_](int, int) { state->Pass(); });
+  }
+  ~TWorkGate() {
+    Open();
+    SetJobProgressProbe({});
+  }
+  // Whether the worker has come to the gate within a minute.
+  bool WaitUntilReached() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::minutes(1), [this] { return state_->reached; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->changed.notify_all();
+  }
+  int ReportsAfterOpening() {
+    std::lock_guard lock(state_->mutex);
+    return state_->after;
+  }
+
+ private:
+  struct TState {
+    void Pass() {
+      std::unique_lock lock(mutex);
+      if (reached) {
+        if (open) ++after;
+        return;
+      }
+      reached = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return open; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, open = false;
+    int after = 0;
+  };
+  std::shared_ptr<TState> state_ = std::make_shared<TState>();
+};
 
 // The pixel rows, without the padding.
 std::vector<std::uint8_t> Rows(const TPixelGraphic& p) {
@@ -157,14 +210,18 @@ class EditorWorkTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QString, how);
     auto e = ShownEditor();
+    TWorkGate gate;  // made after the editor: opened before the editor waits for its work
     Command(*e, command.toLatin1().constData())->trigger();
+    QVERIFY(gate.WaitUntilReached());
     QVERIFY(e->Working());
-    QTest::qWait(150);  // let the worker get under way
     if (how == QLatin1String("btnStop"))
       e->findChild<QToolButton*>(how)->click();
     else
       e->Command(how)->trigger();
+    gate.Open();
     e->WaitForWork();
+    // The work stopped at its next report, not at its end (these report 50 times or more).
+    QVERIFY2(gate.ReportsAfterOpening() <= 2, qPrintable(QString::number(gate.ReportsAfterOpening())));
     QVERIFY(messages_->shown.isEmpty());
     QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
     QVERIFY(!e->Command("Undo1")->isEnabled());
