@@ -114,20 +114,25 @@ void TfrmAcquire::SaveOptions1Click() { EditorDialogs().SaveOptions(this); }
 
 void TfrmAcquire::ExportasGif89a1Click() {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
-  if (!shown) return;
-  std::unique_ptr<TPixelGraphic> bitmap;
+  if (!shown || Working()) return;
   if (shown->BitCount() <= 8) {
-    bitmap = std::make_unique<TPixelGraphic>();
-    bitmap->Assign(shown);
-  } else {
-    Show(texts::kGifColors);
-    platform::WaitCursor wait;
-    // 252 colours made for the picture and the 16 system colours, dithered.
-    bitmap = ConvertColorResolution(*shown, OptimizedPaletteConversion(8));
+    SaveGif(*shown);
+    return;
   }
+  Show(texts::kGifColors);
+  // 252 colours made for the picture and the 16 system colours, dithered; the reduction
+  // runs on the worker and the file is asked for once it is ready.
+  Work(
+      [](const TPixelGraphic& source, TJobControl& control) {
+        return ConvertColorResolution(source, OptimizedPaletteConversion(8), {control.ProgressHandler()});
+      },
+      [this](std::unique_ptr<TPixelGraphic> reduced) { SaveGif(*reduced); }, false);
+}
+
+void TfrmAcquire::SaveGif(const TPixelGraphic& bitmap) {
   const QString path = EditorDialogs().AskGifFileName(this, inputs_.Folder);
   if (path.isEmpty()) return;
-  if (SaveBitmapAsGIF(path.toStdString(), *bitmap, false, 0, false)) {
+  if (SaveBitmapAsGIF(path.toStdString(), bitmap, false, 0, false)) {
     if (inputs_.Browser) inputs_.Browser->RelistFolder();
   } else {
     Messages().Show(this, platform::TMessageKind::Error,

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "editor/editor_rules.h"
 #include "editor/editor_texts.h"
@@ -223,7 +224,7 @@ QString TfrmAcquire::PictureName() const {
 
 bool TfrmAcquire::ConfirmDiscard() {
   // A command still at work is a change too.
-  if ((!modified_ && !job_) || viewer_->IsEmpty()) return true;
+  if ((!modified_ && !(job_ && jobChangesPicture_)) || viewer_->IsEmpty()) return true;
   return Messages().AskYesNo(this, texts::kDiscardChanges.arg(PictureName()));
 }
 
@@ -321,11 +322,21 @@ void TfrmAcquire::Undo1Click() {
 }
 
 void TfrmAcquire::Change(const QString& undoName, TMake make) {
+  Work(
+      std::move(make),
+      [this, undoName](std::unique_ptr<TPixelGraphic> result) {
+        StoreUndo(undoName, viewer_->ExchangePixelGraphic(std::move(result)));
+      },
+      true);
+}
+
+void TfrmAcquire::Work(TMake make, TTake take, bool changesPicture) {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
   if (!shown || Working()) return;
   // Nothing changes the shown picture while the worker reads it: every command that
   // would is off until the work is taken in.
-  jobUndoName_ = undoName;
+  jobTake_ = std::move(take);
+  jobChangesPicture_ = changesPicture;
   job_ = std::make_unique<TPictureJob>(
       [shown, make = std::move(make)](TJobControl& control) { return make(*shown, control); });
   // Most edits of a screen-sized picture are done before anyone would notice a wait:
@@ -370,11 +381,11 @@ void TfrmAcquire::FinishWork() {
   workPoll_->stop();
   TPictureJob::TOutcome outcome = job_->Take();
   job_.reset();
+  const TTake take = std::exchange(jobTake_, {});
   ProgressEnd();
-  // An empty picture (a size of nothing) never replaces the edited one.
-  if (outcome.Result && !outcome.Result->GetEmpty())
-    StoreUndo(jobUndoName_, viewer_->ExchangePixelGraphic(std::move(outcome.Result)));
   UpdateCommands();
+  // An empty picture (a size of nothing) is no result: it never replaces the edited one.
+  if (outcome.Result && !outcome.Result->GetEmpty()) take(std::move(outcome.Result));
   if (!outcome.Error.empty())
     Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(outcome.Error));
 }

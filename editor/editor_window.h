@@ -97,6 +97,8 @@ class TfrmAcquire : public QMainWindow {
   void SaveAs1Click();
   void SaveOptions1Click();
   void ExportasGif89a1Click();
+  // Asks for the GIF file and writes the picture of 256 colours or fewer to it.
+  void SaveGif(const TPixelGraphic& bitmap);
   void Print1Click();
   void Quit1Click();
   void Undo1Click();
@@ -148,10 +150,16 @@ class TfrmAcquire : public QMainWindow {
   // Work that edits a copy of the shown picture in place (reading `shown` where it needs
   // a separate source).
   using TEdit = std::function<void(TPixelGraphic& copy, const TPixelGraphic& shown)>;
+  // What is done on this thread with the picture a work has made (never with the picture
+  // of a stopped or failed work).
+  using TTake = std::function<void(std::unique_ptr<TPixelGraphic> result)>;
   // Starts the work; when it is done the viewer shows the result and the picture before
   // becomes the undo copy. An error or Stop leaves the picture as it was (an error is
   // shown) and stores no undo copy.
   void Change(const QString& undoName, TMake make);
+  // Work that reads the shown picture and leaves it as it is: its result goes to `take`.
+  // `changesPicture`: the running work counts as an unsaved change (ConfirmDiscard).
+  void Work(TMake make, TTake take, bool changesPicture);
   void ChangeCopy(const QString& undoName, TEdit edit);
   // A result made on this thread (by a dialog) replaces the picture at once.
   void ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result);
@@ -184,7 +192,8 @@ class TfrmAcquire : public QMainWindow {
   QToolButton* stop_ = nullptr;
   QTimer* workPoll_ = nullptr;
   std::unique_ptr<TPictureJob> job_;
-  QString jobUndoName_;
+  TTake jobTake_;
+  bool jobChangesPicture_ = false;
   bool capturePending_ = false;  // a screen capture waits for the screen to repaint
   // One dialog of each kind for the editor's life (children of the window): each shows
   // the values of its last OK again.

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QFile>
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
@@ -35,10 +36,17 @@ using namespace lumora::editor;
 namespace {
 
 // Every dialog answers OK with its values as they are (the blur's default strength 3.0).
+// The GIF export is asked for `gifPath` and counts the questions.
 class TOkDialogs : public TEditorDialogs {
  public:
   bool Run(QDialog&) override { return true; }
   bool RunFilter(TFilterDialog&, TPixelGraphic&, QWidget*) override { return true; }
+  QString AskGifFileName(QWidget*, const QString&) override {
+    ++gifAsked;
+    return gifPath;
+  }
+  QString gifPath;
+  int gifAsked = 0;
 };
 
 // 6000 x 4000 pixels of a busy pattern (no flat runs for the blur to take shortcuts on).
@@ -121,6 +129,7 @@ class EditorWorkTest : public QObject {
 
   std::unique_ptr<test::TTempDir> dir_;
   std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
+  std::shared_ptr<TOkDialogs> dialogs_;
   platform::TMemorySettingsStore settings_;
   QString photo_;
   std::vector<std::uint8_t> photoRows_;
@@ -152,7 +161,8 @@ class EditorWorkTest : public QObject {
     const auto photo = PhotoSized();
     photo->SaveToFile(photo_.toStdString());
     photoRows_ = Rows(*photo);
-    SetEditorDialogs(std::make_shared<TOkDialogs>());
+    dialogs_ = std::make_shared<TOkDialogs>();
+    SetEditorDialogs(dialogs_);
   }
   void cleanupTestCase() {
     SetEditorDialogs(nullptr);
@@ -229,6 +239,43 @@ class EditorWorkTest : public QObject {
     QVERIFY(!e->Modified());
     QVERIFY(!e->findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
     QVERIFY(Command(*e, command.toLatin1().constData())->isEnabled());
+  }
+
+  // The GIF export's colour reduction runs on the worker too; the file is asked for once it
+  // is ready, Stop asks nothing, and the picture itself never changes.
+  void gifExportReducesOnTheWorker() {
+    auto e = ShownEditor();
+    dialogs_->gifAsked = 0;
+    dialogs_->gifPath = QString::fromStdString(dir_->file("photo.gif"));
+    {
+      TWorkGate gate;
+      Command(*e, "ExportasGif89a1")->trigger();
+      QVERIFY(gate.WaitUntilReached());
+      QVERIFY(e->Working());
+      QVERIFY(e->StatusBar().GaugeVisible());
+      QVERIFY(!Command(*e, "Sharpen1")->isEnabled());
+      QVERIFY(e->ConfirmDiscard());  // nothing would be lost: no question
+      QVERIFY(messages_->asked.isEmpty());
+      e->Command(QStringLiteral("EndSelection"))->trigger();
+      gate.Open();
+      e->WaitForWork();
+    }
+    QCOMPARE(dialogs_->gifAsked, 0);
+    QVERIFY(!QFile::exists(dialogs_->gifPath));
+    QVERIFY(!e->StatusBar().GaugeVisible());
+
+    Command(*e, "ExportasGif89a1")->trigger();
+    e->WaitForWork();
+    QCOMPARE(dialogs_->gifAsked, 1);
+    QCOMPARE(messages_->shown,
+             QStringList(2, QStringLiteral("GIF images can only have 256 colors. I will optimize the colors...")));
+    TPixelGraphic gif;
+    gif.LoadFromFile(dialogs_->gifPath.toStdString());
+    QCOMPARE(gif.Width(), 6000);
+    QCOMPARE(gif.BitCount(), 8);
+    QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
+    QVERIFY(!e->Modified());
+    QVERIFY(!e->Command("Undo1")->isEnabled());
   }
 
   void aFileToEditStopsTheWork() {
