@@ -30,7 +30,6 @@ class EditorRulesTest : public QObject {
     int t = 10;
     for (int i = 0; i < clicks; ++i) t = ZoomClickTenths(t, zoomOut);
     QCOMPARE(t, tenths);
-    QCOMPARE(t / 10.0, tenths / 10.0);
   }
 
   void zoomFromOddFactors() {

@@ -642,17 +642,27 @@ class EditorWindowTest : public QObject {
     QVERIFY(e.EditFile(big));
     e.setGeometry(50, 50, 300, 260);
     Trigger(e, "tbZoom");
-    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    // Where an image point is shown in the view, and how far that is from the view's middle
+    // (the window reckons the scroll bars at a fixed 21 pixels, so a few pixels off).
+    const auto offMiddle = [&](QPointF imagePoint) {
+      const QPointF shown = QPointF(e.Viewer().PicBoxViewportRect().topLeft()) + imagePoint * e.Viewer().ZoomFactor();
+      const QPointF middle(e.Viewer().viewport()->width() / 2.0, e.Viewer().viewport()->height() / 2.0);
+      return (shown - middle).manhattanLength();
+    };
     QScrollBar* h = e.Viewer().horizontalScrollBar();
     QScrollBar* v = e.Viewer().verticalScrollBar();
-    QVERIFY(h->maximum() > 0);
-    QCOMPARE(h->value(), std::clamp(180 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
-    QCOMPARE(v->value(), std::clamp(120 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    QCOMPARE(e.Viewer().ZoomFactor(), 1.2);
+    // Not held at either end of a scroll bar: the point is truly brought to the middle.
+    QVERIFY(h->value() > 0 && h->value() < h->maximum());
+    QVERIFY(v->value() > 0 && v->value() < v->maximum());
+    QVERIFY2(offMiddle({150, 100}) <= 12, qPrintable(QString::number(offMiddle({150, 100}))));
     // The next click is in picture-box pixels of the zoomed picture: (300, 240) at 1.2 is
     // the image point (250, 200), centred at 1.4.
     e.ZoomClick(QPoint(300, 240), false);
-    QCOMPARE(h->value(), std::clamp(350 - (e.Viewer().width() - 21) / 2, 0, h->maximum()));
-    QCOMPARE(v->value(), std::clamp(280 - (e.Viewer().height() - 21) / 2, 0, v->maximum()));
+    QCOMPARE(e.Viewer().ZoomFactor(), 1.4);
+    QVERIFY(h->value() > 0 && h->value() < h->maximum());
+    QVERIFY2(offMiddle({250, 200}) <= 12, qPrintable(QString::number(offMiddle({250, 200}))));
   }
 
   void toolModes() {
