@@ -26,6 +26,7 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "tests/qt/paint_counter.h"
+#include "tests/qt/qt_screenshots.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 #include "ui/status_bar.h"
@@ -64,13 +65,17 @@ std::unique_ptr<TPixelGraphic> PhotoSized() {
   return p;
 }
 
-// Holds the worker at the first progress report of its work, so the test acts while the
-// work is surely under way, however fast the machine; counts the reports after it opens.
+// Holds the worker at the first progress report of its work (or the first at `percent` or
+// beyond), so the test acts while the work is surely under way, however fast the machine;
+// counts the reports after it opens.
 // The job keeps the gate's state, so a job that outlives the gate still finds it.
 class TWorkGate {
  public:
-  TWorkGate() {
-    SetJobProgressProbe([state = state_](int, int) { state->Pass(); });
+  explicit TWorkGate(int percent = 0) {
+    SetJobProgressProbe([state = state_, percent](int step, int max) {
+      if (max > 0 && std::int64_t(step) * 100 < std::int64_t(percent) * max) return;
+      state->Pass();
+    });
   }
   ~TWorkGate() {
     Open();
@@ -276,6 +281,21 @@ class EditorWorkTest : public QObject {
     QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
     QVERIFY(!e->Modified());
     QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+
+  // Under a display: the editor with the gauge and Stop while a blur is under way.
+  void screenshots() {
+    if (qEnvironmentVariable("LUMORA_SCREENSHOT_DIR").isEmpty()) QSKIP("LUMORA_SCREENSHOT_DIR is not set");
+    auto e = ShownEditor();
+    e->resize(900, 640);
+    TWorkGate gate(40);
+    Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(gate.WaitUntilReached());
+    test::CaptureScreen(QStringLiteral("editor-blur-working.png"));
+    e->StopWork();
+    gate.Open();
+    e->WaitForWork();
+    test::CaptureScreen(QStringLiteral("editor-blur-stopped.png"));
   }
 
   void aFileToEditStopsTheWork() {
