@@ -75,7 +75,10 @@ class TScriptedDialogs : public TEditorDialogs {
       entered << QStringLiteral("border %1").arg(border->WidthEdit()->text());
       border->WidthEdit()->setText(QStringLiteral("7"));
     }
-    if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) effect->Slider()->setValue(40);
+    if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) {
+      entered << QStringLiteral("effect %1 %2").arg(int(effect->Effect())).arg(effect->Slider()->value());
+      effect->Slider()->setValue(40);
+    }
     if (auto* radial = qobject_cast<TRadialDialog*>(&dialog)) {
       radial->Edit(0)->setText(QStringLiteral("-0.2"));
       radial->Apply();
@@ -402,7 +405,10 @@ class EditorWindowTest : public QObject {
     const QString sharpen = QString::fromStdString(fresh->Title) + QLatin1Char(' ');
     QVERIFY(fresh->Sliders[0].Position != 77);
     auto e = Editor();
-    for (const char* action : {"GaussianBlur1", "Gradient1", "ChangeColorResolution1", "Sharpen1"}) {
+    const TEffectDialog freshMosaic(*e->Viewer().PeekPixelGraphic(), TDialogEffect::Mosaic);
+    QVERIFY(freshMosaic.Slider()->value() != 40);
+    const QString mosaic = QStringLiteral("effect %1 ").arg(int(TDialogEffect::Mosaic));
+    for (const char* action : {"GaussianBlur1", "Gradient1", "ChangeColorResolution1", "Sharpen1", "Mosaic1"}) {
       Trigger(*e, action);
       Trigger(*e, action);
     }
@@ -410,7 +416,8 @@ class EditorWindowTest : public QObject {
              (QStringList{"gaussian 30", "gaussian 55", "border 20", "border 7",
                           QStringLiteral("colour resolution %1").arg(int(TColorRezChoice::TrueColor24)),
                           QStringLiteral("colour resolution %1").arg(int(TColorRezChoice::Gray16)),
-                          sharpen + QString::number(fresh->Sliders[0].Position), sharpen + "77"}));
+                          sharpen + QString::number(fresh->Sliders[0].Position), sharpen + "77",
+                          mosaic + QString::number(freshMosaic.Slider()->value()), mosaic + "40"}));
   }
 
   void quarterTurnsAreExact() {
