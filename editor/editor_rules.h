@@ -58,6 +58,9 @@ QString UndoCaption(const QString& commandName);
 // ---- Status bar ----
 // "W X H".
 QString SizeText(int width, int height);
+// The gauge's position for a progress event, or nothing when the event leaves the gauge
+// as it is: no maximum, or within 200 ms of the last update (times in milliseconds).
+std::optional<int> GaugeUpdate(qint64 lastUpdate, qint64 now, int step, int max);
 
 // ---- Colour resolution ----
 // A colour count as typed: a whole number after trimming blanks ("16.0" is none).

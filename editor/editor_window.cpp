@@ -415,11 +415,11 @@ void TfrmAcquire::ProgressStart() {
 }
 
 void TfrmAcquire::ProgressStep(int step, int max) {
-  if (max <= 0) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (now - progressTime_ <= 200) return;
+  const auto position = GaugeUpdate(progressTime_, now, step, max);
+  if (!position) return;
   progressTime_ = now;
-  sb_->ShowGauge(1, int(qint64(step) * 100 / max));
+  sb_->ShowGauge(1, *position);
 }
 
 void TfrmAcquire::ProgressEnd() {

@@ -909,8 +909,8 @@ class EditorWindowTest : public QObject {
     shown.ProgressStart();
     QVERIFY(e->StatusBar().GaugeVisible());
     QCOMPARE(e->StatusBar().GaugeValue(), 0);
-    shown.Progress(50, 100);  // within 200 ms of the start: not shown yet
-    QCOMPARE(e->StatusBar().GaugeValue(), 0);
+    // Once 200 ms have passed the next event moves the gauge (which events within them
+    // leave it: GaugeUpdate, in the rules test without a clock).
     QTest::qWait(230);
     shown.Progress(50, 200);
     QCOMPARE(e->StatusBar().GaugeValue(), 25);
