@@ -179,7 +179,9 @@ class EditorWorkTest : public QObject {
     auto e = ShownEditor();
     test::TPaintCounter counter;
     e->Viewer().viewport()->installEventFilter(&counter);
+    TWorkGate gate(50);  // the worker waits half-way while the test looks at the window
     Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(gate.WaitUntilReached());
     QVERIFY(e->Working());
     // Meanwhile nothing may replace the picture the worker reads.
     for (const char* name : {"Crop1", "Sharpen1", "N90DegreesCW1", "Undo1", "Open1", "New1", "SaveAs1",
@@ -189,13 +191,16 @@ class EditorWorkTest : public QObject {
     QVERIFY(e->findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
     // The window answers: what it is asked to paint while the blur runs, it paints.
     int paintsWhileWorking = 0;
-    while (e->Working()) {
+    for (int i = 0; i < 3; ++i) {
       counter.paints = 0;
       e->Viewer().viewport()->update();
       QTest::qWait(30);
-      if (e->Working()) paintsWhileWorking += counter.paints;
+      QVERIFY(e->Working());
+      paintsWhileWorking += counter.paints;
     }
     QVERIFY2(paintsWhileWorking >= 2, qPrintable(QString::number(paintsWhileWorking)));
+    gate.Open();
+    e->WaitForWork();
     QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
     QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo Gaussian Blur"));
     QVERIFY(Command(*e, "Crop1")->isEnabled());
@@ -304,7 +309,9 @@ class EditorWorkTest : public QObject {
     TPixelGraphic p;
     p.Allocate(12, 9, 3);
     p.SaveToFile(small.toStdString());
+    TWorkGate gate;
     Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(gate.WaitUntilReached());
     QVERIFY(e->Working());
     // A drop while working is refused; "Edit with Lumora..." from the main window asks,
     // then stops the work and loads the file.
@@ -317,6 +324,8 @@ class EditorWorkTest : public QObject {
     messages_->answer = false;
     QVERIFY(e->EditFile(small));
     QVERIFY(e->Working());
+    // No events run from here on, so the work is still the window's when the file comes.
+    gate.Open();
     messages_->answer = true;
     QVERIFY(e->EditFile(small));
     QCOMPARE(messages_->asked.size(), 2);
