@@ -114,20 +114,25 @@ void TfrmAcquire::SaveOptions1Click() { EditorDialogs().SaveOptions(this); }
 
 void TfrmAcquire::ExportasGif89a1Click() {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
-  if (!shown) return;
-  std::unique_ptr<TPixelGraphic> bitmap;
+  if (!shown || Working()) return;
   if (shown->BitCount() <= 8) {
-    bitmap = std::make_unique<TPixelGraphic>();
-    bitmap->Assign(shown);
-  } else {
-    Show(texts::kGifColors);
-    platform::WaitCursor wait;
-    // 252 colours made for the picture and the 16 system colours, dithered.
-    bitmap = ConvertColorResolution(*shown, OptimizedPaletteConversion(8));
+    SaveGif(*shown);
+    return;
   }
+  Show(texts::kGifColors);
+  // 252 colours made for the picture and the 16 system colours, dithered; the reduction
+  // runs on the worker and the file is asked for once it is ready.
+  Work(
+      [](const TPixelGraphic& source, TJobControl& control) {
+        return ConvertColorResolution(source, OptimizedPaletteConversion(8), {control.ProgressHandler()});
+      },
+      [this](std::unique_ptr<TPixelGraphic> reduced) { SaveGif(*reduced); }, false);
+}
+
+void TfrmAcquire::SaveGif(const TPixelGraphic& bitmap) {
   const QString path = EditorDialogs().AskGifFileName(this, inputs_.Folder);
   if (path.isEmpty()) return;
-  if (SaveBitmapAsGIF(path.toStdString(), *bitmap, false, 0, false)) {
+  if (SaveBitmapAsGIF(path.toStdString(), bitmap, false, 0, false)) {
     if (inputs_.Browser) inputs_.Browser->RelistFolder();
   } else {
     Messages().Show(this, platform::TMessageKind::Error,
@@ -232,7 +237,8 @@ void TfrmAcquire::Crop1Click() {
 }
 
 void TfrmAcquire::DropShadow1Click() {
-  ChangeCopy(Text(effect_texts::kDropShadowUndo), [](TPixelGraphic& image, const TPixelGraphic&) { DropShadow(image); });
+  ChangeCopy(Text(effect_texts::kDropShadowUndo),
+             [](TPixelGraphic& image, const TPixelGraphic&) { DropShadow(image); });
 }
 
 void TfrmAcquire::WhiteDS1Click() {
@@ -388,8 +394,7 @@ void TfrmAcquire::Fisheye1Click(int tag) {
       ApplyFisheye(image, TFisheyeParams{});
     else if (tag == 2)
       ApplySwirl(image, TSwirlParams{});
-    else
-      ApplyEmboss(image);
+    else ApplyEmboss(image);
   });
 }
 
@@ -397,17 +402,15 @@ void TfrmAcquire::SprayPaint1Click(int tag) {
   if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
   const auto effect = TDialogEffect(tag);
   TEffectDialog*& kept = effectDialogs_[tag];
-  if (kept)
-    kept->SetPicture(*viewer_->PeekPixelGraphic());
-  else
-    kept = new TEffectDialog(*viewer_->PeekPixelGraphic(), effect, this);
+  if (kept) kept->SetPicture(*viewer_->PeekPixelGraphic());
+  else kept = new TEffectDialog(*viewer_->PeekPixelGraphic(), effect, this);
   TEffectDialog& dialog = *kept;
   if (!EditorDialogs().Run(dialog)) return;
   // The effect's entry and values go to the worker; the dialog stays with the window.
-  ChangeCopy(Text(DialogEffectCaption(effect)), [entry = &dialog.Entry(), values = dialog.Values()](
-                                                    TPixelGraphic& image, const TPixelGraphic&) {
-    entry->apply(image, values);
-  });
+  ChangeCopy(Text(DialogEffectCaption(effect)),
+             [entry = &dialog.Entry(), values = dialog.Values()](TPixelGraphic& image, const TPixelGraphic&) {
+               entry->apply(image, values);
+             });
 }
 
 void TfrmAcquire::PencilDraw1Click() {

@@ -50,6 +50,11 @@ QString UndoCaption(const QString& commandName) {
 
 QString SizeText(int width, int height) { return QStringLiteral("%1 X %2").arg(width).arg(height); }
 
+std::optional<int> GaugeUpdate(qint64 lastUpdate, qint64 now, int step, int max) {
+  if (max <= 0 || now - lastUpdate <= 200) return std::nullopt;
+  return int(qint64(step) * 100 / max);
+}
+
 std::optional<int> ParseColorCount(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;
@@ -108,9 +113,7 @@ TColorRezPlan ColorRezPlanFor(TColorRezChoice choice, int count4, int count8, bo
   return plan;
 }
 
-bool DigitFieldAccepts(const QString& typed) {
-  return lumora::DigitFieldAccepts(typed.toStdU16String());
-}
+bool DigitFieldAccepts(const QString& typed) { return lumora::DigitFieldAccepts(typed.toStdU16String()); }
 
 std::optional<int> ParseNewSide(const QString& text) {
   bool ok = false;

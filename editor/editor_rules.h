@@ -17,6 +17,10 @@ namespace lumora::editor {
 inline constexpr int kHelpOnAcquiring = 370;
 inline constexpr int kHelpOnEditing = 380;
 
+// How long the window waits for a command's work before it lets events in and shows the
+// gauge and Stop (shorter work is taken at once).
+inline constexpr int kQuickWorkMs = 100;
+
 // How long a screen capture waits after our own question closed, so that the windows it
 // covered (ours and other programs') have repainted.
 inline constexpr int kCaptureSettleMs = 300;
@@ -54,6 +58,9 @@ QString UndoCaption(const QString& commandName);
 // ---- Status bar ----
 // "W X H".
 QString SizeText(int width, int height);
+// The gauge's position for a progress event, or nothing when the event leaves the gauge
+// as it is: no maximum, or within 200 ms of the last update (times in milliseconds).
+std::optional<int> GaugeUpdate(qint64 lastUpdate, qint64 now, int step, int max);
 
 // ---- Colour resolution ----
 // A colour count as typed: a whole number after trimming blanks ("16.0" is none).

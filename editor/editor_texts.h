@@ -82,7 +82,8 @@ inline const QString kPrintFailed = QStringLiteral("Nothing was printed.");
 inline const QString kStop = QStringLiteral("Stop");
 inline const QString kStopHint = QStringLiteral("Stop (Esc): keep the picture as it was");
 
-// Undo names of the editor's own commands (the effects' are in effect_texts.h).
+// Undo names of the editor's own commands and filters (the effects' are in
+// imaging/processing/effect_names.h). The menus' captions are in the command table.
 inline const QString kUndoRotate = QStringLiteral("Rotate");
 inline const QString kUndoFlipHorizontal = QStringLiteral("Flip Horizontal");
 inline const QString kUndoFlipVertical = QStringLiteral("Flip Vertical");
@@ -90,29 +91,20 @@ inline const QString kUndoCrop = QStringLiteral("Crop");
 inline const QString kUndoColorResolution = QStringLiteral("Color Resolution");
 inline const QString kUndoResize = QStringLiteral("Resize");
 inline const QString kUndoGreyscale = QStringLiteral("Greyscale");
+inline const QString kUndoRGB = QStringLiteral("RGB");
+inline const QString kUndoCMY = QStringLiteral("CMY");
+inline const QString kUndoYCbCr = QStringLiteral("YCbCr");
+inline const QString kUndoHSL = QStringLiteral("HSL");
+inline const QString kUndoHSV = QStringLiteral("HSV");
+inline const QString kUndoBCG = QStringLiteral("BCG");
+inline const QString kUndoNegative = QStringLiteral("Negative");
+inline const QString kUndoSharpen = QStringLiteral("Sharpen");
+inline const QString kUndoDetail = QStringLiteral("Detail");
+inline const QString kUndoSmooth = QStringLiteral("Smooth");
+inline const QString kUndoBlur = QStringLiteral("Blur");
+inline const QString kUndoContour = QStringLiteral("Contour");
 inline const QString kUndoPencil = QStringLiteral("Pencil Draw");
 inline const QString kUndoPosterize = QStringLiteral("Posterize");
-
-// Menus.
-inline const QString kMenuFile = QStringLiteral("&File");
-inline const QString kMenuEdit = QStringLiteral("&Edit");
-inline const QString kMenuImage = QStringLiteral("&Image");
-inline const QString kMenuFilters = QStringLiteral("Fi&lters");
-inline const QString kMenuHelp = QStringLiteral("&Help");
-inline const QString kMenuRotate = QStringLiteral("&Rotate");
-inline const QString kMenuBorders = QStringLiteral("&Borders");
-inline const QString kMenuColor = QStringLiteral("&Color");
-
-// Tool bar hints.
-inline const QString kHintAutoSize = QStringLiteral("Auto Size");
-inline const QString kHintTile = QStringLiteral("Tile Image");
-inline const QString kHintPointer = QStringLiteral("Pointer");
-inline const QString kHintZoom = QStringLiteral("Zoom In/Out");
-inline const QString kHintSelector = QStringLiteral("Select area for cropping");
-inline const QString kHintRotateLeft = QStringLiteral("Rotate Left");
-inline const QString kHintRotateRight = QStringLiteral("Rotate Right");
-inline const QString kHintRedEye = QStringLiteral("Red Eye Reduction");
-inline const QString kHintScreenCapture = QStringLiteral("Screen Capture");
 
 // ---- Rotate and resize ----
 inline const QString kRotateTitle = QStringLiteral("Rotate Degrees");

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 
 #include "editor/editor_rules.h"
 #include "editor/editor_texts.h"
@@ -30,10 +31,11 @@
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/preferences.h"
-#include "platform/wait_cursor.h"
 #include "platform/settings.h"
+#include "platform/wait_cursor.h"
 #include "platform/window_bounds.h"
 #include "printing/preview_form.h"
+#include "ui/command_table.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
 
@@ -70,8 +72,8 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   viewer_->SetZoomFactor(1.0);
   viewer_->SetPicBoxColor(palette().color(QPalette::Button));
   setCentralWidget(viewer_);
-  sb_ = new ui::TStatusBar(
-      {{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}, {70, Qt::AlignCenter}}, this);
+  sb_ = new ui::TStatusBar({{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}, {70, Qt::AlignCenter}},
+                           this);
   sb_->setObjectName(QStringLiteral("SB1"));
   setStatusBar(sb_);
   stop_ = new QToolButton;
@@ -84,8 +86,7 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   workPoll_ = new QTimer(this);
   workPoll_->setInterval(50);
   connect(workPoll_, &QTimer::timeout, this, &TfrmAcquire::PollWork);
-  BuildMenus();
-  BuildToolBar();
+  BuildCommands();
 
   viewer_->OnPixelGraphicChange = [this](TPGImage&) { PixelGraphicChange(); };
   viewer_->OnPixelGraphicProgressStart = [this](TPixelGraphic&) { ProgressStart(); };
@@ -137,140 +138,24 @@ void TfrmAcquire::ShowHelp(int topic) {
 
 void TfrmAcquire::Show(const QString& text) { Messages().Show(this, platform::TMessageKind::Information, text); }
 
-QAction* TfrmAcquire::AddCommand(QMenu* menu, const char* name, const QString& text, std::function<void()> handler,
-                                 const QKeySequence& key) {
-  auto* action = new QAction(text, this);
-  action->setObjectName(QString::fromLatin1(name));
-  if (!key.isEmpty()) action->setShortcut(key);
-  connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-  if (menu) menu->addAction(action);
-  return action;
-}
-
-void TfrmAcquire::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(texts::kMenuFile);
-  AddCommand(file, "New1", QStringLiteral("New"), [this] { New1Click(); })->setVisible(false);
-  AddCommand(file, "Open1", QStringLiteral("Open..."), [this] { Open1Click(); }, QKeySequence::Open);
-  AddCommand(file, "Save1", QStringLiteral("Save"), [] {})->setVisible(false);
-  AddCommand(file, "SaveAs1", QStringLiteral("Save As..."), [this] { SaveAs1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
-  AddCommand(file, "SaveOptions1", QStringLiteral("Save Options..."), [this] { SaveOptions1Click(); });
-  AddCommand(file, "ExportasGif89a1", QStringLiteral("Export as GIF89a"), [this] { ExportasGif89a1Click(); })
-      ->setVisible(false);
-  file->addSeparator();
-  // No scanner interface on this platform: the items stay disabled.
-  AddCommand(file, "Select1", QStringLiteral("Select..."), [] {})->setEnabled(false);
-  AddCommand(file, "Acquire1", QStringLiteral("Acquire..."), [] {})->setEnabled(false);
-  file->addSeparator();
-  AddCommand(file, "Print1", QStringLiteral("Print"), [this] { Print1Click(); }, QKeySequence::Print);
-  file->addSeparator();
-  AddCommand(file, "Quit1", QStringLiteral("Close"), [this] { Quit1Click(); });
-
-  QMenu* edit = menuBar()->addMenu(texts::kMenuEdit);
-  undo_ = AddCommand(edit, "Undo1", UndoCaption({}), [this] { Undo1Click(); }, QKeySequence::Undo);
-  undo_->setEnabled(false);
-
-  imageMenu_ = menuBar()->addMenu(texts::kMenuImage);
-  QMenu* rotate = imageMenu_->addMenu(texts::kMenuRotate);
-  AddCommand(rotate, "N180Degrees1", QStringLiteral("180 Degrees"), [this] { N180Degrees1Click(); });
-  AddCommand(rotate, "N90DegreesCW1", QStringLiteral("90 Degrees CW"), [this] { N90DegreesCW1Click(); });
-  AddCommand(rotate, "N90DegreesCCW1", QStringLiteral("90 Degrees CCW"), [this] { N90DegreesCCW1Click(); });
-  AddCommand(rotate, "Arbitrary1", QStringLiteral("Arbitrary..."), [this] { Arbitrary1Click(); });
-  rotate->addSeparator();
-  AddCommand(rotate, "FlipHorizontal1", QStringLiteral("Flip Horizontal"), [this] { FlipHorizontal1Click(); });
-  AddCommand(rotate, "FlipVertical1", QStringLiteral("Flip Vertical"), [this] { FlipVertical1Click(); });
-  AddCommand(imageMenu_, "Crop1", QStringLiteral("Crop"), [this] { Crop1Click(); });
-  QMenu* borders = imageMenu_->addMenu(texts::kMenuBorders);
-  AddCommand(borders, "DropShadow1", QStringLiteral("Drop Shadow"), [this] { DropShadow1Click(); });
-  AddCommand(borders, "WhiteDS1", QStringLiteral("White Border"), [this] { WhiteDS1Click(); });
-  AddCommand(borders, "Gradient1", QStringLiteral("Gradient..."), [this] { Gradient1Click(); });
-  AddCommand(borders, "Bevel1", QStringLiteral("Bevel"), [this] { Bevel1Click(); });
-  AddCommand(imageMenu_, "ChangeColorResolution1", QStringLiteral("Color Resolution..."),
-             [this] { ChangeColorResolution1Click(); });
-  AddCommand(imageMenu_, "Resize1", QStringLiteral("Resize..."), [this] { Resize1Click(); });
-  AddCommand(imageMenu_, "RadialAdjustment1", QStringLiteral("Radial Adjustment (Barrel Distortion)..."),
-             [this] { RadialAdjustment1Click(); });
-
-  filtersMenu_ = menuBar()->addMenu(texts::kMenuFilters);
-  QMenu* color = filtersMenu_->addMenu(texts::kMenuColor);
-  AddCommand(color, "RGB2", QStringLiteral("RGB..."), [this] { FilterCommand("rgb", QStringLiteral("RGB")); });
-  AddCommand(color, "CMY2", QStringLiteral("CMY..."), [this] { FilterCommand("cmy", QStringLiteral("CMY")); });
-  AddCommand(color, "YCbCr1", QStringLiteral("YCbCr..."), [this] { FilterCommand("ycbcr", QStringLiteral("YCbCr")); });
-  AddCommand(color, "HSL2", QStringLiteral("HSL..."), [this] { FilterCommand("hls", QStringLiteral("HSL")); });
-  AddCommand(color, "HSV2", QStringLiteral("HSV..."), [this] { FilterCommand("hsv", QStringLiteral("HSV")); });
-  AddCommand(filtersMenu_, "BCG1", QStringLiteral("Brightness, Contrast, Gamma..."),
-             [this] { FilterCommand("bcg", QStringLiteral("BCG")); });
-  AddCommand(filtersMenu_, "RedEyeReduction1", QStringLiteral("Red Eye Reduction..."),
-             [this] { RedEyeReduction1Click(); });
-  AddCommand(filtersMenu_, "ConvertToGreyscale1", QStringLiteral("Convert To Greyscale..."),
-             [this] { FilterCommand("grayscale", texts::kUndoGreyscale); });
-  AddCommand(filtersMenu_, "Negative1", QStringLiteral("Negative..."),
-             [this] { FilterCommand("negative", QStringLiteral("Negative")); });
-  filtersMenu_->addSeparator();
-  AddCommand(filtersMenu_, "Sharpen1", QStringLiteral("Sharpen..."),
-             [this] { FilterCommand("sharpen", QStringLiteral("Sharpen")); });
-  AddCommand(filtersMenu_, "Detail1", QStringLiteral("Detail..."),
-             [this] { FilterCommand("detail", QStringLiteral("Detail")); });
-  AddCommand(filtersMenu_, "Smooth1", QStringLiteral("Smooth..."),
-             [this] { FilterCommand("smooth", QStringLiteral("Smooth")); });
-  AddCommand(filtersMenu_, "Blur1", QStringLiteral("Blur..."), [this] { FilterCommand("blur", QStringLiteral("Blur")); });
-  AddCommand(filtersMenu_, "Contour1", QStringLiteral("Contour..."),
-             [this] { FilterCommand("contour", QStringLiteral("Contour")); });
-  AddCommand(filtersMenu_, "GaussianBlur1", QStringLiteral("Gaussian Blur..."), [this] { GaussianBlur1Click(); });
-  filtersMenu_->addSeparator();
-  AddCommand(filtersMenu_, "Emboss1", QStringLiteral("Emboss"), [this] { Fisheye1Click(3); });
-  AddCommand(filtersMenu_, "Fisheye1", QStringLiteral("Fisheye"), [this] { Fisheye1Click(1); });
-  AddCommand(filtersMenu_, "Swirl1", QStringLiteral("Swirl"), [this] { Fisheye1Click(2); });
-  AddCommand(filtersMenu_, "SprayPaint1", QStringLiteral("Spray Paint"), [this] { SprayPaint1Click(1); });
-  AddCommand(filtersMenu_, "BWNoise1", QStringLiteral("B/W Noise"), [this] { SprayPaint1Click(2); });
-  AddCommand(filtersMenu_, "ColorNoise1", QStringLiteral("Color Noise"), [this] { SprayPaint1Click(3); });
-  AddCommand(filtersMenu_, "Mosaic1", QStringLiteral("Mosaic"), [this] { SprayPaint1Click(4); });
-  AddCommand(filtersMenu_, "PencilDraw1", QStringLiteral("Pencil Drawing"), [this] { PencilDraw1Click(); });
-  AddCommand(filtersMenu_, "Posterize1", QStringLiteral("Posterize"), [this] { Posterize1Click(); });
-  AddCommand(filtersMenu_, "Antique1", QStringLiteral("Antique"), [this] { Antique1Click(); })->setVisible(false);
-
-  QMenu* help = menuBar()->addMenu(texts::kMenuHelp);
-  AddCommand(help, "HelponAcquire1", QStringLiteral("Help on acquiring an image from a TWAIN device"),
-             [this] { ShowHelp(kHelpOnAcquiring); });
-  AddCommand(help, "HelponEditing1", QStringLiteral("Help on editing an image"), [this] { ShowHelp(kHelpOnEditing); });
-
-  // Escape stops the work in hand, or else ends a selection.
-  auto* endSelection = AddCommand(nullptr, "EndSelection", QString(), [this] { EscapeKey(); },
-                                  QKeySequence(Qt::Key_Escape));
-  addAction(endSelection);
-}
-
-void TfrmAcquire::BuildToolBar() {
+void TfrmAcquire::BuildCommands() {
   toolBar_ = addToolBar(QStringLiteral("ToolBar1"));
   toolBar_->setObjectName(QStringLiteral("ToolBar1"));
   toolBar_->setMovable(false);
-  QStyle* s = style();
-  auto tool = [&](const char* name, const QString& hint, const QIcon& icon, std::function<void()> handler,
-                  bool checkable) {
-    QAction* a = AddCommand(nullptr, name, hint, std::move(handler));
-    a->setToolTip(hint);
-    a->setIcon(icon);
-    a->setCheckable(checkable);
-    toolBar_->addAction(a);
-    return a;
-  };
-  autoSize_ = tool("tbAutoSize", texts::kHintAutoSize, s->standardIcon(QStyle::SP_TitleBarMaxButton), [this] { tbAutoSizeClick(); }, true);
-  tile_ = tool("tbTile", texts::kHintTile, s->standardIcon(QStyle::SP_FileDialogListView), [this] { tbTileClick(); }, true);
-  toolBar_->addSeparator();
-  pointer_ = tool("tbPointer", texts::kHintPointer, ToolPicture(QStringLiteral("tbPointer")), [this] { tbPointerClick(); }, true);
-  zoom_ = tool("tbZoom", texts::kHintZoom, s->standardIcon(QStyle::SP_FileDialogContentsView), [this] { tbZoomClick(); }, true);
-  selector_ = tool("tbSelector", texts::kHintSelector, ToolPicture(QStringLiteral("tbSelector")), [this] { tbSelectorClick(); },
-                   true);
-  auto* modes = new QActionGroup(this);
-  for (QAction* a : {pointer_, zoom_, selector_}) modes->addAction(a);
+  ui::TCommandPlaces places;
+  places.MenuBar = menuBar();
+  places.ToolBar = toolBar_;
+  places.CustomIcon = [](const QString& name) { return ToolPicture(name); };
+  ui::BuildCommands(*this, Commands(), std::move(places));
+  undo_ = Command(QStringLiteral("Undo1"));
+  imageMenu_ = findChild<QMenu*>(QStringLiteral("Image1"));
+  filtersMenu_ = findChild<QMenu*>(QStringLiteral("Filters1"));
+  autoSize_ = Command(QStringLiteral("tbAutoSize"));
+  tile_ = Command(QStringLiteral("tbTile"));
+  pointer_ = Command(QStringLiteral("tbPointer"));
+  zoom_ = Command(QStringLiteral("tbZoom"));
+  selector_ = Command(QStringLiteral("tbSelector"));
   pointer_->setChecked(true);
-  toolBar_->addSeparator();
-  tool("tbRotateLeft", texts::kHintRotateLeft, ToolPicture(QStringLiteral("tbRotateLeft")), [this] { N90DegreesCCW1Click(); }, false);
-  tool("tbRotateRight", texts::kHintRotateRight, ToolPicture(QStringLiteral("tbRotateRight")), [this] { N90DegreesCW1Click(); }, false);
-  toolBar_->addSeparator();
-  tool("tbRedEye", texts::kHintRedEye, ToolPicture(QStringLiteral("tbRedEye")), [this] { RedEyeReduction1Click(); }, false);
-  toolBar_->addSeparator();
-  tool("tbScreenCapture", texts::kHintScreenCapture, ToolPicture(QStringLiteral("tbScreenCapture")), [this] { tbScreenCaptureClick(); },
-       false);
 }
 
 // ---- Showing, settings, files ----
@@ -339,7 +224,7 @@ QString TfrmAcquire::PictureName() const {
 
 bool TfrmAcquire::ConfirmDiscard() {
   // A command still at work is a change too.
-  if ((!modified_ && !job_) || viewer_->IsEmpty()) return true;
+  if ((!modified_ && !(job_ && jobChangesPicture_)) || viewer_->IsEmpty()) return true;
   return Messages().AskYesNo(this, texts::kDiscardChanges.arg(PictureName()));
 }
 
@@ -437,13 +322,29 @@ void TfrmAcquire::Undo1Click() {
 }
 
 void TfrmAcquire::Change(const QString& undoName, TMake make) {
+  Work(
+      std::move(make),
+      [this, undoName](std::unique_ptr<TPixelGraphic> result) {
+        StoreUndo(undoName, viewer_->ExchangePixelGraphic(std::move(result)));
+      },
+      true);
+}
+
+void TfrmAcquire::Work(TMake make, TTake take, bool changesPicture) {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
   if (!shown || Working()) return;
   // Nothing changes the shown picture while the worker reads it: every command that
   // would is off until the work is taken in.
-  jobUndoName_ = undoName;
+  jobTake_ = std::move(take);
+  jobChangesPicture_ = changesPicture;
   job_ = std::make_unique<TPictureJob>(
       [shown, make = std::move(make)](TJobControl& control) { return make(*shown, control); });
+  // Most edits of a screen-sized picture are done before anyone would notice a wait:
+  // they are taken at once, without the gauge and with the commands left on.
+  if (job_->WaitFor(kQuickWorkMs)) {
+    FinishWork();
+    return;
+  }
   ProgressStart();
   UpdateCommands();
   workPoll_->start();
@@ -480,11 +381,11 @@ void TfrmAcquire::FinishWork() {
   workPoll_->stop();
   TPictureJob::TOutcome outcome = job_->Take();
   job_.reset();
+  const TTake take = std::exchange(jobTake_, {});
   ProgressEnd();
-  // An empty picture (a size of nothing) never replaces the edited one.
-  if (outcome.Result && !outcome.Result->GetEmpty())
-    StoreUndo(jobUndoName_, viewer_->ExchangePixelGraphic(std::move(outcome.Result)));
   UpdateCommands();
+  // An empty picture (a size of nothing) is no result: it never replaces the edited one.
+  if (outcome.Result && !outcome.Result->GetEmpty()) take(std::move(outcome.Result));
   if (!outcome.Error.empty())
     Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(outcome.Error));
 }
@@ -514,11 +415,11 @@ void TfrmAcquire::ProgressStart() {
 }
 
 void TfrmAcquire::ProgressStep(int step, int max) {
-  if (max <= 0) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (now - progressTime_ <= 200) return;
+  const auto position = GaugeUpdate(progressTime_, now, step, max);
+  if (!position) return;
   progressTime_ = now;
-  sb_->ShowGauge(1, int(qint64(step) * 100 / max));
+  sb_->ShowGauge(1, *position);
 }
 
 void TfrmAcquire::ProgressEnd() {

@@ -3,12 +3,14 @@
 // capture, turn, filter, decorate and save it, and one level of undo. Made hidden on
 // first use and kept for the run; the position and size live in the settings store.
 // Menu items and tool buttons are QActions named after their commands ("Crop1",
-// "tbZoom"); the handlers are in editor_commands.cpp.
+// "tbZoom"), made from the table in editor_command_table.cpp; the handlers are in
+// editor_commands.cpp.
 #include <QMainWindow>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "ui/tool_window.h"
@@ -33,7 +35,9 @@ class TPixelGraphic;
 
 namespace lumora::ui {
 class TStatusBar;
-}
+template <class W>
+struct TCommand;
+}  // namespace lumora::ui
 
 namespace lumora::platform {
 class TMessageBoxes;
@@ -82,12 +86,19 @@ class TfrmAcquire : public QMainWindow {
   // Handles events until the running work has been taken in; for tests and demos.
   void WaitForWork();
 
-  // ---- Commands ----
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ---- Commands, run from the command table ----
   void New1Click();
   void Open1Click();
   void SaveAs1Click();
   void SaveOptions1Click();
   void ExportasGif89a1Click();
+  // Asks for the GIF file and writes the picture of 256 colours or fewer to it.
+  void SaveGif(const TPixelGraphic& bitmap);
   void Print1Click();
   void Quit1Click();
   void Undo1Click();
@@ -120,15 +131,9 @@ class TfrmAcquire : public QMainWindow {
   void tbZoomClick();
   void tbSelectorClick();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void BuildMenus();
-  void BuildToolBar();
-  QAction* AddCommand(QMenu* menu, const char* name, const QString& text, std::function<void()> handler,
-                      const QKeySequence& key = {});
+  // The menus, tool bar and keys from the command table (editor_command_table.cpp).
+  static std::span<const ui::TCommand<TfrmAcquire>> Commands();
+  void BuildCommands();
   // The help window on a topic, through the browser link (the main window's help).
   void ShowHelp(int topic);
   void PixelGraphicChange();
@@ -145,10 +150,16 @@ class TfrmAcquire : public QMainWindow {
   // Work that edits a copy of the shown picture in place (reading `shown` where it needs
   // a separate source).
   using TEdit = std::function<void(TPixelGraphic& copy, const TPixelGraphic& shown)>;
+  // What is done on this thread with the picture a work has made (never with the picture
+  // of a stopped or failed work).
+  using TTake = std::function<void(std::unique_ptr<TPixelGraphic> result)>;
   // Starts the work; when it is done the viewer shows the result and the picture before
   // becomes the undo copy. An error or Stop leaves the picture as it was (an error is
   // shown) and stores no undo copy.
   void Change(const QString& undoName, TMake make);
+  // Work that reads the shown picture and leaves it as it is: its result goes to `take`.
+  // `changesPicture`: the running work counts as an unsaved change (ConfirmDiscard).
+  void Work(TMake make, TTake take, bool changesPicture);
   void ChangeCopy(const QString& undoName, TEdit edit);
   // A result made on this thread (by a dialog) replaces the picture at once.
   void ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result);
@@ -181,7 +192,8 @@ class TfrmAcquire : public QMainWindow {
   QToolButton* stop_ = nullptr;
   QTimer* workPoll_ = nullptr;
   std::unique_ptr<TPictureJob> job_;
-  QString jobUndoName_;
+  TTake jobTake_;
+  bool jobChangesPicture_ = false;
   bool capturePending_ = false;  // a screen capture waits for the screen to repaint
   // One dialog of each kind for the editor's life (children of the window): each shows
   // the values of its last OK again.

@@ -61,9 +61,9 @@ QIcon ToolPicture(const QString& commandName) {
   static const struct {
     const char* Name;
     TToolPicture Picture;
-  } kPictures[] = {{"tbPointer", TToolPicture::Pointer},     {"tbSelector", TToolPicture::Selector},
+  } kPictures[] = {{"tbPointer", TToolPicture::Pointer},       {"tbSelector", TToolPicture::Selector},
                    {"tbRotateLeft", TToolPicture::RotateLeft}, {"tbRotateRight", TToolPicture::RotateRight},
-                   {"tbRedEye", TToolPicture::RedEye},       {"tbScreenCapture", TToolPicture::Capture}};
+                   {"tbRedEye", TToolPicture::RedEye},         {"tbScreenCapture", TToolPicture::Capture}};
   for (const auto& p : kPictures)
     if (commandName == QLatin1String(p.Name)) return PaintedIcon(p.Picture);
   return {};

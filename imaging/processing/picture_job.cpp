@@ -1,13 +1,34 @@
 #include "imaging/processing/picture_job.h"
 
+#include <chrono>
 #include <exception>
 
 namespace lumora {
+namespace {
+
+std::mutex probeMutex;
+TJobProgressProbe& Probe() {
+  static TJobProgressProbe probe;
+  return probe;
+}
+
+}  // namespace
+
+void SetJobProgressProbe(TJobProgressProbe probe) {
+  std::lock_guard lock(probeMutex);
+  Probe() = std::move(probe);
+}
+
+TJobControl::TJobControl() {
+  std::lock_guard lock(probeMutex);
+  probe_ = Probe();
+}
 
 void TJobControl::Watch(TPixelGraphic& image) { image.OnProgress = ProgressHandler(); }
 
 TPGProgressEvent TJobControl::ProgressHandler() {
   return [this](TPixelGraphic&, int step, int max, bool& abort) {
+    if (probe_) probe_(step, max);
     if (max > 0) SetPercent(int(std::int64_t(step) * 100 / max));
     if (StopRequested()) abort = true;
   };
@@ -23,7 +44,11 @@ TPictureJob::TPictureJob(TWork work) {
     } catch (...) {
       outcome_.Error = "Error";
     }
-    finished_.store(true, std::memory_order_release);
+    {
+      std::lock_guard lock(mutex_);
+      finished_.store(true, std::memory_order_release);
+    }
+    done_.notify_all();
   });
 }
 
@@ -34,6 +59,11 @@ TPictureJob::~TPictureJob() {
 
 void TPictureJob::Wait() {
   if (worker_.joinable()) worker_.join();
+}
+
+bool TPictureJob::WaitFor(int milliseconds) {
+  std::unique_lock lock(mutex_);
+  return done_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return Finished(); });
 }
 
 TPictureJob::TOutcome TPictureJob::Take() {

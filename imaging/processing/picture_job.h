@@ -6,8 +6,10 @@
 // every operation that honours an abort stops early, and the outcome of a stopped job is
 // always discarded, however far it got.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -15,8 +17,15 @@
 
 namespace lumora {
 
+// For tests of the windows that run jobs: called on the worker at every progress event of
+// a job started after it is set, before the Stop is looked at, so a test can hold the work
+// in the middle of its rows (at a gate it opens later). Empty (the default) for none.
+using TJobProgressProbe = std::function<void(int step, int max)>;
+void SetJobProgressProbe(TJobProgressProbe probe);
+
 class TJobControl {
  public:
+  TJobControl();
   // While the job runs, the picture's progress events set the job's percent (step * 100 /
   // max) and answer a Stop with an abort.
   void Watch(TPixelGraphic& image);
@@ -31,6 +40,7 @@ class TJobControl {
  private:
   std::atomic<int> percent_{0};
   std::atomic<bool> stop_{false};
+  TJobProgressProbe probe_;  // taken when the job starts, so the worker never reads a changing one
 };
 
 class TPictureJob {
@@ -52,6 +62,8 @@ class TPictureJob {
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
   int Percent() const { return control_.Percent(); }
   void Wait();
+  // Waits at most `milliseconds` for the job to finish; true when it has.
+  bool WaitFor(int milliseconds);
   // Once finished: what the job made. The result's progress handlers are cleared.
   TOutcome Take();
 
@@ -59,6 +71,8 @@ class TPictureJob {
   TJobControl control_;
   TOutcome outcome_;
   std::atomic<bool> finished_{false};
+  std::mutex mutex_;  // with `done_`: tells WaitFor that the job has finished
+  std::condition_variable done_;
   std::thread worker_;
 };
 

@@ -46,16 +46,7 @@ bool PasteFromMimeData(TPixelGraphic& image, const QMimeData& data) {
   const QImage q = qvariant_cast<QImage>(data.imageData()).convertToFormat(QImage::Format_RGB32);
   if (q.isNull()) return false;
   TUpdateScope update(image);
-  image.Allocate(q.width(), q.height(), 3);
-  for (int y = 0; y < q.height(); ++y) {
-    const QRgb* src = reinterpret_cast<const QRgb*>(q.constScanLine(y));
-    std::uint8_t* dst = image.ScanLine(y);
-    for (int x = 0; x < q.width(); ++x) {
-      dst[3 * x] = static_cast<std::uint8_t>(qBlue(src[x]));
-      dst[3 * x + 1] = static_cast<std::uint8_t>(qGreen(src[x]));
-      dst[3 * x + 2] = static_cast<std::uint8_t>(qRed(src[x]));
-    }
-  }
+  TrueColorFromQImage(image, q);
   image.DeterminePaletteIdent();
   return true;
 }

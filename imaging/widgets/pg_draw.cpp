@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QTransform>
 
+#include <cstring>
+
 #include "imaging/core/packed_rows.h"
 
 namespace lumora {
@@ -54,6 +56,36 @@ QImage ToQImage(const TPixelGraphic& image) {
   const QImage view = PixelBlockView(image);
   if (view.isNull()) return {};
   return view.convertToFormat(QImage::Format_RGB32).mirrored(false, true);
+}
+
+namespace {
+
+// Copies the rows of a QImage whose pixel bytes are laid out as the picture's (BGR888 for
+// 24 bits, Indexed8 for 8) into it.
+void CopyRows(TPixelGraphic& picture, const QImage& image) {
+  const size_t used = size_t(image.width()) * size_t(image.depth() / 8);
+  for (int y = 0; y < image.height(); ++y) std::memcpy(picture.ScanLine(y), image.constScanLine(y), used);
+}
+
+}  // namespace
+
+void TrueColorFromQImage(TPixelGraphic& picture, const QImage& image) {
+  const QImage rows = image.convertToFormat(QImage::Format_BGR888);
+  picture.Allocate(rows.width(), rows.height(), 3);
+  CopyRows(picture, rows);
+}
+
+void IndexedFromQImage(TPixelGraphic& picture, const QImage& image) {
+  const QImage rows = image.convertToFormat(QImage::Format_Indexed8);
+  const QList<QRgb> table = rows.colorTable();
+  picture.Allocate(rows.width(), rows.height(), 2);
+  picture.SetPaletteCount(256);
+  // Entries the table lacks are black, as no index of the image uses them.
+  for (int i = 0; i < 256; ++i) {
+    const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+    picture.SetPaletteColor(i, RGBColor(qRed(c), qGreen(c), qBlue(c)));
+  }
+  CopyRows(picture, rows);
 }
 
 void DrawBlockView(QPainter& painter, const QRectF& target, const QImage& view, const QRectF& source,

@@ -27,6 +27,12 @@ QList<QRgb> QtColorTable(const TPixelGraphic& image);
 // A top-down RGB32 copy (for the clipboard and tests).
 QImage ToQImage(const TPixelGraphic& image);
 
+// The other way: the pixels of a QImage as a 24-bit picture (converted as Qt converts);
+// empty for a null image.
+void TrueColorFromQImage(TPixelGraphic& picture, const QImage& image);
+// An 8-bit QImage as an 8-bit picture with the image's colour table and its own indices.
+void IndexedFromQImage(TPixelGraphic& picture, const QImage& image);
+
 // Draws the part `source` (image pixels, top-down) of a bottom-up view into `target`,
 // mirrored as asked. Nearest-pixel stretching, like the platform's colour-on-colour mode.
 void DrawBlockView(QPainter& painter, const QRectF& target, const QImage& view, const QRectF& source,

@@ -3,7 +3,10 @@
 // discards what it made, and errors come back as their text.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "imaging/processing/effect_names.h"
 #include "imaging/processing/gaussian_blur.h"
@@ -60,6 +63,30 @@ TEST(PictureJob, StopAbortsTheOperationAndDiscardsItsPicture) {
   EXPECT_LT(steps.load(), 20);  // far fewer than the 100 of a whole blur's reports
 }
 
+// A probe (what window tests use to hold a worker in the middle of its work) sees the
+// reports of the jobs started while it is set, before the job looks at a Stop; a job keeps
+// the probe it started with.
+TEST(PictureJob, AProbeSeesTheReportsOfJobsStartedWhileItIsSet) {
+  TPixelGraphic source;
+  test::RandomPicture(source, 300, 200, 10);
+  std::atomic<int> seen{0};
+  TJobControl* running = nullptr;
+  SetJobProgressProbe([&](int step, int max) {
+    EXPECT_GE(max, step);
+    if (seen++ == 3) running->RequestStop();  // a Stop made at a report is honoured at it
+  });
+  TPictureJob job([&](TJobControl& control) {
+    running = &control;
+    return Blurred(source, &control);
+  });
+  SetJobProgressProbe({});  // too late for the job that has started
+  EXPECT_TRUE(job.Take().Stopped);
+  EXPECT_EQ(seen.load(), 4);
+  TPictureJob unprobed([&](TJobControl& control) { return Blurred(source, &control); });
+  EXPECT_TRUE(unprobed.Take().Result);
+  EXPECT_EQ(seen.load(), 4);
+}
+
 TEST(PictureJob, AStopAfterTheLastLookStillDiscards) {
   TPictureJob job([](TJobControl&) {
     auto p = std::make_unique<TPixelGraphic>();
@@ -71,6 +98,20 @@ TEST(PictureJob, AStopAfterTheLastLookStillDiscards) {
   TPictureJob::TOutcome outcome = job.Take();
   EXPECT_TRUE(outcome.Stopped);
   EXPECT_FALSE(outcome.Result);
+}
+
+TEST(PictureJob, WaitForSaysWhetherTheJobHasFinished) {
+  std::atomic<bool> release{false};
+  TPictureJob job([&](TJobControl&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return std::make_unique<TPixelGraphic>();
+  });
+  EXPECT_FALSE(job.WaitFor(20));
+  EXPECT_FALSE(job.Finished());
+  release = true;
+  EXPECT_TRUE(job.WaitFor(60000));
+  EXPECT_TRUE(job.Finished());
+  EXPECT_TRUE(job.WaitFor(0));
 }
 
 TEST(PictureJob, ErrorsComeBackAsTheirText) {

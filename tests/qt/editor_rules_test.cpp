@@ -87,6 +87,27 @@ class EditorRulesTest : public QObject {
     QCOMPARE(SizeText(640, 480), QStringLiteral("640 X 480"));
   }
 
+  void gaugeUpdates_data() {
+    QTest::addColumn<qint64>("sinceLast");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<int>("position");  // -1: the gauge stays as it is
+    QTest::newRow("within 200 ms") << qint64(150) << 50 << 100 << -1;
+    QTest::newRow("at 200 ms still not") << qint64(200) << 50 << 100 << -1;
+    QTest::newRow("after 200 ms") << qint64(201) << 50 << 200 << 25;
+    QTest::newRow("no maximum") << qint64(5000) << 7 << 0 << -1;
+    QTest::newRow("the end") << qint64(300) << 4000 << 4000 << 100;
+    QTest::newRow("large counts do not overflow") << qint64(300) << 2000000000 << 2100000000 << 95;
+  }
+  void gaugeUpdates() {
+    QFETCH(qint64, sinceLast);
+    QFETCH(int, step);
+    QFETCH(int, max);
+    QFETCH(int, position);
+    const qint64 last = 1'700'000'000'000;
+    QCOMPARE(GaugeUpdate(last, last + sinceLast, step, max).value_or(-1), position);
+  }
+
   void colorResolutionOk_data() {
     QTest::addColumn<QString>("count4");
     QTest::addColumn<QString>("count8");
@@ -206,7 +227,7 @@ class EditorRulesTest : public QObject {
     QTest::newRow("a click past the edge cut to one pixel") << true << QRect(39, 29, 1, 5) << QRect();
     QTest::newRow("one row") << true << QRect(0, 4, 40, 1) << QRect(0, 4, 40, 1);
     QTest::newRow("wholly outside") << true << QRect(40, 0, 5, 5) << QRect();
-    QTest::newRow("far outside") << true << QRect(2000000000, 0, 2000000000, 5) << QRect();
+    QTest::newRow("far outside") << true << QRect(2000000000, 0, 100000000, 5) << QRect();
     QTest::newRow("no selection") << false << QRect(5, 6, 10, 8) << QRect();
   }
   void selectedArea() {

@@ -75,7 +75,10 @@ class TScriptedDialogs : public TEditorDialogs {
       entered << QStringLiteral("border %1").arg(border->WidthEdit()->text());
       border->WidthEdit()->setText(QStringLiteral("7"));
     }
-    if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) effect->Slider()->setValue(40);
+    if (auto* effect = qobject_cast<TEffectDialog*>(&dialog)) {
+      entered << QStringLiteral("effect %1 %2").arg(int(effect->Effect())).arg(effect->Slider()->value());
+      effect->Slider()->setValue(40);
+    }
     if (auto* radial = qobject_cast<TRadialDialog*>(&dialog)) {
       radial->Edit(0)->setText(QStringLiteral("-0.2"));
       radial->Apply();
@@ -402,7 +405,10 @@ class EditorWindowTest : public QObject {
     const QString sharpen = QString::fromStdString(fresh->Title) + QLatin1Char(' ');
     QVERIFY(fresh->Sliders[0].Position != 77);
     auto e = Editor();
-    for (const char* action : {"GaussianBlur1", "Gradient1", "ChangeColorResolution1", "Sharpen1"}) {
+    const TEffectDialog freshMosaic(*e->Viewer().PeekPixelGraphic(), TDialogEffect::Mosaic);
+    QVERIFY(freshMosaic.Slider()->value() != 40);
+    const QString mosaic = QStringLiteral("effect %1 ").arg(int(TDialogEffect::Mosaic));
+    for (const char* action : {"GaussianBlur1", "Gradient1", "ChangeColorResolution1", "Sharpen1", "Mosaic1"}) {
       Trigger(*e, action);
       Trigger(*e, action);
     }
@@ -410,7 +416,8 @@ class EditorWindowTest : public QObject {
              (QStringList{"gaussian 30", "gaussian 55", "border 20", "border 7",
                           QStringLiteral("colour resolution %1").arg(int(TColorRezChoice::TrueColor24)),
                           QStringLiteral("colour resolution %1").arg(int(TColorRezChoice::Gray16)),
-                          sharpen + QString::number(fresh->Sliders[0].Position), sharpen + "77"}));
+                          sharpen + QString::number(fresh->Sliders[0].Position), sharpen + "77",
+                          mosaic + QString::number(freshMosaic.Slider()->value()), mosaic + "40"}));
   }
 
   void quarterTurnsAreExact() {
@@ -493,36 +500,27 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e->Viewer().SelectionBounds(), (TSelectionBounds{0, 25, 15, 5}));
   }
 
-  void aClickIsNoSelection_data() {
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("crop") << "Crop1" << "You need to select an area first";
-    QTest::newRow("red eye") << "RedEyeReduction1" << "Select an eye area first";
-  }
-  void aClickIsNoSelection() {
-    QFETCH(QString, action);
-    QFETCH(QString, message);
-    auto e = Editor();
-    const QByteArray before = Shown(*e);
-    e->Viewer().SetSelection(true);
-    e->Viewer().SetSelectionBounds(12, 7, 1, 1);
-    Trigger(*e, action.toLatin1().constData());
-    QCOMPARE(messages_->shown, QStringList{message});
-    QCOMPARE(Shown(*e), before);
-    QVERIFY(!e->Command("Undo1")->isEnabled());
-  }
-
+  // Without a selection, or with a click (a 1 x 1 selection, which is none).
   void commandsThatNeedASelectionSaySo_data() {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("click");
     QTest::addColumn<QString>("message");
-    QTest::newRow("crop") << "Crop1" << "You need to select an area first";
-    QTest::newRow("red eye") << "RedEyeReduction1" << "Select an eye area first";
+    for (bool click : {false, true}) {
+      const char* how = click ? ", a click" : ", none";
+      QTest::addRow("crop%s", how) << "Crop1" << click << "You need to select an area first";
+      QTest::addRow("red eye%s", how) << "RedEyeReduction1" << click << "Select an eye area first";
+    }
   }
   void commandsThatNeedASelectionSaySo() {
     QFETCH(QString, action);
+    QFETCH(bool, click);
     QFETCH(QString, message);
     auto e = Editor();
     const QByteArray before = Shown(*e);
+    if (click) {
+      e->Viewer().SetSelection(true);
+      e->Viewer().SetSelectionBounds(12, 7, 1, 1);
+    }
     Trigger(*e, action.toLatin1().constData());
     QCOMPARE(messages_->shown, QStringList{message});
     QCOMPARE(Shown(*e), before);
@@ -655,22 +653,27 @@ class EditorWindowTest : public QObject {
     QVERIFY(e.EditFile(big));
     e.setGeometry(50, 50, 300, 260);
     Trigger(e, "tbZoom");
-    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    // Where an image point is shown in the view, and how far that is from the view's middle
+    // (the window reckons the scroll bars at a fixed 21 pixels, so a few pixels off).
+    const auto offMiddle = [&](QPointF imagePoint) {
+      const QPointF shown = QPointF(e.Viewer().PicBoxViewportRect().topLeft()) + imagePoint * e.Viewer().ZoomFactor();
+      const QPointF middle(e.Viewer().viewport()->width() / 2.0, e.Viewer().viewport()->height() / 2.0);
+      return (shown - middle).manhattanLength();
+    };
     QScrollBar* h = e.Viewer().horizontalScrollBar();
     QScrollBar* v = e.Viewer().verticalScrollBar();
-    QVERIFY(h->maximum() > 0 && v->maximum() > 0);
-    // The clicked point of the zoomed picture is shown in the middle of the viewer (to
-    // within the few pixels of its frame and scroll bars).
-    const auto shownInTheMiddle = [&](QPoint zoomed) {
-      const QWidget* view = e.Viewer().viewport();
-      const QPoint middle(h->value() + view->width() / 2, v->value() + view->height() / 2);
-      return (middle - zoomed).manhattanLength() <= 8;
-    };
-    QVERIFY(shownInTheMiddle(QPoint(180, 120)));
+    e.ZoomClick(QPoint(150, 100), false);  // image point (150, 100), zoom 1.2
+    QCOMPARE(e.Viewer().ZoomFactor(), 1.2);
+    // Not held at either end of a scroll bar: the point is truly brought to the middle.
+    QVERIFY(h->value() > 0 && h->value() < h->maximum());
+    QVERIFY(v->value() > 0 && v->value() < v->maximum());
+    QVERIFY2(offMiddle({150, 100}) <= 12, qPrintable(QString::number(offMiddle({150, 100}))));
     // The next click is in picture-box pixels of the zoomed picture: (300, 240) at 1.2 is
     // the image point (250, 200), centred at 1.4.
     e.ZoomClick(QPoint(300, 240), false);
-    QVERIFY(shownInTheMiddle(QPoint(350, 280)));
+    QCOMPARE(e.Viewer().ZoomFactor(), 1.4);
+    QVERIFY(h->value() > 0 && h->value() < h->maximum());
+    QVERIFY2(offMiddle({250, 200}) <= 12, qPrintable(QString::number(offMiddle({250, 200}))));
   }
 
   void toolModes() {
@@ -910,8 +913,8 @@ class EditorWindowTest : public QObject {
     shown.ProgressStart();
     QVERIFY(e->StatusBar().GaugeVisible());
     QCOMPARE(e->StatusBar().GaugeValue(), 0);
-    shown.Progress(50, 100);  // within 200 ms of the start: not shown yet
-    QCOMPARE(e->StatusBar().GaugeValue(), 0);
+    // Once 200 ms have passed the next event moves the gauge (which events within them
+    // leave it: GaugeUpdate, in the rules test without a clock).
     QTest::qWait(230);
     shown.Progress(50, 200);
     QCOMPARE(e->StatusBar().GaugeValue(), 25);

@@ -5,23 +5,29 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QFile>
 #include <QMimeData>
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/dialogs/filter_dialog.h"
+#include "imaging/processing/picture_job.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
-#include "tests/support/cli_run.h"
 #include "tests/qt/paint_counter.h"
+#include "tests/qt/qt_screenshots.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 #include "ui/status_bar.h"
 
@@ -31,10 +37,17 @@ using namespace lumora::editor;
 namespace {
 
 // Every dialog answers OK with its values as they are (the blur's default strength 3.0).
+// The GIF export is asked for `gifPath` and counts the questions.
 class TOkDialogs : public TEditorDialogs {
  public:
   bool Run(QDialog&) override { return true; }
   bool RunFilter(TFilterDialog&, TPixelGraphic&, QWidget*) override { return true; }
+  QString AskGifFileName(QWidget*, const QString&) override {
+    ++gifAsked;
+    return gifPath;
+  }
+  QString gifPath;
+  int gifAsked = 0;
 };
 
 // 6000 x 4000 pixels of a busy pattern (no flat runs for the blur to take shortcuts on).
@@ -52,6 +65,59 @@ std::unique_ptr<TPixelGraphic> PhotoSized() {
   return p;
 }
 
+// Holds the worker at the first progress report of its work (or the first at `percent` or
+// beyond), so the test acts while the work is surely under way, however fast the machine;
+// counts the reports after it opens.
+// The job keeps the gate's state, so a job that outlives the gate still finds it.
+class TWorkGate {
+ public:
+  explicit TWorkGate(int percent = 0) {
+    SetJobProgressProbe([state = state_, percent](int step, int max) {
+      if (max > 0 && std::int64_t(step) * 100 < std::int64_t(percent) * max) return;
+      state->Pass();
+    });
+  }
+  ~TWorkGate() {
+    Open();
+    SetJobProgressProbe({});
+  }
+  // Whether the worker has come to the gate within a minute.
+  bool WaitUntilReached() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, std::chrono::minutes(1), [this] { return state_->reached; });
+  }
+  void Open() {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->open = true;
+    }
+    state_->changed.notify_all();
+  }
+  int ReportsAfterOpening() {
+    std::lock_guard lock(state_->mutex);
+    return state_->after;
+  }
+
+ private:
+  struct TState {
+    void Pass() {
+      std::unique_lock lock(mutex);
+      if (reached) {
+        if (open) ++after;
+        return;
+      }
+      reached = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return open; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, open = false;
+    int after = 0;
+  };
+  std::shared_ptr<TState> state_ = std::make_shared<TState>();
+};
+
 // The pixel rows, without the padding.
 std::vector<std::uint8_t> Rows(const TPixelGraphic& p) {
   std::vector<std::uint8_t> out;
@@ -68,6 +134,7 @@ class EditorWorkTest : public QObject {
 
   std::unique_ptr<test::TTempDir> dir_;
   std::shared_ptr<platform::TRecordingMessageBoxes> messages_;
+  std::shared_ptr<TOkDialogs> dialogs_;
   platform::TMemorySettingsStore settings_;
   QString photo_;
   std::vector<std::uint8_t> photoRows_;
@@ -99,7 +166,8 @@ class EditorWorkTest : public QObject {
     const auto photo = PhotoSized();
     photo->SaveToFile(photo_.toStdString());
     photoRows_ = Rows(*photo);
-    SetEditorDialogs(std::make_shared<TOkDialogs>());
+    dialogs_ = std::make_shared<TOkDialogs>();
+    SetEditorDialogs(dialogs_);
   }
   void cleanupTestCase() {
     SetEditorDialogs(nullptr);
@@ -111,7 +179,9 @@ class EditorWorkTest : public QObject {
     auto e = ShownEditor();
     test::TPaintCounter counter;
     e->Viewer().viewport()->installEventFilter(&counter);
+    TWorkGate gate(50);  // the worker waits half-way while the test looks at the window
     Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(gate.WaitUntilReached());
     QVERIFY(e->Working());
     // Meanwhile nothing may replace the picture the worker reads.
     for (const char* name : {"Crop1", "Sharpen1", "N90DegreesCW1", "Undo1", "Open1", "New1", "SaveAs1",
@@ -121,13 +191,16 @@ class EditorWorkTest : public QObject {
     QVERIFY(e->findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
     // The window answers: what it is asked to paint while the blur runs, it paints.
     int paintsWhileWorking = 0;
-    while (e->Working()) {
+    for (int i = 0; i < 3; ++i) {
       counter.paints = 0;
       e->Viewer().viewport()->update();
       QTest::qWait(30);
-      if (e->Working()) paintsWhileWorking += counter.paints;
+      QVERIFY(e->Working());
+      paintsWhileWorking += counter.paints;
     }
     QVERIFY2(paintsWhileWorking >= 2, qPrintable(QString::number(paintsWhileWorking)));
+    gate.Open();
+    e->WaitForWork();
     QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
     QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo Gaussian Blur"));
     QVERIFY(Command(*e, "Crop1")->isEnabled());
@@ -157,14 +230,18 @@ class EditorWorkTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QString, how);
     auto e = ShownEditor();
+    TWorkGate gate;  // made after the editor: opened before the editor waits for its work
     Command(*e, command.toLatin1().constData())->trigger();
+    QVERIFY(gate.WaitUntilReached());
     QVERIFY(e->Working());
-    QTest::qWait(150);  // let the worker get under way
     if (how == QLatin1String("btnStop"))
       e->findChild<QToolButton*>(how)->click();
     else
       e->Command(how)->trigger();
+    gate.Open();
     e->WaitForWork();
+    // The work stopped at its next report, not at its end (these report 50 times or more).
+    QVERIFY2(gate.ReportsAfterOpening() <= 2, qPrintable(QString::number(gate.ReportsAfterOpening())));
     QVERIFY(messages_->shown.isEmpty());
     QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
     QVERIFY(!e->Command("Undo1")->isEnabled());
@@ -174,13 +251,67 @@ class EditorWorkTest : public QObject {
     QVERIFY(Command(*e, command.toLatin1().constData())->isEnabled());
   }
 
+  // The GIF export's colour reduction runs on the worker too; the file is asked for once it
+  // is ready, Stop asks nothing, and the picture itself never changes.
+  void gifExportReducesOnTheWorker() {
+    auto e = ShownEditor();
+    dialogs_->gifAsked = 0;
+    dialogs_->gifPath = QString::fromStdString(dir_->file("photo.gif"));
+    {
+      TWorkGate gate;
+      Command(*e, "ExportasGif89a1")->trigger();
+      QVERIFY(gate.WaitUntilReached());
+      QVERIFY(e->Working());
+      QVERIFY(e->StatusBar().GaugeVisible());
+      QVERIFY(!Command(*e, "Sharpen1")->isEnabled());
+      QVERIFY(e->ConfirmDiscard());  // nothing would be lost: no question
+      QVERIFY(messages_->asked.isEmpty());
+      e->Command(QStringLiteral("EndSelection"))->trigger();
+      gate.Open();
+      e->WaitForWork();
+    }
+    QCOMPARE(dialogs_->gifAsked, 0);
+    QVERIFY(!QFile::exists(dialogs_->gifPath));
+    QVERIFY(!e->StatusBar().GaugeVisible());
+
+    Command(*e, "ExportasGif89a1")->trigger();
+    e->WaitForWork();
+    QCOMPARE(dialogs_->gifAsked, 1);
+    QCOMPARE(messages_->shown,
+             QStringList(2, QStringLiteral("GIF images can only have 256 colors. I will optimize the colors...")));
+    TPixelGraphic gif;
+    gif.LoadFromFile(dialogs_->gifPath.toStdString());
+    QCOMPARE(gif.Width(), 6000);
+    QCOMPARE(gif.BitCount(), 8);
+    QVERIFY(Rows(*e->Viewer().PeekPixelGraphic()) == photoRows_);
+    QVERIFY(!e->Modified());
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+  }
+
+  // Under a display: the editor with the gauge and Stop while a blur is under way.
+  void screenshots() {
+    if (qEnvironmentVariable("LUMORA_SCREENSHOT_DIR").isEmpty()) QSKIP("LUMORA_SCREENSHOT_DIR is not set");
+    auto e = ShownEditor();
+    e->resize(900, 640);
+    TWorkGate gate(40);
+    Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(gate.WaitUntilReached());
+    test::CaptureScreen(QStringLiteral("editor-blur-working.png"));
+    e->StopWork();
+    gate.Open();
+    e->WaitForWork();
+    test::CaptureScreen(QStringLiteral("editor-blur-stopped.png"));
+  }
+
   void aFileToEditStopsTheWork() {
     auto e = ShownEditor();
     const QString small = QString::fromStdString(dir_->file("small.bmp"));
     TPixelGraphic p;
     p.Allocate(12, 9, 3);
     p.SaveToFile(small.toStdString());
+    TWorkGate gate;
     Command(*e, "GaussianBlur1")->trigger();
+    QVERIFY(gate.WaitUntilReached());
     QVERIFY(e->Working());
     // A drop while working is refused; "Edit with Lumora..." from the main window asks,
     // then stops the work and loads the file.
@@ -193,6 +324,8 @@ class EditorWorkTest : public QObject {
     messages_->answer = false;
     QVERIFY(e->EditFile(small));
     QVERIFY(e->Working());
+    // No events run from here on, so the work is still the window's when the file comes.
+    gate.Open();
     messages_->answer = true;
     QVERIFY(e->EditFile(small));
     QCOMPARE(messages_->asked.size(), 2);

@@ -547,8 +547,11 @@ void FilterDialogsTest::resultQueuedWhenPreviewGoes() {
     clock.start();
     while (preview.PassesStarted() == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents();
     QCOMPARE(preview.PassesStarted(), 1);
-    // Let the pass finish and post its picture without handling the call.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Let the pass finish and post its picture without handling the call (on a busy
+    // machine the rows may take far longer than their 100 ms; the post follows the last).
+    clock.restart();
+    while (rows.load() < 50 && clock.elapsed() < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     QCOMPARE(rows.load(), 50);
   }  // the queued call and its picture go with the preview (the sanitizer build checks the leak)
   QCoreApplication::processEvents();

@@ -160,6 +160,33 @@ class ViewerDrawTest : public QObject {
     QVERIFY(!PasteFromMimeData(pasted, empty));
   }
 
+  void qImagesBecomePictures() {
+    // Odd widths, so rows of both have padding the copy must not carry over.
+    QImage rgb(5, 3, QImage::Format_ARGB32);
+    QImage indexed(5, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(1, 2, 3), qRgb(250, 0, 9), qRgb(0, 255, 0), qRgb(7, 7, 200)});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        rgb.setPixel(x, y, qRgba(x * 50, y * 100, x + y, 255));
+        indexed.setPixel(x, y, uint((x + y) % 4));
+      }
+    TPixelGraphic fromRgb, fromIndexed;
+    TrueColorFromQImage(fromRgb, rgb);
+    IndexedFromQImage(fromIndexed, indexed);
+    QCOMPARE(fromRgb.BitCount(), 24);
+    QCOMPARE(fromIndexed.BitCount(), 8);
+    QCOMPARE(fromIndexed.PaletteCount(), 256);
+    QCOMPARE(fromIndexed.PaletteColor(1), RGBColor(250, 0, 9));
+    QCOMPARE(fromIndexed.PaletteColor(4), RGBColor(0, 0, 0));  // beyond the image's table
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        QCOMPARE(fromRgb.GetPixel(x, y), RGBColor(x * 50, y * 100, x + y));
+        QCOMPARE(fromIndexed.GetPixel(x, y), std::uint32_t((x + y) % 4));
+      }
+    TrueColorFromQImage(fromRgb, QImage());
+    QVERIFY(fromRgb.GetEmpty());
+  }
+
   void truncatedClipboardBitmapRaises() {
     QMimeData data;
     data.setData(kClipboardBmpMime, QByteArray("BM\x10\x00", 4));
