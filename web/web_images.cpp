@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "formats/exif_reader.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/color_conversion.h"
 #include "imaging/core/exceptions.h"
@@ -23,7 +24,17 @@ TImageSize ScaledToSide(int width, int height, int side) {
 
 TDisplayAction ChooseDisplayAction(const TDisplayFacts& facts, int maxSize) {
   if (facts.Width > maxSize || facts.Height > maxSize) return TDisplayAction::Reduce;
-  return facts.JPEGContent && !facts.Turned ? TDisplayAction::Copy : TDisplayAction::Save;
+  const bool asItIs = facts.JPEGContent && !facts.Turned && !facts.DropLocation;
+  return asItIs ? TDisplayAction::Copy : TDisplayAction::Save;
+}
+
+bool CarriesLocation(const std::string& path) {
+  constexpr std::uint16_t kGPSInfo = 0x8825;
+  const exif::TExifListing listing = exif::ReadExifFile(path);
+  if (listing.Source != exif::TBlockSource::JpegSegment) return false;
+  return std::any_of(listing.Rows.begin(), listing.Rows.end(), [](const exif::TExifRow& row) {
+    return row.Tag == kGPSInfo && row.Directory == exif::TDirectory::Main && row.Index == 0;
+  });
 }
 
 bool HasJPEGContent(const std::string& path) {

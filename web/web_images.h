@@ -27,10 +27,14 @@ struct TDisplayFacts {
   bool JPEGContent = false;   // the file's bytes are a JPEG
   bool Turned = false;        // quarter turns, or an EXIF orientation other than upright
   int Width = 0, Height = 0;  // of the loaded, upright and turned picture
+  bool DropLocation = false;  // the file carries GPS data that must not be published
 };
 
 // What becomes of the display image for Max Size `maxSize`.
 TDisplayAction ChooseDisplayAction(const TDisplayFacts& facts, int maxSize);
+
+// Whether the file's EXIF block (a JPEG's APP1 segment) points to GPS data.
+bool CarriesLocation(const std::string& path);
 
 // Whether the file starts with a JPEG's start-of-image marker.
 bool HasJPEGContent(const std::string& path);

@@ -155,6 +155,7 @@ class TPublisher {
       facts.Turned = turns != 0 || (facts.JPEGContent && StoredOrientation(entry.FileName) != 1);
       facts.Width = picture->Width();
       facts.Height = picture->Height();
+      facts.DropLocation = settings_.RemoveLocation && facts.JPEGContent && CarriesLocation(entry.FileName);
       switch (ChooseDisplayAction(facts, settings_.MaxSize)) {
         case TDisplayAction::Copy: CopyFileSafely(entry.FileName, displayPath); break;
         case TDisplayAction::Save: {

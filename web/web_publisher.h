@@ -27,6 +27,7 @@ struct TPublishSettings {
   std::string PageName = "myphotos.html";
   TPageStyle Style;            // BaseName and BackgroundImage are set by Publish
   std::string BackgroundFile;  // a picture copied into the web folder; empty: the colour
+  bool RemoveLocation = true;  // a JPEG with GPS data is re-encoded without it
 };
 
 struct TPublishReport {

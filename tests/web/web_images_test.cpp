@@ -32,6 +32,7 @@ TEST(WebImages, DisplayActionTable) {
     bool jpeg, turned;
     int w, h, max;
     TDisplayAction action;
+    bool dropLocation = false;
   };
   const Case cases[] = {
       {true, false, 1600, 1200, 2000, TDisplayAction::Copy},
@@ -41,9 +42,10 @@ TEST(WebImages, DisplayActionTable) {
       {true, false, 2000, 2000, 2000, TDisplayAction::Copy},   // at Max Size exactly
       {true, false, 2001, 10, 2000, TDisplayAction::Reduce},
       {false, true, 10, 2001, 2000, TDisplayAction::Reduce},
+      {true, false, 20, 10, 2000, TDisplayAction::Save, true},  // GPS data to drop
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseDisplayAction({c.jpeg, c.turned, c.w, c.h}, c.max), c.action) << c.w << "x" << c.h;
+    EXPECT_EQ(ChooseDisplayAction({c.jpeg, c.turned, c.w, c.h, c.dropLocation}, c.max), c.action) << c.w << "x" << c.h;
   }
 }
 

@@ -54,10 +54,13 @@ TEST(WebNames, CollidingNamesBecomeUnique) {
   const auto names = AssignNames({"/p/2001.05.12 party.jpg", "/p/2001.05.13 beach.jpg", "/q/a.jpg", "/q/A.png",
                                   "/q/a_2.gif", "/q/tm_a.png", "/r/holiday.photo.png"});
   const std::vector<TPublishedNames> expected = {
-      {"2001.jpg", "tm_2001.jpg"},      {"2001_2.jpg", "tm_2001_2.jpg"}, {"a.jpg", "tm_a.jpg"},
+      {"2001.jpg", "tm_2001.jpg"},
+      {"2001_2.jpg", "tm_2001_2.jpg"},
+      {"a.jpg", "tm_a.jpg"},
       {"A_2.jpg", "tm_A_2.jpg"},  // "A.jpg" is "a.jpg" on a server that ignores case
-      {"a_2_2.jpg", "tm_a_2_2.jpg"},    {"tm_a_3.jpg", "tm_tm_a_3.jpg"},  // "tm_a.jpg" and "tm_A_2.jpg" are thumbnails
-                                                                          // already
+      {"a_2_2.jpg", "tm_a_2_2.jpg"},
+      {"tm_a_3.jpg", "tm_tm_a_3.jpg"},  // "tm_a.jpg" and "tm_A_2.jpg" are thumbnails
+                                        // already
       {"holiday.jpg", "tm_holiday.jpg"}};
   EXPECT_EQ(names, expected);
 }

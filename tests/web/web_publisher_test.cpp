@@ -183,6 +183,43 @@ TEST(WebPublisher, HostileNamesAndBackgroundStayInsideTheirAttributes) {
   EXPECT_TRUE(fs::exists(web.file("tm_\"><img src=x onerror=alert(1)> #1?.jpg")));
 }
 
+// The JPEG at `path` with an EXIF block (APP1 after SOI) whose picture IFD points to an
+// empty GPS IFD.
+void AddGPSBlock(const std::string& path) {
+  const std::vector<std::uint8_t> app1 = {
+      0xFF, 0xE1, 0x00, 0x28, 'E', 'x', 'i', 'f', 0, 0,               // marker, length 40, "Exif\0\0"
+      'I',  'I',  0x2A, 0,    8,   0,   0,   0,                       // TIFF header, IFD at 8
+      1,    0,    0x25, 0x88, 4,   0,   1,   0,   0, 0, 26, 0, 0, 0,  // one entry: GPSInfo, LONG, 26
+      0,    0,    0,    0,                                            // no next IFD
+      0,    0,    0,    0,    0,   0};                                // the GPS IFD: no entries
+  auto bytes = test::ReadFileBytes(path);
+  bytes.insert(bytes.begin() + 2, app1.begin(), app1.end());
+  test::WriteFileBytes(path, bytes);
+}
+
+TEST(WebPublisher, LocationDataIsNotPublishedUnlessAllowed) {
+  test::TTempDir src, web;
+  WritePicture(src.file("plain.jpg"), 20, 10, 1);
+  WritePicture(src.file("gps.jpg"), 20, 10, 2);
+  AddGPSBlock(src.file("gps.jpg"));
+  ASSERT_TRUE(CarriesLocation(src.file("gps.jpg")));
+  ASSERT_FALSE(CarriesLocation(src.file("plain.jpg")));
+  for (bool remove : {true, false}) {
+    TPublishSettings settings;
+    settings.Folder = web.file(remove ? "removed" : "kept");
+    settings.RemoveLocation = remove;
+    const TPublishReport report = Publish({{src.file("plain.jpg"), "", 0}, {src.file("gps.jpg"), "", 0}}, settings);
+    ASSERT_TRUE(report.Failures.empty()) << report.Failures.front();
+    const std::string site = settings.Folder + "/";
+    EXPECT_EQ(test::ReadFileBytes(site + "plain.jpg"), test::ReadFileBytes(src.file("plain.jpg")));
+    EXPECT_EQ(CarriesLocation(site + "gps.jpg"), !remove);
+    EXPECT_FALSE(CarriesLocation(site + "tm_gps.jpg"));
+    const TImageInfo info = InfoOf(site + "gps.jpg");
+    EXPECT_EQ(info.Width, 20);
+    EXPECT_EQ(info.Height, 10);
+  }
+}
+
 TEST(WebPublisher, RefusesAPageNameWithoutABaseName) {
   test::TTempDir web;
   TPublishSettings settings;
