@@ -18,6 +18,11 @@ namespace {
 
 using TFileId = std::pair<dev_t, ino_t>;
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FileIdOf(const std::string& path, TFileId& id) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return false;
@@ -104,8 +109,10 @@ class TPublisher {
     if (!settings_.BackgroundFile.empty()) CopyBackground();
     std::vector<std::string> files;
     for (const TAlbumEntry& entry : entries_) files.push_back(entry.FileName);
-    names_ = AssignNames(
-        files, [&](const std::string& name) { return name == style_.BackgroundImage || IsSource(folder_ + name); });
+    // Writing over a link replaces its target, which may be any file of the user's.
+    names_ = AssignNames(files, [&](const std::string& name) {
+      return name == style_.BackgroundImage || IsSource(folder_ + name) || IsLink(folder_ + name);
+    });
     return true;
   }
 

@@ -94,14 +94,17 @@ TEST(WebPublisher, PublishingIntoThePicturesOwnFolderLeavesEverySourceAlone) {
   chmod(dir.file("a.jpg").c_str(), 0444);
   fs::create_symlink(dir.file("a.png"), dir.file("c.jpg"));  // publishing c.tga must not write through it
   WritePicture(dir.file("c.tga"), 12, 12, 5);
+  test::TTempDir elsewhere;
+  WritePicture(elsewhere.file("keep.png"), 6, 6, 6);
+  const auto kept = test::ReadFileBytes(elsewhere.file("keep.png"));
+  fs::create_symlink(elsewhere.file("keep.png"), dir.file("tm_d.jpg"));  // nor through this one
+  WritePicture(dir.file("d.bmp"), 14, 14, 7);
   const auto before = Snapshot(dir.path());
   TPublishSettings settings;
   settings.Folder = dir.path().string();
-  const std::vector<TAlbumEntry> entries = {{dir.file("a.jpg"), "", 0},
-                                            {dir.file("a.png"), "", 0},
-                                            {dir.file("b.bmp"), "", 0},
-                                            {dir.file("c.tga"), "", 0},
-                                            {dir.file("tm_b.jpg"), "", 0}};
+  const std::vector<TAlbumEntry> entries = {{dir.file("a.jpg"), "", 0},    {dir.file("a.png"), "", 0},
+                                            {dir.file("b.bmp"), "", 0},    {dir.file("c.tga"), "", 0},
+                                            {dir.file("tm_b.jpg"), "", 0}, {dir.file("d.bmp"), "", 0}};
   const TPublishReport report = Publish(entries, settings);
   EXPECT_TRUE(report.Failures.empty()) << report.Failures.front();
   const auto after = Snapshot(dir.path());
@@ -109,8 +112,9 @@ TEST(WebPublisher, PublishingIntoThePicturesOwnFolderLeavesEverySourceAlone) {
     ASSERT_TRUE(after.count(path)) << path;
     EXPECT_EQ(after.at(path), bytes) << path;
   }
+  EXPECT_EQ(test::ReadFileBytes(elsewhere.file("keep.png")), kept);
   const std::string page = ReadText(dir.file("myphotos.html"));
-  for (const char* name : {"a_2.jpg", "a_3.jpg", "b_2.jpg", "c_2.jpg", "tm_b_3.jpg"}) {
+  for (const char* name : {"a_2.jpg", "a_3.jpg", "b_2.jpg", "c_2.jpg", "tm_b_3.jpg", "d_2.jpg"}) {
     EXPECT_TRUE(fs::exists(dir.file(name))) << name;
     EXPECT_NE(page.find(std::string("href=\"") + name + "\""), std::string::npos) << name;
   }
