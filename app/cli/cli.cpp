@@ -42,6 +42,12 @@ constexpr const char* kUsage =
     "                           file that cannot be read; the desktop's thumbnail cache is read\n"
     "                           and filled unless --no-cache; --freedesktop writes 128-pixel\n"
     "                           cache entries into OUTDIR/normal instead of tiles\n"
+    "  publish ALBUM.alb DIR [--thumb-size N] [--max-size N] [--quality N] [--sharpen N]\n"
+    "          [--no-sharpen] [--columns N] [--rows N] [--frames] [--captions none|filename|caption]\n"
+    "          [--page-name NAME] [--title TEXT] [--header TEXT] [--footer TEXT]\n"
+    "                           the album as web pages with thumbnails in DIR (created when\n"
+    "                           missing); columns, rows, frames and captions default to the\n"
+    "                           album's; the first page's path is printed\n"
     "  convert IN... --out-dir DIR --format EXT [--jobs N] [OPTIONS]\n"
     "                           convert each IN into DIR as its name with the extension EXT,\n"
     "                           on N threads (default: every core); an existing file is never\n"
@@ -281,6 +287,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "info") return Info(rest, out, err);
     if (command == "exif") return Exif(rest, out, err);
     if (command == "thumbnails") return Thumbnails(rest, out, err);
+    if (command == "publish") return Publish(rest, out, err);
     if (command == "filters") {
       ListFilters(out);
       return 0;

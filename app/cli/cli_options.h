@@ -60,6 +60,9 @@ inline const std::string& OptionValue(const std::vector<std::string>& args, size
   return args[++i];
 }
 
+// The whole number after args[i], from `low` to `high`; raises TUsageError otherwise.
+int IntOption(const std::vector<std::string>& args, size_t& i, int low, int high);
+
 // --bits, --palette, --no-dither (options_color.cpp).
 bool ParseColorOption(const std::vector<std::string>& args, size_t& i, TConvertOptions& options);
 
@@ -84,5 +87,8 @@ int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 // The `thumbnails` command (thumbnails_command.cpp).
 int Thumbnails(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The `publish` command (publish_command.cpp).
+int Publish(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace lumora::cli

@@ -21,16 +21,6 @@ namespace {
 
 constexpr int kMinSize = 16, kMaxSize = 256;
 
-int IntOption(const std::vector<std::string>& args, size_t& i, int low, int high) {
-  const std::string& name = args[i];
-  const std::string& text = OptionValue(args, i);
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    throw TUsageError{name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high)};
-  return value;
-}
-
 // The regular files of `dir` that a reader is registered for, by name.
 std::vector<std::string> PictureFiles(const std::string& dir) {
   std::set<std::string> extensions;
@@ -46,6 +36,16 @@ std::vector<std::string> PictureFiles(const std::string& dir) {
 }
 
 }  // namespace
+
+int IntOption(const std::vector<std::string>& args, size_t& i, int low, int high) {
+  const std::string& name = args[i];
+  const std::string& text = OptionValue(args, i);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    throw TUsageError{name + " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high)};
+  return value;
+}
 
 int Thumbnails(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> paths;
