@@ -148,6 +148,9 @@ class TSaneDevice : public TScanDevice {
       if (!d || Text(d->name) != name) continue;
       if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) return TScanStatus::Invalid;
       SANE_Int info = 0;
+      // The back end reads `size` bytes: only single values are set from text here.
+      const bool single = d->size == SANE_Int(sizeof(SANE_Word));
+      if (d->type != SANE_TYPE_STRING && !single) return TScanStatus::Unsupported;
       switch (d->type) {
         case SANE_TYPE_BOOL: {
           SANE_Bool b;
@@ -158,7 +161,8 @@ class TSaneDevice : public TScanDevice {
         case SANE_TYPE_FIXED: {
           char* end = nullptr;
           const double number = std::strtod(value.c_str(), &end);
-          if (end == value.c_str() || *end) return TScanStatus::Invalid;
+          const double bound = d->type == SANE_TYPE_INT ? 2147483647.0 : 32767.0;
+          if (end == value.c_str() || *end || !(number >= -bound && number <= bound)) return TScanStatus::Invalid;
           SANE_Word word = d->type == SANE_TYPE_INT ? SANE_Word(number) : SANE_FIX(number);
           return FromSane(library_->ControlOption(handle_, i, SANE_ACTION_SET_VALUE, &word, &info));
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -176,6 +177,10 @@ TAcquireResult Acquire(TScanSource& source, TPixelGraphic& image, const TAcquire
     if (!read.Ok()) return read;
     if (p.LastFrame || !plane) break;
   }
+  // Unknown heights and 1-bit colour grow when unpacked: the picture itself must fit too.
+  const TScanParameters& first = frames[0].Parameters;
+  const int bits = first.Format == TScanFrameFormat::Gray ? (first.Depth == 1 ? 1 : 8) : 24;
+  if (!ImageSizeAllowed(first.PixelsPerLine, frames[0].Rows, bits)) return Failure(TScanStatus::BadFrame, "too large");
   if (frames.size() == 1 && frames[0].Parameters.Format == TScanFrameFormat::Gray) {
     TPixelGraphic result;
     if (frames[0].Parameters.Depth == 1) BuildLineart(frames[0], result);
@@ -208,7 +213,12 @@ TAcquireResult Acquire(TScanSource& source, TPixelGraphic& image, const TAcquire
 }  // namespace
 
 TAcquireResult AcquireImage(TScanSource& source, TPixelGraphic& image, const TAcquireControl& control) {
-  TAcquireResult result = Acquire(source, image, control);
+  TAcquireResult result;
+  try {
+    result = Acquire(source, image, control);
+  } catch (const std::bad_alloc&) {
+    result = Failure(TScanStatus::NoMemory);
+  }
   source.Cancel();
   return result;
 }

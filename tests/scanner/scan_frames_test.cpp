@@ -282,6 +282,16 @@ TEST(ScanFrames, PictureLimitsBoundTheAnnouncedSize) {
     EXPECT_EQ(AcquireImage(source, image).Status, TScanStatus::BadFrame) << p.PixelsPerLine << "x" << p.Lines;
     EXPECT_EQ(source.Reads, 0);  // refused before reading or allocating
   }
+  // Frames whose unpacked picture is larger than the bytes sent: 8-bit rows padded to 4
+  // bytes, 1-bit colour unpacked to 24 bits.
+  const TScanParameters growing[] = {Params(TScanFrameFormat::Gray, 10, -1, 8, 10),
+                                     Params(TScanFrameFormat::RGB, 8, -1, 1, 3)};
+  for (const TScanParameters& p : growing) {
+    TFakeScanSource source;
+    source.Frames = {{p, Bytes(std::size_t(p.BytesPerLine) * 90)}};
+    TPixelGraphic image;
+    EXPECT_EQ(AcquireImage(source, image).Status, TScanStatus::BadFrame) << p.Depth;
+  }
   // A frame of unknown height cannot outgrow the limits either.
   TFakeScanSource endless;
   endless.Frames = {{Params(TScanFrameFormat::Gray, 10, -1, 8, 10), Bytes(2000)}};
