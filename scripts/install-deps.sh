@@ -20,6 +20,7 @@ packages=(
   imagemagick
   poppler-utils cups-daemon cups-client cups-filters printer-driver-cups-pdf
   exiv2
+  libsane-dev libsane1 sane-utils
   xdg-utils desktop-file-utils libglib2.0-bin gsettings-desktop-schemas
 )
 

@@ -1,0 +1,223 @@
+#include "platform/scanner/sane_scanner.h"
+
+#include <dlfcn.h>
+#include <sane/sane.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace lumora {
+
+// One loaded and initialised libsane; shared by every scanner and device made from it,
+// so sane_init and sane_exit run once per load.
+struct TSaneLibrary {
+  void* Handle = nullptr;
+  std::string Name;
+  decltype(&::sane_init) Init = nullptr;
+  decltype(&::sane_exit) Exit = nullptr;
+  decltype(&::sane_get_devices) GetDevices = nullptr;
+  decltype(&::sane_open) OpenDevice = nullptr;
+  decltype(&::sane_close) Close = nullptr;
+  decltype(&::sane_get_option_descriptor) GetOptionDescriptor = nullptr;
+  decltype(&::sane_control_option) ControlOption = nullptr;
+  decltype(&::sane_start) Start = nullptr;
+  decltype(&::sane_get_parameters) GetParameters = nullptr;
+  decltype(&::sane_read) Read = nullptr;
+  decltype(&::sane_cancel) Cancel = nullptr;
+  std::mutex Lock;  // libsane's device list is global state
+
+  ~TSaneLibrary() {
+    if (Exit) Exit();
+    if (Handle) dlclose(Handle);
+  }
+};
+
+namespace {
+
+template <typename F>
+bool Resolve(void* handle, const char* symbol, F& target) {
+  target = reinterpret_cast<F>(dlsym(handle, symbol));
+  return target != nullptr;
+}
+
+std::shared_ptr<TSaneLibrary> LoadLibrary(const std::string& name, std::string& error) {
+  static std::mutex mutex;
+  static std::weak_ptr<TSaneLibrary> loaded;
+  std::lock_guard guard(mutex);
+  if (auto existing = loaded.lock(); existing && existing->Name == name) return existing;
+  auto library = std::make_shared<TSaneLibrary>();
+  library->Name = name;
+  library->Handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library->Handle) {
+    const char* reason = dlerror();
+    error = ScanStatusText(TScanStatus::NoLibrary) + " (" + (reason ? reason : name) + ")";
+    return nullptr;
+  }
+  TSaneLibrary& l = *library;
+  void* h = l.Handle;
+  if (!Resolve(h, "sane_init", l.Init) || !Resolve(h, "sane_get_devices", l.GetDevices) ||
+      !Resolve(h, "sane_open", l.OpenDevice) || !Resolve(h, "sane_close", l.Close) ||
+      !Resolve(h, "sane_get_option_descriptor", l.GetOptionDescriptor) ||
+      !Resolve(h, "sane_control_option", l.ControlOption) || !Resolve(h, "sane_start", l.Start) ||
+      !Resolve(h, "sane_get_parameters", l.GetParameters) || !Resolve(h, "sane_read", l.Read) ||
+      !Resolve(h, "sane_cancel", l.Cancel)) {
+    error = ScanStatusText(TScanStatus::NoLibrary) + " (" + name + " lacks the SANE functions)";
+    return nullptr;
+  }
+  SANE_Int version = 0;
+  if (l.Init(&version, nullptr) != SANE_STATUS_GOOD) {
+    error = ScanStatusText(TScanStatus::NoLibrary) + " (sane_init failed)";
+    return nullptr;
+  }
+  Resolve(h, "sane_exit", l.Exit);
+  loaded = library;
+  return library;
+}
+
+TScanStatus FromSane(SANE_Status status) {
+  switch (status) {
+    case SANE_STATUS_GOOD: return TScanStatus::Good;
+    case SANE_STATUS_UNSUPPORTED: return TScanStatus::Unsupported;
+    case SANE_STATUS_CANCELLED: return TScanStatus::Cancelled;
+    case SANE_STATUS_DEVICE_BUSY: return TScanStatus::DeviceBusy;
+    case SANE_STATUS_INVAL: return TScanStatus::Invalid;
+    case SANE_STATUS_EOF: return TScanStatus::EndOfFrame;
+    case SANE_STATUS_JAMMED: return TScanStatus::Jammed;
+    case SANE_STATUS_NO_DOCS: return TScanStatus::NoDocuments;
+    case SANE_STATUS_COVER_OPEN: return TScanStatus::CoverOpen;
+    case SANE_STATUS_IO_ERROR: return TScanStatus::IOError;
+    case SANE_STATUS_NO_MEM: return TScanStatus::NoMemory;
+    case SANE_STATUS_ACCESS_DENIED: return TScanStatus::AccessDenied;
+  }
+  return TScanStatus::IOError;
+}
+
+std::string Text(SANE_String_Const text) { return text ? text : ""; }
+
+bool ParseBool(const std::string& value, SANE_Bool& out) {
+  if (value == "yes" || value == "true" || value == "1") return out = SANE_TRUE, true;
+  if (value == "no" || value == "false" || value == "0") return out = SANE_FALSE, true;
+  return false;
+}
+
+class TSaneDevice : public TScanDevice {
+ public:
+  TSaneDevice(std::shared_ptr<TSaneLibrary> library, SANE_Handle handle)
+      : library_(std::move(library)), handle_(handle) {}
+  ~TSaneDevice() override { library_->Close(handle_); }
+
+  TScanStatus Start() override { return FromSane(library_->Start(handle_)); }
+
+  TScanStatus GetParameters(TScanParameters& parameters) override {
+    SANE_Parameters p{};
+    const SANE_Status status = library_->GetParameters(handle_, &p);
+    if (status != SANE_STATUS_GOOD) return FromSane(status);
+    switch (p.format) {
+      case SANE_FRAME_GRAY: parameters.Format = TScanFrameFormat::Gray; break;
+      case SANE_FRAME_RGB: parameters.Format = TScanFrameFormat::RGB; break;
+      case SANE_FRAME_RED: parameters.Format = TScanFrameFormat::Red; break;
+      case SANE_FRAME_GREEN: parameters.Format = TScanFrameFormat::Green; break;
+      case SANE_FRAME_BLUE: parameters.Format = TScanFrameFormat::Blue; break;
+      default: return TScanStatus::Unsupported;
+    }
+    parameters.LastFrame = p.last_frame;
+    parameters.BytesPerLine = p.bytes_per_line;
+    parameters.PixelsPerLine = p.pixels_per_line;
+    parameters.Lines = p.lines;
+    parameters.Depth = p.depth;
+    return TScanStatus::Good;
+  }
+
+  TScanStatus Read(std::uint8_t* data, int maxLength, int& length) override {
+    SANE_Int got = 0;
+    const SANE_Status status = library_->Read(handle_, data, maxLength, &got);
+    length = got;
+    return FromSane(status);
+  }
+
+  void Cancel() override { library_->Cancel(handle_); }
+
+  TScanStatus SetOption(const std::string& name, const std::string& value) override {
+    SANE_Int count = 0;
+    if (library_->ControlOption(handle_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+      return TScanStatus::Unsupported;
+    for (SANE_Int i = 1; i < count; ++i) {
+      const SANE_Option_Descriptor* d = library_->GetOptionDescriptor(handle_, i);
+      if (!d || Text(d->name) != name) continue;
+      if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) return TScanStatus::Invalid;
+      SANE_Int info = 0;
+      // The back end reads `size` bytes: only single values are set from text here.
+      const bool single = d->size == SANE_Int(sizeof(SANE_Word));
+      if (d->type != SANE_TYPE_STRING && !single) return TScanStatus::Unsupported;
+      switch (d->type) {
+        case SANE_TYPE_BOOL: {
+          SANE_Bool b;
+          if (!ParseBool(value, b)) return TScanStatus::Invalid;
+          return FromSane(library_->ControlOption(handle_, i, SANE_ACTION_SET_VALUE, &b, &info));
+        }
+        case SANE_TYPE_INT:
+        case SANE_TYPE_FIXED: {
+          char* end = nullptr;
+          const double number = std::strtod(value.c_str(), &end);
+          const double bound = d->type == SANE_TYPE_INT ? 2147483647.0 : 32767.0;
+          if (end == value.c_str() || *end || !(number >= -bound && number <= bound)) return TScanStatus::Invalid;
+          SANE_Word word = d->type == SANE_TYPE_INT ? SANE_Word(number) : SANE_FIX(number);
+          return FromSane(library_->ControlOption(handle_, i, SANE_ACTION_SET_VALUE, &word, &info));
+        }
+        case SANE_TYPE_STRING: {
+          if (d->size <= 0 || value.size() >= std::size_t(d->size)) return TScanStatus::Invalid;
+          std::vector<char> text(std::size_t(d->size), '\0');
+          std::memcpy(text.data(), value.data(), value.size());
+          return FromSane(library_->ControlOption(handle_, i, SANE_ACTION_SET_VALUE, text.data(), &info));
+        }
+        default: return TScanStatus::Unsupported;
+      }
+    }
+    return TScanStatus::Invalid;
+  }
+
+ private:
+  std::shared_ptr<TSaneLibrary> library_;
+  SANE_Handle handle_;
+};
+
+}  // namespace
+
+TSaneScanner::TSaneScanner(const std::string& libraryName) {
+  std::string name = libraryName;
+  if (name.empty()) {
+    const char* override = std::getenv("LUMORA_SANE_LIBRARY");
+    name = override && *override ? override : "libsane.so.1";
+  }
+  library_ = LoadLibrary(name, loadError_);
+}
+
+TSaneScanner::~TSaneScanner() = default;
+
+TScanStatus TSaneScanner::ListDevices(std::vector<TScanDeviceInfo>& devices) {
+  devices.clear();
+  if (!library_) return TScanStatus::NoLibrary;
+  std::lock_guard guard(library_->Lock);
+  const SANE_Device** list = nullptr;
+  const SANE_Status status = library_->GetDevices(&list, SANE_FALSE);
+  if (status != SANE_STATUS_GOOD) return FromSane(status);
+  for (int i = 0; list && list[i]; ++i)
+    devices.push_back({Text(list[i]->name), Text(list[i]->vendor), Text(list[i]->model), Text(list[i]->type)});
+  return TScanStatus::Good;
+}
+
+std::unique_ptr<TScanDevice> TSaneScanner::Open(const std::string& name, TScanStatus& status) {
+  if (!library_) {
+    status = TScanStatus::NoLibrary;
+    return nullptr;
+  }
+  SANE_Handle handle = nullptr;
+  std::lock_guard guard(library_->Lock);
+  status = FromSane(library_->OpenDevice(name.c_str(), &handle));
+  if (status != TScanStatus::Good) return nullptr;
+  return std::make_unique<TSaneDevice>(library_, handle);
+}
+
+}  // namespace lumora
