@@ -21,7 +21,10 @@ root=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
 export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
+# Its own runtime folder: a lumora running elsewhere must not take this run's start as an
+# open request.
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 pics=$HOME/pics
 mkdir -p "$pics" "$shots" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 "$cli" convert "$samples/testchart_24bit.bmp" "$pics/a_chart.jpg"

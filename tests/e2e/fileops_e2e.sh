@@ -14,7 +14,10 @@ root=$(mktemp -d)
 trap 'kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
 # The suite runs with QT_QPA_PLATFORM=offscreen; this test needs the real X server.
 export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
+# Its own runtime folder: a lumora running elsewhere must not take this run's start as an
+# open request.
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 pics=$HOME/pics
 mkdir -p "$pics" "$HOME/incoming" "$shots"
 n=0
