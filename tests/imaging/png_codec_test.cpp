@@ -642,13 +642,18 @@ struct WriteCase {
 
 class PngWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
+// A w x h picture of the case's kind with random pixels.
+void FillCase(TPixelGraphic& image, const WriteCase& c, int w, int h, std::uint32_t seed) {
+  image.Allocate(w, h, c.bitCountNum);
+  if (c.ident == pUnknown) test::SetRandomPalette(image, c.paletteCount, 3);
+  else if (c.bitCountNum != 3) image.SetPaletteIdent(c.ident);
+  test::FillRandom(image, seed);
+}
+
 TEST_P(PngWriteTest, WritesTheFormatAndReadsBackIdentically) {
   const WriteCase c = GetParam();
   TPixelGraphic image;
-  image.Allocate(19, 7, c.bitCountNum);
-  if (c.ident == pUnknown) test::SetRandomPalette(image, c.paletteCount, 3);
-  else if (c.bitCountNum != 3) image.SetPaletteIdent(c.ident);
-  test::FillRandom(image, 5);
+  FillCase(image, c, 19, 7, 5);
   TMemoryStream out;
   int calls = 0, lastStep = -1, lastMax = -1;
   image.OnProgress = [&](TPixelGraphic&, int step, int max, bool& abort) {
@@ -701,10 +706,7 @@ int ZlibLevelField(const Bytes& file) {
 TEST_P(PngWriteTest, FastOptionsChangeTheCompressionNotThePixels) {
   const WriteCase c = GetParam();
   TPixelGraphic image;
-  image.Allocate(40, 30, c.bitCountNum);
-  if (c.ident == pUnknown) test::SetRandomPalette(image, c.paletteCount, 3);
-  else if (c.bitCountNum != 3) image.SetPaletteIdent(c.ident);
-  test::FillRandom(image, 9);
+  FillCase(image, c, 40, 30, 9);
   TMemoryStream before, fast, after;
   WritePngImage(before, image);
   WritePngImage(fast, image, kFastPngWrite);
