@@ -9,16 +9,16 @@
 #   - lumora-cli thumbnails again on the filled cache (a second visit);
 #   - the thumbnail explorer's first painted screenful of tiles from the filled cache
 #     (bench/qt/thumbnail_screen_timing, offscreen).
-#   bench/thumbnail_bench.sh BUILD_DIR [RUNS]
+#   bench/thumbnail_bench.sh BUILD_DIR [RUNS] [COUNT]   (COUNT pictures, 500 by default)
 # Each round runs every command once, in turn, so load from other work on the machine
 # falls on all alike; the table gives the median and the fastest of RUNS rounds. Files
 # live in /dev/shm when it exists, so no disk takes part. Needs vipsthumbnail
 # (libvips-tools) and djpeg (libjpeg-turbo-progs): scripts/install-deps.sh --bench.
 set -euo pipefail
 
-build=$(realpath "${1:?usage: thumbnail_bench.sh BUILD_DIR [RUNS]}")
+build=$(realpath "${1:?usage: thumbnail_bench.sh BUILD_DIR [RUNS] [COUNT]}")
 runs=${2:-5}
-count=500
+count=${3:-500}
 cli=$build/app/cli/lumora-cli
 screen=$build/bench/qt/thumbnail_screen_timing
 base=/dev/shm

@@ -13,7 +13,9 @@
 
 #include "app/cli/cli_options.h"
 #include "imaging/core/registry.h"
+#include "imaging/core/safe_file.h"
 #include "thumbnails/engine/thumbnail_cache.h"
+#include "thumbnails/engine/thumbnail_png.h"
 #include "thumbnails/engine/thumbnail_run.h"
 
 namespace lumora::cli {
@@ -111,7 +113,7 @@ int Thumbnails(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (freedesktop) return;
     const std::string target = outDir + "/" + std::filesystem::path(file).filename().string() + ".png";
     try {
-      done.Thumbnail.Tile->SaveToFile(target);
+      WriteFileSafely(target, [&](TStream& stream) { thumbs::WriteThumbnailPng(stream, *done.Thumbnail.Tile); });
     } catch (const std::exception& e) {
       err << target << ": " << e.what() << "\n";
       status = 1;

@@ -16,6 +16,18 @@ enum class TPngRowReading { kDirectWherePossible, kLibpngOnly };
 void ReadPngImage(TStream& stream, TPixelGraphic& image,
                   TPngRowReading reading = TPngRowReading::kDirectWherePossible);
 void GetPngImageInfo(TStream& stream, TImageInfo& info);
-void WritePngImage(TStream& stream, TPixelGraphic& image);
+
+// How WritePngImage compresses. The defaults are libpng's (zlib level 6, the row filter
+// chosen per row); callers writing many small files, where time counts more than a few
+// bytes, ask for a fast level and one filter for that save alone.
+struct TPngWriteOptions {
+  int ZlibLevel = -1;         // 0 to 9; -1 is zlib's default
+  int RowFilters = -1;        // PNG_FILTER_* mask; -1 is libpng's choice
+};
+// Options for small files made in bulk: level 1 and the Sub filter, a fraction of the
+// default's time for smooth pictures at a somewhat larger size.
+inline constexpr TPngWriteOptions kFastPngWrite{1, 0x10};
+
+void WritePngImage(TStream& stream, TPixelGraphic& image, const TPngWriteOptions& options = {});
 
 }  // namespace lumora

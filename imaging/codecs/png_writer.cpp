@@ -39,7 +39,7 @@ std::vector<png_color> PaletteChunk(const TPixelGraphic& image) {
 
 }  // namespace
 
-void WritePngImage(TStream& stream, TPixelGraphic& image) {
+void WritePngImage(TStream& stream, TPixelGraphic& image, const TPngWriteOptions& options) {
   const TCodecSettings settings = CodecSettings();
   TPngWriteStructs s(stream, image.ReadWarningAction);
   png_structp png = s.png;
@@ -60,6 +60,8 @@ void WritePngImage(TStream& stream, TPixelGraphic& image) {
   const double fileGamma = writeGamma ? 1.0 / image.Gamma : 0;
 
   s.Call([=] {
+    if (options.ZlibLevel >= 0) png_set_compression_level(png, options.ZlibLevel);
+    if (options.RowFilters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, options.RowFilters);
     png_set_IHDR(png, info, width, height, bitDepth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, paletteData, paletteCount);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "imaging/codecs/png_codec.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/warnings.h"
@@ -641,13 +642,18 @@ struct WriteCase {
 
 class PngWriteTest : public ::testing::TestWithParam<WriteCase> {};
 
+// A w x h picture of the case's kind with random pixels.
+void FillCase(TPixelGraphic& image, const WriteCase& c, int w, int h, std::uint32_t seed) {
+  image.Allocate(w, h, c.bitCountNum);
+  if (c.ident == pUnknown) test::SetRandomPalette(image, c.paletteCount, 3);
+  else if (c.bitCountNum != 3) image.SetPaletteIdent(c.ident);
+  test::FillRandom(image, seed);
+}
+
 TEST_P(PngWriteTest, WritesTheFormatAndReadsBackIdentically) {
   const WriteCase c = GetParam();
   TPixelGraphic image;
-  image.Allocate(19, 7, c.bitCountNum);
-  if (c.ident == pUnknown) test::SetRandomPalette(image, c.paletteCount, 3);
-  else if (c.bitCountNum != 3) image.SetPaletteIdent(c.ident);
-  test::FillRandom(image, 5);
+  FillCase(image, c, 19, 7, 5);
   TMemoryStream out;
   int calls = 0, lastStep = -1, lastMax = -1;
   image.OnProgress = [&](TPixelGraphic&, int step, int max, bool& abort) {
@@ -686,6 +692,39 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"BlackWhite", 0, pBlackWhite, 2, 1, PNG_COLOR_TYPE_PALETTE},
                       WriteCase{"TwoColors", 0, pUnknown, 2, 1, PNG_COLOR_TYPE_PALETTE}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The zlib stream's level field (the second byte of the first IDAT's data): 0 for the
+// fastest levels, 2 for the default.
+int ZlibLevelField(const Bytes& file) {
+  const std::string text(file.begin(), file.end());
+  const size_t idat = text.find("IDAT");
+  return idat == std::string::npos || idat + 6 >= file.size() ? -1 : file[idat + 5] >> 6;
+}
+
+// The fast options are for one save: the pixels read back the same as from a default
+// save, and the saves after it keep libpng's defaults.
+TEST_P(PngWriteTest, FastOptionsChangeTheCompressionNotThePixels) {
+  const WriteCase c = GetParam();
+  TPixelGraphic image;
+  FillCase(image, c, 40, 30, 9);
+  TMemoryStream before, fast, after;
+  WritePngImage(before, image);
+  WritePngImage(fast, image, kFastPngWrite);
+  WritePngImage(after, image);
+  EXPECT_EQ(ZlibLevelField(before.bytes()), 2);
+  EXPECT_EQ(ZlibLevelField(fast.bytes()), 0);
+  EXPECT_EQ(after.bytes(), before.bytes());
+
+  TCodecSettings settings = CodecSettings();
+  settings.GammaCorrectionOnRead = false;
+  TScopedCodecSettings scoped(settings);
+  TPixelGraphic fromDefault, fromFast;
+  test::LoadPng(fromDefault, before.bytes());
+  test::LoadPng(fromFast, fast.bytes());
+  EXPECT_TRUE(test::SamePixels(fromFast, fromDefault));
+  EXPECT_TRUE(test::SamePixels(fromFast, image));
+  EXPECT_EQ(fromFast.PaletteColors(), fromDefault.PaletteColors());
+}
 
 // Pixels that point past the palette show as entry 0; the file gets a palette long enough
 // for them (with entry 0 there), so it is valid and shows the same.

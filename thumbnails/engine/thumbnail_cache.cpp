@@ -15,6 +15,7 @@
 #include "formats/png_text.h"
 #include "imaging/core/stream.h"
 #include "thumbnails/engine/md5.h"
+#include "thumbnails/engine/thumbnail_png.h"
 
 namespace lumora::thumbs {
 namespace {
@@ -160,7 +161,7 @@ bool TThumbnailCache::Store(const TSourceStamp& source, const TCacheFolder& fold
     TPixelGraphic copy;
     copy.Assign(&thumbnail);
     TMemoryStream stream;
-    copy.SaveToStreamEx(stream, "png");
+    WriteThumbnailPng(stream, copy);
     bytes = png::WithPngTexts(stream.bytes(), {{"Thumb::URI", source.Uri},
                                                {"Thumb::MTime", std::to_string(source.MTime)},
                                                {"Thumb::Size", std::to_string(source.Size)},
