@@ -1,6 +1,5 @@
 #include "imaging/codecs/gif_writer.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -15,7 +14,8 @@ const char* const kGIFWriterComment = "Written by the Lumora GIF writer";
 
 namespace {
 
-std::atomic<int> g_gifWriteError{gifwOK};
+// Per thread, so parallel conversions each read the code of their own call.
+thread_local int g_gifWriteError = gifwOK;
 
 constexpr int kMaxColors = 256;
 constexpr int kMaxCode = 4096;
@@ -174,7 +174,7 @@ int TableBits(int colors) {
 
 }  // namespace
 
-int GIFWriteError() { return g_gifWriteError.load(); }
+int GIFWriteError() { return g_gifWriteError; }
 
 bool EncodeGIF(const TPixelGraphic& bitmap, bool interlaced, TColor transparentColor, bool transparent,
                std::vector<std::uint8_t>& out) {

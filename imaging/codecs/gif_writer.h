@@ -17,7 +17,7 @@ enum : int {
   gifwColorPass = 6,      // the colour pass did not finish
 };
 
-// The code of the last call (0 at start-up).
+// The code of this thread's last call (0 at start-up).
 int GIFWriteError();
 
 // Builds the whole file in memory. False leaves the reason in GIFWriteError.

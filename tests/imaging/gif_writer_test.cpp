@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/stream.h"
@@ -164,6 +165,25 @@ TEST(GIFWriter, TooManyColoursWritesNoFileAndKeepsTheOldOne) {
   EXPECT_TRUE(SaveBitmapAsGIF(dir.file("old.gif"), small, false, 0, false));
   EXPECT_EQ(GIFWriteError(), gifwOK);
   EXPECT_GT(test::ReadFileBytes(dir.file("old.gif")).size(), 40u);
+}
+
+// Parallel conversions each report their own file's code, not the last one written anywhere.
+TEST(GIFWriter, EachThreadReadsTheCodeOfItsOwnCall) {
+  TPixelGraphic tooMany;
+  Paint(tooMany, 257, 1, [](int x, int) { return RGBColor(x & 0xFF, x >> 8, 0); });
+  TPixelGraphic small;
+  Paint(small, 4, 4, [](int x, int y) { return RGBColor(x, y, 0); });
+  std::vector<std::uint8_t> out;
+  ASSERT_FALSE(EncodeGIF(tooMany, false, 0, false, out));
+  int otherThreadsCode = -1;
+  std::thread other([&] {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(EncodeGIF(small, false, 0, false, bytes));
+    otherThreadsCode = GIFWriteError();
+  });
+  other.join();
+  EXPECT_EQ(otherThreadsCode, gifwOK);
+  EXPECT_EQ(GIFWriteError(), gifwTooManyColors);
 }
 
 TEST(GIFWriter, IndexedSourcesAreWrittenByTheirColours) {
