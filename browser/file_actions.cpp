@@ -81,11 +81,14 @@ std::optional<QString> DeleteSelectedFiles(const TListScope& scope, bool confirm
   for (const QString& path : paths) {
     Progress(scope, texts::kDeleting + path);
     if (deletionMode == 1) {
-      if (!fileops::DeletePermanently(Native(path)))
-        scope.Messages->Show(scope.Parent, platform::TMessageKind::Error, texts::kErrorDeletingPrefix + path);
-    } else if (!fileops::MoveToTrash(Native(path))) {
+      const fileops::TFileOpResult deleted = fileops::DeletePermanently(Native(path));
+      if (!deleted)
+        scope.Messages->Show(scope.Parent, platform::TMessageKind::Error,
+                             WithReason(texts::kErrorDeletingPrefix + path, deleted));
+    } else if (const fileops::TTrashResult trashed = fileops::MoveToTrash(Native(path)); !trashed) {
       scope.Messages->Show(scope.Parent, platform::TMessageKind::Error,
-                           texts::kErrorMovingPrefix + path + texts::kToRecycleBin);
+                           texts::kErrorMovingPrefix + path + texts::kToRecycleBin + texts::kReasonSeparator +
+                               QString::fromLocal8Bit(fileops::TrashFailureReason(trashed)));
     }
   }
   Progress(scope, texts::kUpdating);

@@ -72,10 +72,7 @@ std::string DeleteConvertedFile(const std::string& path, bool permanently) {
     const std::string reason = fileops::FailureReason(result);
     return reason.empty() ? std::string("not deleted") : reason;
   }
-  const fileops::TTrashResult result = fileops::MoveToTrash(path);
-  if (result) return {};
-  return result.errorNumber ? fileops::FailureReason({fileops::TFileOpError::Failed, result.errorNumber})
-                            : std::string("no trash folder");
+  return fileops::TrashFailureReason(fileops::MoveToTrash(path));
 }
 
 }  // namespace lumora::convert

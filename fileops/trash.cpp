@@ -27,7 +27,11 @@ bool IsAbsolute(const char* text) { return text && text[0] == '/'; }
 // Makes `folder` and the folders above it that are missing, private to the user.
 bool MakeFolders(const std::string& folder) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (::stat(folder.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return true;
+    errno = ENOTDIR;  // a file stands where the folder should be
+    return false;
+  }
   const std::string parent = FolderOf(folder);
   if (!parent.empty() && parent != folder && !MakeFolders(parent)) return false;
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
@@ -140,6 +144,22 @@ std::string PercentEncodePath(std::string_view path) {
     }
   }
   return encoded;
+}
+
+std::string TrashFailureReason(const TTrashResult& result) {
+  switch (result.error) {
+    case TTrashError::None:
+      return {};
+    case TTrashError::NoHomeTrash:
+      if (result.errorNumber == ENOENT) return "no home trash folder";
+      break;
+    case TTrashError::NoTrashOnVolume:
+      return "no trash folder on the file's volume";
+    default:
+      break;
+  }
+  const std::string words = FailureReason({TFileOpError::Failed, result.errorNumber});
+  return words.empty() ? std::string("not moved") : words;
 }
 
 TTrashResult MoveToTrash(const std::string& given) {

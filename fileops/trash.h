@@ -32,6 +32,9 @@ struct TTrashResult {
 
 TTrashResult MoveToTrash(const std::string& path);
 
+// Why a move to the Trash failed, in words for a message ("" on success).
+std::string TrashFailureReason(const TTrashResult& result);
+
 // The home trash folder from the environment, or "" when none can be named.
 std::string HomeTrashFolder();
 

@@ -77,6 +77,7 @@ TEST_F(TrashTest, NoHomeIsReportedAndNothingIsMadeInTheWorkingFolder) {
   const TTrashResult result = MoveToTrash(root_ / "photo.jpg");
   std::filesystem::current_path(before);
   EXPECT_EQ(result.error, TTrashError::NoHomeTrash);
+  EXPECT_EQ(TrashFailureReason(result), "no home trash folder");
   EXPECT_TRUE(Exists(root_ / "photo.jpg"));
   EXPECT_FALSE(Exists(root_ / "relative"));
   EXPECT_FALSE(Exists(root_ / "Trash"));
@@ -87,7 +88,9 @@ TEST_F(TrashTest, PlantedLinkInsteadOfTheTrashFolderIsRefused) {
   std::filesystem::create_directory(root_ / "elsewhere");
   std::filesystem::create_directory_symlink(root_ / "elsewhere", trash_ + "/files");
   WriteText(root_ / "photo.jpg", "x");
-  EXPECT_EQ(MoveToTrash(root_ / "photo.jpg").error, TTrashError::NoTrashOnVolume);
+  const TTrashResult result = MoveToTrash(root_ / "photo.jpg");
+  EXPECT_EQ(result.error, TTrashError::NoTrashOnVolume);
+  EXPECT_EQ(TrashFailureReason(result), "no trash folder on the file's volume");
   EXPECT_TRUE(Exists(root_ / "photo.jpg"));
   EXPECT_TRUE(std::filesystem::is_empty(root_ / "elsewhere"));
 }
@@ -114,12 +117,19 @@ TEST_F(TrashTest, UnusableHomeTrashIsReportedNotReplacedByAVolumeTrash) {
   std::filesystem::create_directories(root_ / "data");
   WriteText(trash_, "a file where the trash folder belongs");
   WriteText(root_ / "photo.jpg", "x");
-  EXPECT_EQ(MoveToTrash(root_ / "photo.jpg").error, TTrashError::NoHomeTrash);
+  const TTrashResult result = MoveToTrash(root_ / "photo.jpg");
+  EXPECT_EQ(result.error, TTrashError::NoHomeTrash);
+  EXPECT_EQ(TrashFailureReason(result), "Not a directory");
   EXPECT_TRUE(Exists(root_ / "photo.jpg"));
   EXPECT_FALSE(Exists("/.Trash-" + std::to_string(::getuid()) + "/files/photo.jpg"));
 }
 
-TEST_F(TrashTest, MissingFileIsReported) { EXPECT_EQ(MoveToTrash(root_ / "gone.jpg").error, TTrashError::SourceMissing); }
+TEST_F(TrashTest, MissingFileIsReported) {
+  const TTrashResult result = MoveToTrash(root_ / "gone.jpg");
+  EXPECT_EQ(result.error, TTrashError::SourceMissing);
+  EXPECT_EQ(TrashFailureReason(result), "No such file or directory");
+  EXPECT_EQ(TrashFailureReason(TTrashResult{}), "");
+}
 
 }  // namespace
 }  // namespace lumora::fileops

@@ -132,8 +132,9 @@ class FileOperationsTest : public QObject {
     QVERIFY(test::MakeFile(root_->path() + "/data/Trash", 1));
     SelectRows(form->SLV1, {0, 1});
     form->DeleteFile1Click();
-    QCOMPARE(messages_->shown, (QStringList{"Error moving " + pics_ + "/a.jpg to recycle bin",
-                                            "Error moving " + pics_ + "/b.jpg to recycle bin"}));
+    // Each message gives the system's reason after the file's name.
+    QCOMPARE(messages_->shown, (QStringList{"Error moving " + pics_ + "/a.jpg to recycle bin: Not a directory",
+                                            "Error moving " + pics_ + "/b.jpg to recycle bin: Not a directory"}));
     QVERIFY(QFile::exists(pics_ + "/a.jpg"));
     QCOMPARE(form->SLV1->Count(), 6);
   }
