@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,6 +38,26 @@
 
 namespace lumora::thumbnails {
 namespace {
+
+// Tiles in icon mode sit a little below their grid cell's top, so the first row does not
+// touch the view's edge; rows keep the same distance between them.
+constexpr int kTileTopGap = 6;
+
+class TTileDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem tile = option;
+    if (option.decorationPosition == QStyleOptionViewItem::Top) tile.rect.setTop(tile.rect.top() + kTileTopGap);
+    QStyledItemDelegate::paint(painter, tile, index);
+  }
+  // The gap belongs to the item, so a repaint of the item covers all it painted.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (option.decorationPosition == QStyleOptionViewItem::Top) size.rheight() += kTileTopGap;
+    return size;
+  }
+};
 
 constexpr int kListTag = 2;
 // The list's colour, 15138814: red 254, green 255, blue 230.
@@ -120,6 +141,7 @@ void TfrmThumbnails::BuildLayout() {
   IconView->setMovement(QListView::Static);
   IconView->setResizeMode(QListView::Adjust);
   IconView->setTextElideMode(Qt::ElideMiddle);
+  IconView->setItemDelegate(new TTileDelegate(IconView));
   IconView->setDragEnabled(true);
   IconView->setDragDropMode(QAbstractItemView::DragOnly);
   IconView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -310,7 +332,7 @@ void TfrmThumbnails::SetViewStyle(TViewStyle style) {
   IconView->setFlow(icons ? QListView::LeftToRight : QListView::TopToBottom);
   IconView->setWrapping(true);
   IconView->setIconSize(icons ? QSize(thumbSize_, thumbSize_) : QSize(16, 16));
-  IconView->setGridSize(icons ? QSize(thumbSize_ + 36, thumbSize_ + 28) : QSize());
+  IconView->setGridSize(icons ? QSize(thumbSize_ + 36, thumbSize_ + 28 + kTileTopGap) : QSize());
   IconView->setSpacing(icons ? 0 : 2);
   views_->setCurrentWidget(IconView);
   if (icons && SLV2->ListedFolder() != lastThumbFolder_) BuildThumbnails();
