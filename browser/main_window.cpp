@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "browser/browser_texts.h"
+#include "browser/desktop_commands.h"
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
@@ -66,6 +67,7 @@ QIcon ColorSwatchIcon() {
 TForm1::TForm1(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), TitleVersion(texts::kTitleVersion), arguments_(std::move(arguments)) {
   setObjectName(QStringLiteral("Form1"));
+  Desktop = new TDesktopCommands(*this);
   BuildLayout();
   BuildCommands();
   BuildDisplayControls();
@@ -197,7 +199,7 @@ void TForm1::FormCreate() {
   setWindowTitle(TitleVersion + texts::kTitleSuffix);
   SortColumn = 0;
   SortAscending = true;
-  LoadBookmarks();
+  Desktop->LoadBookmarks();
 
   DeletionMode = platform::ReadIntSetting(QStringLiteral("Deletions"), 0);
   const QRect wanted(platform::ReadIntSetting(QStringLiteral("Left"), 0), platform::ReadIntSetting(QStringLiteral("Top"), 0),
@@ -341,7 +343,7 @@ void TForm1::FormClose() {
   AVIPlay1->SetActive(false);
   GIFImage1->SetAnimate(false);
   PGImage1->hide();
-  BookmarkList.clear();
+  Desktop->BookmarkList.clear();
   WriteSetting(QStringLiteral("LeftWidth"), QString::number(LeftWidth()));
   WriteSetting(QStringLiteral("LeftHeight"), QString::number(LeftHeight()));
   WriteSetting(QStringLiteral("Seconds"), Seconds->text());

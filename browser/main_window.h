@@ -39,16 +39,13 @@ class TUpDown;
 class TVideoPlayer;
 }  // namespace lumora::ui
 
-namespace lumora::platform {
-enum class TWallpaperStyle;
-}  // namespace lumora::platform
-
 namespace lumora::printing {
 class TPreviewPrinter;
 }  // namespace lumora::printing
 
 namespace lumora::browser {
 
+class TDesktopCommands;
 class THelpWindow;
 struct TListScope;
 
@@ -70,7 +67,6 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   bool ConfirmDeletions = true;
   int DeletionMode = 0;
   bool ColorChanged = false;
-  QStringList BookmarkList;
   const QString TitleVersion;
 
   // Widgets other windows and tests reach.
@@ -152,23 +148,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // the list follows when they are all done.
   void DropFiles(const QList<QUrl>& urls, bool move);
 
-  // Bookmarks, preferences and the clipboard (main_window_desktop.cpp).
-  void LoadBookmarks();
-  void AddBookmark1Click();
-  void EditBookmarks1Click();
-  void BookmarkItemClick(const QString& folder);
-  void SetPreferences1Click();
-  // The selected file into the editor stored for its type, or the desktop's handler.
-  void EditFile1Click();
-  void OpenWithDefaultApplication1Click();
-  void Centered1Click();
-  void Tiled1Click();
-  void Stretched1Click();
-  void RemoveWallpaper1Click();
-  void Copy1Click();
-  // Open requests of the shell and of later starts: the last open macro's file is shown;
-  // the tree and the list keep their folder.
-  void LumoraDdeServerExecuteMacro(const std::vector<std::string>& macros);
+  // Bookmarks, preferences, wallpaper, clipboard and open requests (desktop_commands.h).
+  TDesktopCommands* Desktop = nullptr;
 
   void NextImageButtonClick();
   void PreviousImageButtonClick();
@@ -213,10 +194,6 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ApplyPaneColor();
   QSize ShownContentSize() const;
   QWidget* ControlFor(const QString& type) const;
-  QMenu* BookmarksMenu() const;
-  QString SelectedFilePath() const;
-  void SetAsWallpaper(platform::TWallpaperStyle style);
-  void AddBookmarkItem(const QString& folder);
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();
   TListScope ListScope();
