@@ -32,6 +32,7 @@ class TPGImage;
 namespace lumora::ui {
 class TFileListView;
 class TFolderTree;
+class TFolderWatcher;
 class TLed;
 class TPictureControl;
 class TStatusBar;
@@ -191,6 +192,10 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ShowVideo(QSize frame);
   void HideDisplayControls();
   void SizeToPicture(QWidget* control, QSize content);
+  // The user's zoom of the viewer (zoom 0: fit), its area in the pane and its status text.
+  void ZoomViewer(double zoom, QPoint at);
+  QRect ZoomedArea() const;
+  void ShowZoomLevel();
   void ApplyPaneColor();
   QSize ShownContentSize() const;
   QWidget* ControlFor(const QString& type) const;
@@ -198,6 +203,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ReshowSelected();
   TListScope ListScope();
   void AfterFilesRemoved(const QString& next);
+  // Files other programs added, removed or renamed: the list follows, keeping the selection.
+  void FolderChanged();
 
   QStringList arguments_;
   bool shown_ = false;
@@ -207,6 +214,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QSplitter* columnSplitter_ = nullptr;
   QSplitter* treeSplitter_ = nullptr;
   THelpWindow* help_ = nullptr;
+  ui::TFolderWatcher* watcher_ = nullptr;
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
   bool handlingKey_ = false;

@@ -7,6 +7,7 @@
 #include "browser/browser_texts.h"
 #include "browser/desktop_commands.h"
 #include "browser/file_manager.h"
+#include "browser/full_screen_view.h"
 #include "browser/help_window.h"
 #include "browser/main_window.h"
 #include "browser/search_window.h"
@@ -97,6 +98,8 @@ const TRow kCommands[] = {
     {"Edit", "Copy1", "Copy to clipboard", &Desktop<&D::Copy>},
     {"Edit", "OpenLumoraEditor1", "Open Lumora Editor", &TForm1::EditFileinLumora1Click},
     {"Edit", "OpenExternalEditor1", "Open External Editor", &Desktop<&D::EditExternally>},
+
+    {"View", "FullScreen1", "Full Screen", &ToggleFullScreen, Qt::Key_F11},
 
     {"Bookmarks", "AddBookmark1", "Add Bookmark", &Desktop<&D::AddBookmark>},
     {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", &Desktop<&D::EditBookmarks>},

@@ -5,17 +5,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <exception>
 
 #include "browser/browser_texts.h"
+#include "browser/full_screen_view.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/show_rules.h"
 #include "imaging/codecs/ico_codec.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_image.h"
@@ -31,6 +35,7 @@ namespace {
 
 constexpr int kSizePanel = 2;
 constexpr int kNamePanel = 3;
+constexpr int kZoomPanel = 4;
 
 // The icon file's mask as the picture's alpha, so the pane's colour shows through the
 // masked pixels while white pixels of the icon stay white (the reader's transparent
@@ -93,6 +98,10 @@ void TForm1::BuildDisplayControls() {
   PGImage1->SetReadWarningAction(pgwaIgnore);
   PGImage1->SetBorderWidth(0);
   PGImage1->SetZoomFactor(1.0);
+  PGImage1->SetCenter(true);
+  PGImage1->SetUserZoom(true);
+  PGImage1->OnUserZoom = [this](TPGImage&, double zoom, QPoint at) { ZoomViewer(zoom, at); };
+  PGImage1->OnZoomFactorChange = [this](TPGImage&) { ShowZoomLevel(); };
 
   GIFImage1 = new TGIFImage(RightMain);
   GIFImage1->setObjectName(QStringLiteral("GIFImage1"));
@@ -126,6 +135,7 @@ void TForm1::ShowFile(const QString& path) {
 }
 
 void TForm1::HideDisplayControls() {
+  SB1->SetPanelText(kZoomPanel, QString());
   AVIPlay1->SetActive(false);
   AVIPlay1->hide();
   Image1->hide();
@@ -151,6 +161,10 @@ void TForm1::RunShow() {
   } catch (const std::exception& e) {
     reason = QString::fromUtf8(e.what());  // the library's message: the codec and what it found
   } catch (...) {
+  }
+  if (TFullScreenView* full = FullScreenViewOf(*this)) {
+    if (shown) full->TakeShownPicture();
+    else full->Viewer->TakePixelGraphic(nullptr);  // black, never the last picture
   }
   if (shown) return;
   // Every failed show ends here: nothing shown, the light off, the reason beside the
@@ -191,6 +205,7 @@ bool TForm1::ShowIn(TDisplayKind kind, const QString& path) {
       return true;
     }
     case TDisplayKind::Viewer: {
+      PGImage1->SetStretch(sAlwaysKAR);  // a zoom of the last picture ends with it
       PGImage1->SetFileName(QFile::encodeName(path).toStdString());
       const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
       SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
@@ -225,6 +240,7 @@ void TForm1::SizeToPicture(QWidget* control, QSize content) {
   }
   control->resize(content);
   if (Command(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
+  ShowZoomLevel();
 }
 
 QWidget* TForm1::ControlFor(const QString& type) const {
@@ -250,7 +266,36 @@ QSize TForm1::ShownContentSize() const {
 void TForm1::FitToPane() {
   const std::optional<QSize> size = FitToPaneSize(ShownContentSize(), RightMain->size());
   if (!size) return;
-  ControlFor(ShownType)->resize(*size);
+  QWidget* control = ControlFor(ShownType);
+  if (control == PGImage1) PGImage1->SetStretch(sAlwaysKAR);
+  control->setGeometry(QRect(QPoint(kPaneInset, kPaneInset), *size));
+  ShowZoomLevel();
+}
+
+QRect TForm1::ZoomedArea() const {
+  return QRect(kPaneInset, kPaneInset, std::max(1, RightMain->width() - kPaneMargin),
+               std::max(1, RightMain->height() - kPaneMargin));
+}
+
+// The viewer fills the pane while zoomed, the picture point under `at` staying there.
+void TForm1::ZoomViewer(double zoom, QPoint at) {
+  if (zoom <= 0) {
+    FitToPane();
+    return;
+  }
+  const QPointF picture = PGImage1->PictureAt(at);
+  const QPoint global = PGImage1->viewport()->mapToGlobal(at);
+  PGImage1->setGeometry(ZoomedArea());
+  PGImage1->ZoomAt(zoom, picture, PGImage1->viewport()->mapFromGlobal(global));
+  ShowZoomLevel();
+}
+
+void TForm1::ShowZoomLevel() {
+  const QSize content = ShownContentSize();
+  QWidget* control = ControlFor(ShownType);
+  if (content.isEmpty()) return;
+  const double scale = control == PGImage1 ? PGImage1->BoxScale() : double(control->width()) / content.width();
+  SB1->SetPanelText(kZoomPanel, QString::fromStdString(ZoomPercentText(scale)));
 }
 
 QWidget* TForm1::ShownControl() const {
@@ -279,7 +324,11 @@ void TForm1::AutoZoomClick() {
 }
 
 void TForm1::RightMainResize() {
-  if (SLV1->SelectedCount() == 1) FitToPane();
+  if (PGImage1->Stretch() == sZoomKAR && ShownControl() == PGImage1) {
+    PGImage1->setGeometry(ZoomedArea());
+  } else if (SLV1->SelectedCount() == 1) {
+    FitToPane();
+  }
 }
 
 void TForm1::SLV1Change() {
