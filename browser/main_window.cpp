@@ -23,6 +23,7 @@
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
+#include "browser/picture_preloader.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), TitleVersion(texts::kTitleVersion), arguments_(std::move(arguments)) {
   setObjectName(QStringLiteral("Form1"));
   Desktop = new TDesktopCommands(*this);
+  preloader_ = std::make_unique<TPicturePreloader>();
   BuildLayout();
   BuildCommands();
   BuildDisplayControls();
@@ -387,7 +389,10 @@ bool TForm1::SortList() { return SLV1->SortBy(SortColumn, SortAscending); }
 
 void TForm1::ListInto(const QString& folder) {
   // A file of the same name in another folder is another file: it must show when chosen.
-  if (folder != SLV1->ListedFolder()) LastShownName.clear();
+  if (folder != SLV1->ListedFolder()) {
+    LastShownName.clear();
+    preloader_->Clear();
+  }
   ListFolder(SLV1, folder, SB1, FileMasks);
   SortList();
   if (watcher_ && watcher_->Folder() != SLV1->ListedFolder()) watcher_->SetFolder(SLV1->ListedFolder());

@@ -48,6 +48,7 @@ namespace lumora::browser {
 
 class TDesktopCommands;
 class THelpWindow;
+class TPicturePreloader;
 struct TListScope;
 
 class TForm1 : public QMainWindow, public ui::TBrowserLink {
@@ -118,6 +119,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // path. Every request is recorded in ShowFileRequests.
   void ShowFile(const QString& path);
   QStringList ShowFileRequests;
+  TPicturePreloader& Preloader() { return *preloader_; }  // the pictures around the shown one
   void FitToPane();
   void ZoomIn1Click();
   void RefreshFile1Click();
@@ -192,10 +194,10 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ShowVideo(QSize frame);
   void HideDisplayControls();
   void SizeToPicture(QWidget* control, QSize content);
-  // The user's zoom of the viewer (zoom 0: fit), its area in the pane and its status text.
+  // The user's zoom of the viewer (zoom 0: fit) and its status text.
   void ZoomViewer(double zoom, QPoint at);
-  QRect ZoomedArea() const;
   void ShowZoomLevel();
+  void PreloadAround();
   void ApplyPaneColor();
   QSize ShownContentSize() const;
   QWidget* ControlFor(const QString& type) const;
@@ -215,6 +217,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QSplitter* treeSplitter_ = nullptr;
   THelpWindow* help_ = nullptr;
   ui::TFolderWatcher* watcher_ = nullptr;
+  std::unique_ptr<TPicturePreloader> preloader_;
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
   bool handlingKey_ = false;

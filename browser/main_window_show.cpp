@@ -15,6 +15,7 @@
 #include "browser/full_screen_view.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
+#include "browser/picture_preloader.h"
 #include "browser/show_rules.h"
 #include "imaging/codecs/ico_codec.h"
 #include "imaging/core/exceptions.h"
@@ -24,6 +25,7 @@
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "ui/file_list_view.h"
 #include "ui/led.h"
 #include "ui/picture_control.h"
@@ -72,6 +74,11 @@ QImage LoadPicture(const QString& path) {
   } catch (const std::exception&) {
     return {};
   }
+}
+
+// Where the viewer lies in a pane of `pane` while zoomed: all of it less the margin.
+QRect ZoomedArea(QSize pane) {
+  return QRect(kPaneInset, kPaneInset, std::max(1, pane.width() - kPaneMargin), std::max(1, pane.height() - kPaneMargin));
 }
 
 // The status light is on while a show runs and goes off on every way out.
@@ -166,6 +173,7 @@ void TForm1::RunShow() {
     if (shown) full->TakeShownPicture();
     else full->Viewer->TakePixelGraphic(nullptr);  // black, never the last picture
   }
+  PreloadAround();
   if (shown) return;
   // Every failed show ends here: nothing shown, the light off, the reason beside the
   // name, and a message box only where the display kind has one.
@@ -206,7 +214,12 @@ bool TForm1::ShowIn(TDisplayKind kind, const QString& path) {
     }
     case TDisplayKind::Viewer: {
       PGImage1->SetStretch(sAlwaysKAR);  // a zoom of the last picture ends with it
-      PGImage1->SetFileName(QFile::encodeName(path).toStdString());
+      const std::string file = QFile::encodeName(path).toStdString();
+      if (std::unique_ptr<TPixelGraphic> ready = preloader_->Take(file)) {
+        PGImage1->TakePixelGraphic(std::move(ready));
+      } else {
+        PGImage1->SetFileName(file);
+      }
       const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
       SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
       SizeToPicture(PGImage1, size);
@@ -272,10 +285,6 @@ void TForm1::FitToPane() {
   ShowZoomLevel();
 }
 
-QRect TForm1::ZoomedArea() const {
-  return QRect(kPaneInset, kPaneInset, std::max(1, RightMain->width() - kPaneMargin),
-               std::max(1, RightMain->height() - kPaneMargin));
-}
 
 // The viewer fills the pane while zoomed, the picture point under `at` staying there.
 void TForm1::ZoomViewer(double zoom, QPoint at) {
@@ -285,9 +294,27 @@ void TForm1::ZoomViewer(double zoom, QPoint at) {
   }
   const QPointF picture = PGImage1->PictureAt(at);
   const QPoint global = PGImage1->viewport()->mapToGlobal(at);
-  PGImage1->setGeometry(ZoomedArea());
+  PGImage1->setGeometry(ZoomedArea(RightMain->size()));
   PGImage1->ZoomAt(zoom, picture, PGImage1->viewport()->mapFromGlobal(global));
   ShowZoomLevel();
+}
+
+// Next, Previous and the one after Next, read ahead while this picture is looked at.
+void TForm1::PreloadAround() {
+  std::vector<std::string> paths;
+  const int count = SLV1->Count();
+  const int row = SLV1->FocusedRow();
+  if (row >= 0 && row < count) {
+    const int next = NextRow(count, row);
+    for (const int near : {next, PreviousRow(count, row), NextRow(count, next)}) {
+      const QString path = SLV1->PathOf(SLV1->NameAt(near));
+      const std::string file = QFile::encodeName(path).toStdString();
+      if (near != row && DisplayKindFor(ShownTypeOf(path)) == TDisplayKind::Viewer &&
+          std::find(paths.begin(), paths.end(), file) == paths.end())
+        paths.push_back(file);
+    }
+  }
+  preloader_->Want(std::move(paths), platform::ShowPicturesUpright());
 }
 
 void TForm1::ShowZoomLevel() {
@@ -325,7 +352,7 @@ void TForm1::AutoZoomClick() {
 
 void TForm1::RightMainResize() {
   if (PGImage1->Stretch() == sZoomKAR && ShownControl() == PGImage1) {
-    PGImage1->setGeometry(ZoomedArea());
+    PGImage1->setGeometry(ZoomedArea(RightMain->size()));
   } else if (SLV1->SelectedCount() == 1) {
     FitToPane();
   }

@@ -9,11 +9,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 #include "browser/browser_texts.h"
 #include "browser/full_screen_view.h"
 #include "browser/main_window.h"
+#include "browser/picture_preloader.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/gif_image.h"
@@ -452,6 +454,61 @@ class PreviewPaneTest : public QObject {
     QVERIFY(full && shows(*full->Viewer, 50, 20, 0x00FF00));
     QTest::keyClick(full->Viewer, Qt::Key_F11);
     QVERIFY(!FullScreenViewOf(*form));
+  }
+
+  // The pictures around the shown one are read ahead exactly as a show reads them,
+  // handed out once, never for a file changed since, and never beyond the budget.
+  void preloadedPicturesAreTheFilesPixels() {
+    const QString folder = root_.path() + "/home/ahead";
+    QVERIFY(QDir().mkpath(folder));
+    WritePicture(folder + "/a.bmp", 40, 30, 0x112233);
+    WritePicture(folder + "/b.bmp", 50, 20, 0x445566);
+    WriteBytes(folder + "/c.jpg", {0xFF, 0xD8, 0xFF});  // truncated: no picture, no harm
+    const auto file = [&](const char* name) { return QFile::encodeName(folder + "/" + name).toStdString(); };
+    TPicturePreloader preloader;
+    preloader.Want({file("c.jpg"), file("a.bmp"), file("b.bmp")}, true);
+    preloader.WaitIdle();
+    QVERIFY(!preloader.Take(file("c.jpg")));
+    std::unique_ptr<TPixelGraphic> ahead = preloader.Take(file("a.bmp"));
+    QVERIFY(ahead);
+    TPixelGraphic direct;
+    direct.LoadFromFile(file("a.bmp"));
+    QCOMPARE(ahead->ImageByteSize(), direct.ImageByteSize());
+    QCOMPARE(std::memcmp(ahead->ScanLine(29), direct.ScanLine(29), size_t(direct.ImageByteSize())), 0);
+    QVERIFY(!preloader.Take(file("a.bmp")));  // handed out once
+    // A file changed after its read is read again by the show, not taken from before.
+    QTest::qWait(20);
+    WritePicture(folder + "/b.bmp", 50, 21, 0x445566);
+    QVERIFY(!preloader.Take(file("b.bmp")));
+    // Nothing beyond the budget; another folder drops what is held.
+    preloader.SetBudget(100);
+    preloader.Want({file("a.bmp")}, true);
+    preloader.WaitIdle();
+    QCOMPARE(preloader.HeldBytes(), 0);
+    preloader.SetBudget(TPicturePreloader::kDefaultBudget);
+    preloader.Want({file("a.bmp"), file("b.bmp")}, true);
+    preloader.WaitIdle();
+    QVERIFY(preloader.HeldBytes() > 0);
+    preloader.Clear();
+    QCOMPARE(preloader.HeldBytes(), 0);
+  }
+
+  // Next shows the picture read ahead; a new folder drops it.
+  void nextTakesThePictureReadAhead() {
+    auto form = Open(steps_);
+    Select(*form, "a.bmp");
+    form->Preloader().WaitIdle();
+    QVERIFY(form->Preloader().HeldBytes() > 0);
+    const std::string b = QFile::encodeName(steps_ + "/b.bmp").toStdString();
+    form->NextImageButtonClick();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->CurrentFile, steps_ + "/b.bmp");
+    QCOMPARE(form->PGImage1->ImageWidth(), 20);
+    QCOMPARE(form->PGImage1->PeekPixelGraphic()->GetRGBPixel(5, 5), TColor(0x3366CC));
+    QVERIFY(!form->Preloader().Take(b));  // taken by the show
+    form->Preloader().WaitIdle();
+    QVERIFY(form->STV1->SelectPath(single_));
+    QCOMPARE(form->Preloader().HeldBytes(), 0);
   }
 
   void paneResizeRefits() {
