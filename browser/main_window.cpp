@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -18,9 +19,11 @@
 #include <algorithm>
 
 #include "browser/browser_texts.h"
+#include "browser/desktop_commands.h"
 #include "browser/help_window.h"
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
+#include "browser/picture_preloader.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
@@ -33,6 +36,7 @@
 #include "printing/preview_printer.h"  // the engine member is destroyed here
 #include "ui/file_list_view.h"
 #include "ui/folder_tree.h"
+#include "ui/folder_watcher.h"
 #include "ui/led.h"
 #include "ui/status_bar.h"
 #include "ui/video_player.h"
@@ -66,9 +70,14 @@ QIcon ColorSwatchIcon() {
 TForm1::TForm1(QStringList arguments, QWidget* parent)
     : QMainWindow(parent), TitleVersion(texts::kTitleVersion), arguments_(std::move(arguments)) {
   setObjectName(QStringLiteral("Form1"));
+  Desktop = new TDesktopCommands(*this);
+  preloader_ = std::make_unique<TPicturePreloader>();
   BuildLayout();
   BuildCommands();
   BuildDisplayControls();
+  watcher_ = new ui::TFolderWatcher(this);
+  watcher_->SetActive(true);
+  connect(watcher_, &ui::TFolderWatcher::Changed, this, &TForm1::FolderChanged);
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -197,13 +206,17 @@ void TForm1::FormCreate() {
   setWindowTitle(TitleVersion + texts::kTitleSuffix);
   SortColumn = 0;
   SortAscending = true;
-  LoadBookmarks();
+  Desktop->LoadBookmarks();
 
   DeletionMode = platform::ReadIntSetting(QStringLiteral("Deletions"), 0);
-  const QRect wanted(platform::ReadIntSetting(QStringLiteral("Left"), 0), platform::ReadIntSetting(QStringLiteral("Top"), 0),
-                     platform::ReadIntSetting(QStringLiteral("Width"), 620, 1),
-                     platform::ReadIntSetting(QStringLiteral("Height"), 460, 1));
-  const QRect bounds = platform::ClampWindowBounds(wanted, platform::ScreenInfo().AvailableAreas());
+  // A first run opens at a size fit for the screen; later runs restore what was stored.
+  const QList<QRect> screens = platform::ScreenInfo().AvailableAreas();
+  const QRect first = platform::FirstStartBounds(screens);
+  const QRect wanted(platform::ReadIntSetting(QStringLiteral("Left"), first.left()),
+                     platform::ReadIntSetting(QStringLiteral("Top"), first.top()),
+                     platform::ReadIntSetting(QStringLiteral("Width"), first.width(), 1),
+                     platform::ReadIntSetting(QStringLiteral("Height"), first.height(), 1));
+  const QRect bounds = platform::ClampWindowBounds(wanted, screens);
   move(bounds.topLeft());
   resize(bounds.size());
   // The column and the tree panel keep room for the pane and the list beside them.
@@ -341,7 +354,7 @@ void TForm1::FormClose() {
   AVIPlay1->SetActive(false);
   GIFImage1->SetAnimate(false);
   PGImage1->hide();
-  BookmarkList.clear();
+  Desktop->BookmarkList.clear();
   WriteSetting(QStringLiteral("LeftWidth"), QString::number(LeftWidth()));
   WriteSetting(QStringLiteral("LeftHeight"), QString::number(LeftHeight()));
   WriteSetting(QStringLiteral("Seconds"), Seconds->text());
@@ -376,9 +389,33 @@ bool TForm1::SortList() { return SLV1->SortBy(SortColumn, SortAscending); }
 
 void TForm1::ListInto(const QString& folder) {
   // A file of the same name in another folder is another file: it must show when chosen.
-  if (folder != SLV1->ListedFolder()) LastShownName.clear();
+  if (folder != SLV1->ListedFolder()) {
+    LastShownName.clear();
+    preloader_->Clear();
+  }
   ListFolder(SLV1, folder, SB1, FileMasks);
   SortList();
+  if (watcher_ && watcher_->Folder() != SLV1->ListedFolder()) watcher_->SetFolder(SLV1->ListedFolder());
+}
+
+void TForm1::FolderChanged() {
+  const QString folder = SLV1->ListedFolder();
+  if (folder.isEmpty() || folder != watcher_->Folder()) return;
+  const QStringList selected = SLV1->SelectedNames();
+  const QString focused = SLV1->FocusedName();
+  const int scrolled = SLV1->verticalScrollBar()->value();
+  {
+    const QSignalBlocker blocker(SLV1);
+    ListInto(folder);
+    for (const QString& name : selected)
+      if (const int row = SLV1->FindName(name); row >= 0) SLV1->topLevelItem(row)->setSelected(true);
+    if (const int row = SLV1->FindName(focused); row >= 0)
+      SLV1->setCurrentItem(SLV1->topLevelItem(row), 0, QItemSelectionModel::NoUpdate);
+  }
+  SLV1->verticalScrollBar()->setValue(scrolled);
+  SLV1->viewport()->update();
+  // A selected file that went away changes what the commands act on.
+  if (SLV1->SelectedNames() != selected) SLV1Change();
 }
 
 void TForm1::STV1Change() {

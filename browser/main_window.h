@@ -32,6 +32,7 @@ class TPGImage;
 namespace lumora::ui {
 class TFileListView;
 class TFolderTree;
+class TFolderWatcher;
 class TLed;
 class TPictureControl;
 class TStatusBar;
@@ -39,17 +40,15 @@ class TUpDown;
 class TVideoPlayer;
 }  // namespace lumora::ui
 
-namespace lumora::platform {
-enum class TWallpaperStyle;
-}  // namespace lumora::platform
-
 namespace lumora::printing {
 class TPreviewPrinter;
 }  // namespace lumora::printing
 
 namespace lumora::browser {
 
+class TDesktopCommands;
 class THelpWindow;
+class TPicturePreloader;
 struct TListScope;
 
 class TForm1 : public QMainWindow, public ui::TBrowserLink {
@@ -70,7 +69,6 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   bool ConfirmDeletions = true;
   int DeletionMode = 0;
   bool ColorChanged = false;
-  QStringList BookmarkList;
   const QString TitleVersion;
 
   // Widgets other windows and tests reach.
@@ -121,6 +119,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // path. Every request is recorded in ShowFileRequests.
   void ShowFile(const QString& path);
   QStringList ShowFileRequests;
+  TPicturePreloader& Preloader() { return *preloader_; }  // the pictures around the shown one
   void FitToPane();
   void ZoomIn1Click();
   void RefreshFile1Click();
@@ -152,23 +151,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   // the list follows when they are all done.
   void DropFiles(const QList<QUrl>& urls, bool move);
 
-  // Bookmarks, preferences and the clipboard (main_window_desktop.cpp).
-  void LoadBookmarks();
-  void AddBookmark1Click();
-  void EditBookmarks1Click();
-  void BookmarkItemClick(const QString& folder);
-  void SetPreferences1Click();
-  // The selected file into the editor stored for its type, or the desktop's handler.
-  void EditFile1Click();
-  void OpenWithDefaultApplication1Click();
-  void Centered1Click();
-  void Tiled1Click();
-  void Stretched1Click();
-  void RemoveWallpaper1Click();
-  void Copy1Click();
-  // Open requests of the shell and of later starts: the last open macro's file is shown;
-  // the tree and the list keep their folder.
-  void LumoraDdeServerExecuteMacro(const std::vector<std::string>& macros);
+  // Bookmarks, preferences, wallpaper, clipboard and open requests (desktop_commands.h).
+  TDesktopCommands* Desktop = nullptr;
 
   void NextImageButtonClick();
   void PreviousImageButtonClick();
@@ -210,17 +194,19 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ShowVideo(QSize frame);
   void HideDisplayControls();
   void SizeToPicture(QWidget* control, QSize content);
+  // The user's zoom of the viewer (zoom 0: fit) and its status text.
+  void ZoomViewer(double zoom, QPoint at);
+  void ShowZoomLevel();
+  void PreloadAround();
   void ApplyPaneColor();
   QSize ShownContentSize() const;
   QWidget* ControlFor(const QString& type) const;
-  QMenu* BookmarksMenu() const;
-  QString SelectedFilePath() const;
-  void SetAsWallpaper(platform::TWallpaperStyle style);
-  void AddBookmarkItem(const QString& folder);
   std::array<QWidget*, 4> DisplayControls() const;
   void ReshowSelected();
   TListScope ListScope();
   void AfterFilesRemoved(const QString& next);
+  // Files other programs added, removed or renamed: the list follows, keeping the selection.
+  void FolderChanged();
 
   QStringList arguments_;
   bool shown_ = false;
@@ -230,6 +216,8 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   QSplitter* columnSplitter_ = nullptr;
   QSplitter* treeSplitter_ = nullptr;
   THelpWindow* help_ = nullptr;
+  ui::TFolderWatcher* watcher_ = nullptr;
+  std::unique_ptr<TPicturePreloader> preloader_;
   QColor lastPickedColor_ = Qt::black;
   const QEvent* handledKey_ = nullptr;
   bool handlingKey_ = false;

@@ -5,12 +5,15 @@
 #include "albums/album_maker.h"
 #include "browser/about_window.h"
 #include "browser/browser_texts.h"
+#include "browser/desktop_commands.h"
 #include "browser/file_manager.h"
+#include "browser/full_screen_view.h"
 #include "browser/help_window.h"
 #include "browser/main_window.h"
 #include "browser/search_window.h"
 #include "editor/editor_window.h"
 #include "platform/desktop.h"
+#include "platform/wallpaper.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/thumbnails_window.h"
 #include "tools/convert_window.h"
@@ -34,6 +37,19 @@ constexpr auto kNumMinus = Qt::KeypadModifier | Qt::Key_Minus;
 template <class W>
 void OpenTool(TForm1& form) {
   form.Tools.Open<W>(form.ToolInputs());
+}
+
+// The commands that reach the desktop (see desktop_commands.h).
+using D = TDesktopCommands;
+template <void (TDesktopCommands::*Run)()>
+void Desktop(TForm1& form) {
+  (form.Desktop->*Run)();
+}
+
+using W = platform::TWallpaperStyle;
+template <platform::TWallpaperStyle Style>
+void Wallpaper(TForm1& form) {
+  form.Desktop->SetAsWallpaper(Style);
 }
 
 template <int Topic>
@@ -61,9 +77,9 @@ using TRow = ui::TCommand<TForm1>;
 const TRow kCommands[] = {
     {"File", "Movefilestoselecteddirectory1", "Move files...", &OpenTool<TfSelectFiles>},
     {"File/Edit File", "EditFileinLumora1", "In Lumora", &TForm1::EditFileinLumora1Click, Qt::Key_F8},
-    {"File/Edit File", "EditFile1", "In External Editor", &TForm1::EditFile1Click},
+    {"File/Edit File", "EditFile1", "In External Editor", &Desktop<&D::EditExternally>},
     {"File/Edit File", "OpenWithDefaultApplication1", "Open with the default application",
-     &TForm1::OpenWithDefaultApplication1Click},
+     &Desktop<&D::OpenWithDefaultApplication>},
     {"File", "RenameFile1", "Rename File...", &TForm1::RenameFile1Click, Qt::Key_F2},
     {"File", "DeleteFile1", "Delete File", &TForm1::DeleteFile1Click, Qt::Key_Delete},
     {"File", "FileAttributes1", "File Attributes...", &TForm1::FileAttributes1Click},
@@ -74,17 +90,19 @@ const TRow kCommands[] = {
     {"File", "Print1", "Print Folder Listing", &TForm1::Print1Click},
     {"File", "PrintImage1", "Print Image", &TForm1::PrintImage1Click},
     {"File", "", "-"},
-    {"File", "SetPreferences1", "Set Preferences...", &TForm1::SetPreferences1Click},
+    {"File", "SetPreferences1", "Set Preferences...", &Desktop<&D::SetPreferences>},
     {"File", "SetColor1", "Set Color...", &TForm1::SetColorClick},
     {"File", "", "-"},
     {"File", "Quit1", "Quit", &Quit},
 
-    {"Edit", "Copy1", "Copy to clipboard", &TForm1::Copy1Click},
+    {"Edit", "Copy1", "Copy to clipboard", &Desktop<&D::Copy>},
     {"Edit", "OpenLumoraEditor1", "Open Lumora Editor", &TForm1::EditFileinLumora1Click},
-    {"Edit", "OpenExternalEditor1", "Open External Editor", &TForm1::EditFile1Click},
+    {"Edit", "OpenExternalEditor1", "Open External Editor", &Desktop<&D::EditExternally>},
 
-    {"Bookmarks", "AddBookmark1", "Add Bookmark", &TForm1::AddBookmark1Click},
-    {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", &TForm1::EditBookmarks1Click},
+    {"View", "FullScreen1", "Full Screen", &ToggleFullScreen, Qt::Key_F11},
+
+    {"Bookmarks", "AddBookmark1", "Add Bookmark", &Desktop<&D::AddBookmark>},
+    {"Bookmarks", "EditBookmarks1", "Edit Bookmarks...", &Desktop<&D::EditBookmarks>},
     {"Bookmarks", "", "-"},
 
     {"Tools", "LumoMover1", "LumoMover", &OpenTool<TfSelectFiles>},
@@ -106,9 +124,9 @@ const TRow kCommands[] = {
     {"Help", "About1", "About Lumora", &About},
 
     {"Popup", "EditwithLumora1", "Edit with Lumora...", &TForm1::EditFileinLumora1Click, {}, kExactlyOne},
-    {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", &TForm1::EditFile1Click, {}, kExactlyOne},
+    {"Popup", "EditwithExternalEditor1", "Edit with External Editor...", &Desktop<&D::EditExternally>, {}, kExactlyOne},
     {"Popup", "OpenWithDefaultApplication2", "Open with the default application",
-     &TForm1::OpenWithDefaultApplication1Click, {}, kExactlyOne},
+     &Desktop<&D::OpenWithDefaultApplication>, {}, kExactlyOne},
     {"Popup", "ConvertwithLumoConverter1", "Convert with LumoConverter...", &OpenTool<tools::TfrmConvert>, {},
      kExactlyOne},
     {"Popup", "", "-"},
@@ -127,10 +145,10 @@ const TRow kCommands[] = {
     {"Popup", "ViewAllFiles1", "View All Files", &TForm1::ViewAllFiles1Click, {}, kAlways, kCheckable},
     {"Popup", "Update1", "Refresh List (F5)", &TForm1::Update1Click, Qt::Key_F5},
     {"Popup", "", "-"},
-    {"Popup/Set As Wallpaper", "Centered1", "Centered", &TForm1::Centered1Click},
-    {"Popup/Set As Wallpaper", "Tiled1", "Tiled", &TForm1::Tiled1Click},
-    {"Popup/Set As Wallpaper", "Stretched1", "Stretched", &TForm1::Stretched1Click},
-    {"Popup", "RemoveWallpaper1", "Remove Wallpaper", &TForm1::RemoveWallpaper1Click},
+    {"Popup/Set As Wallpaper", "Centered1", "Centered", &Wallpaper<W::Centered>},
+    {"Popup/Set As Wallpaper", "Tiled1", "Tiled", &Wallpaper<W::Tiled>},
+    {"Popup/Set As Wallpaper", "Stretched1", "Stretched", &Wallpaper<W::Stretched>},
+    {"Popup", "RemoveWallpaper1", "Remove Wallpaper", &Wallpaper<W::Remove>},
 
     {"TreePopup", "AddFolder1", "Add Folder...", &TForm1::AddFolder1Click},
     {"TreePopup", "DeleteFolder1", "Delete Folder", &TForm1::DeleteFolder1Click},

@@ -5,21 +5,27 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <exception>
 
 #include "browser/browser_texts.h"
+#include "browser/full_screen_view.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
+#include "browser/picture_preloader.h"
 #include "browser/show_rules.h"
 #include "imaging/codecs/ico_codec.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_draw.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "ui/file_list_view.h"
 #include "ui/led.h"
 #include "ui/picture_control.h"
@@ -31,6 +37,7 @@ namespace {
 
 constexpr int kSizePanel = 2;
 constexpr int kNamePanel = 3;
+constexpr int kZoomPanel = 4;
 
 // The icon file's mask as the picture's alpha, so the pane's colour shows through the
 // masked pixels while white pixels of the icon stay white (the reader's transparent
@@ -69,6 +76,11 @@ QImage LoadPicture(const QString& path) {
   }
 }
 
+// Where the viewer lies in a pane of `pane` while zoomed: all of it less the margin.
+QRect ZoomedArea(QSize pane) {
+  return QRect(kPaneInset, kPaneInset, std::max(1, pane.width() - kPaneMargin), std::max(1, pane.height() - kPaneMargin));
+}
+
 // The status light is on while a show runs and goes off on every way out.
 class TActivityLight {
  public:
@@ -93,6 +105,10 @@ void TForm1::BuildDisplayControls() {
   PGImage1->SetReadWarningAction(pgwaIgnore);
   PGImage1->SetBorderWidth(0);
   PGImage1->SetZoomFactor(1.0);
+  PGImage1->SetCenter(true);
+  PGImage1->SetUserZoom(true);
+  PGImage1->OnUserZoom = [this](TPGImage&, double zoom, QPoint at) { ZoomViewer(zoom, at); };
+  PGImage1->OnZoomFactorChange = [this](TPGImage&) { ShowZoomLevel(); };
 
   GIFImage1 = new TGIFImage(RightMain);
   GIFImage1->setObjectName(QStringLiteral("GIFImage1"));
@@ -126,6 +142,7 @@ void TForm1::ShowFile(const QString& path) {
 }
 
 void TForm1::HideDisplayControls() {
+  SB1->SetPanelText(kZoomPanel, QString());
   AVIPlay1->SetActive(false);
   AVIPlay1->hide();
   Image1->hide();
@@ -152,6 +169,11 @@ void TForm1::RunShow() {
     reason = QString::fromUtf8(e.what());  // the library's message: the codec and what it found
   } catch (...) {
   }
+  if (TFullScreenView* full = FullScreenViewOf(*this)) {
+    if (shown) full->TakeShownPicture();
+    else full->Viewer->TakePixelGraphic(nullptr);  // black, never the last picture
+  }
+  PreloadAround();
   if (shown) return;
   // Every failed show ends here: nothing shown, the light off, the reason beside the
   // name, and a message box only where the display kind has one.
@@ -191,7 +213,13 @@ bool TForm1::ShowIn(TDisplayKind kind, const QString& path) {
       return true;
     }
     case TDisplayKind::Viewer: {
-      PGImage1->SetFileName(QFile::encodeName(path).toStdString());
+      PGImage1->SetStretch(sAlwaysKAR);  // a zoom of the last picture ends with it
+      const std::string file = QFile::encodeName(path).toStdString();
+      if (std::unique_ptr<TPixelGraphic> ready = preloader_->Take(file)) {
+        PGImage1->TakePixelGraphic(std::move(ready));
+      } else {
+        PGImage1->SetFileName(file);
+      }
       const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
       SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
       SizeToPicture(PGImage1, size);
@@ -225,6 +253,7 @@ void TForm1::SizeToPicture(QWidget* control, QSize content) {
   }
   control->resize(content);
   if (Command(QStringLiteral("AutoZoom"))->isChecked()) FitToPane();
+  ShowZoomLevel();
 }
 
 QWidget* TForm1::ControlFor(const QString& type) const {
@@ -250,7 +279,50 @@ QSize TForm1::ShownContentSize() const {
 void TForm1::FitToPane() {
   const std::optional<QSize> size = FitToPaneSize(ShownContentSize(), RightMain->size());
   if (!size) return;
-  ControlFor(ShownType)->resize(*size);
+  QWidget* control = ControlFor(ShownType);
+  if (control == PGImage1) PGImage1->SetStretch(sAlwaysKAR);
+  control->setGeometry(QRect(QPoint(kPaneInset, kPaneInset), *size));
+  ShowZoomLevel();
+}
+
+
+// The viewer fills the pane while zoomed, the picture point under `at` staying there.
+void TForm1::ZoomViewer(double zoom, QPoint at) {
+  if (zoom <= 0) {
+    FitToPane();
+    return;
+  }
+  const QPointF picture = PGImage1->PictureAt(at);
+  const QPoint global = PGImage1->viewport()->mapToGlobal(at);
+  PGImage1->setGeometry(ZoomedArea(RightMain->size()));
+  PGImage1->ZoomAt(zoom, picture, PGImage1->viewport()->mapFromGlobal(global));
+  ShowZoomLevel();
+}
+
+// Next, Previous and the one after Next, read ahead while this picture is looked at.
+void TForm1::PreloadAround() {
+  std::vector<std::string> paths;
+  const int count = SLV1->Count();
+  const int row = SLV1->FocusedRow();
+  if (row >= 0 && row < count) {
+    const int next = NextRow(count, row);
+    for (const int near : {next, PreviousRow(count, row), NextRow(count, next)}) {
+      const QString path = SLV1->PathOf(SLV1->NameAt(near));
+      const std::string file = QFile::encodeName(path).toStdString();
+      if (near != row && DisplayKindFor(ShownTypeOf(path)) == TDisplayKind::Viewer &&
+          std::find(paths.begin(), paths.end(), file) == paths.end())
+        paths.push_back(file);
+    }
+  }
+  preloader_->Want(std::move(paths), platform::ShowPicturesUpright());
+}
+
+void TForm1::ShowZoomLevel() {
+  const QSize content = ShownContentSize();
+  QWidget* control = ControlFor(ShownType);
+  if (content.isEmpty()) return;
+  const double scale = control == PGImage1 ? PGImage1->BoxScale() : double(control->width()) / content.width();
+  SB1->SetPanelText(kZoomPanel, QString::fromStdString(ZoomPercentText(scale)));
 }
 
 QWidget* TForm1::ShownControl() const {
@@ -279,7 +351,11 @@ void TForm1::AutoZoomClick() {
 }
 
 void TForm1::RightMainResize() {
-  if (SLV1->SelectedCount() == 1) FitToPane();
+  if (PGImage1->Stretch() == sZoomKAR && ShownControl() == PGImage1) {
+    PGImage1->setGeometry(ZoomedArea(RightMain->size()));
+  } else if (SLV1->SelectedCount() == 1) {
+    FitToPane();
+  }
 }
 
 void TForm1::SLV1Change() {

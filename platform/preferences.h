@@ -25,6 +25,10 @@ class TSwitchSetting {
 // files applied); off shows the stored pixels. On by default.
 inline constexpr TSwitchSetting kShowPicturesUpright{"Show Upright", true};
 
+// File names in the lists sort as people count: "img2.jpg" before "img10.jpg". Off gives
+// the plain order of the upper-cased names. On by default.
+inline constexpr TSwitchSetting kNaturalNameOrder{"Natural Order", true};
+
 // kShowPicturesUpright.Read(): what the viewer, slide show, file dialogs, editor,
 // printing, properties and every later picture window pass to the upright load.
 bool ShowPicturesUpright();

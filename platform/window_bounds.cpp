@@ -8,6 +8,13 @@
 
 namespace lumora::platform {
 
+QRect FirstStartBounds(const QList<QRect>& screens) {
+  if (screens.isEmpty()) return QRect(0, 0, 620, 460);
+  const QRect area = screens.front();
+  const QSize size(area.width() * 2 / 3, area.height() * 2 / 3);
+  return QRect(area.topLeft() + QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+}
+
 QRect ClampWindowBounds(const QRect& wanted, const QList<QRect>& screens, QSize minimum) {
   int width = std::max(wanted.width(), minimum.width());
   int height = std::max(wanted.height(), minimum.height());

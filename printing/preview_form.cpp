@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "platform/message_box.h"
 #include "printing/preview_printer.h"
@@ -266,7 +267,31 @@ void TPreviewForm::ZoomClick(QPoint pos, Qt::MouseButtons buttons) {
   PageArea->verticalScrollBar()->setValue(ScrollAfterZoom(newSize.height(), pos.y(), oldSize.height(), area.height()));
 }
 
+void TPreviewForm::WheelZoom(int steps, QPoint at) {
+  QScrollBar* h = PageArea->horizontalScrollBar();
+  QScrollBar* v = PageArea->verticalScrollBar();
+  // Where the pointer is on the page, as parts of its width and height.
+  const QRect before = PagePanel->geometry();
+  const double partX = PictureCoordinateAt(at.x(), h->value(), before.left(), before.width());
+  const double partY = PictureCoordinateAt(at.y(), v->value(), before.top(), before.height());
+  zoom_ = ClampZoom(StepZoom(zoom_, steps));
+  {
+    const QSignalBlocker block(ZoomList);
+    ZoomList->setCurrentIndex(kZoomCustom);
+  }
+  ZoomListChange(kZoomCustom);
+  const QRect after = PagePanel->geometry();
+  h->setValue(ScrollToPlace(partX, after.width(), after.left(), at.x(), h->maximum()));
+  v->setValue(ScrollToPlace(partY, after.height(), after.top(), at.y(), v->maximum()));
+}
+
 bool TPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PageArea->viewport() && event->type() == QEvent::Wheel) {
+    auto* e = static_cast<QWheelEvent*>(event);
+    if (!(e->modifiers() & Qt::ControlModifier)) return false;
+    if (const int steps = wheelSteps_.Add(e->angleDelta().y())) WheelZoom(steps, e->position().toPoint());
+    return true;
+  }
   if (watched == PageArea->viewport() && event->type() == QEvent::Resize) {
     if (ZoomList->currentIndex() == kZoomFitToPage || ZoomList->currentIndex() == kZoomFitToWidth)
       ZoomListChange(ZoomList->currentIndex());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "imaging/view/zoom_steps.h"
 #include "printing/print_rules.h"
 
 class QComboBox;
@@ -54,6 +55,9 @@ class TPreviewForm : public QDialog {
   void ZoomListChange(int index);
   // A click of the zoom tool at `pos` in the page panel.
   void ZoomClick(QPoint pos, Qt::MouseButtons buttons);
+  // Ctrl + wheel: `steps` zoom steps with the page point under `at` (a page-area viewport
+  // point) kept there.
+  void WheelZoom(int steps, QPoint at);
   void Relayout();
   void GoPageClick();
   void SavePdfClick();
@@ -78,6 +82,7 @@ class TPreviewForm : public QDialog {
   double screenPpi_ = 96.0;
   QPoint dragStart_;
   bool dragging_ = false;
+  TWheelSteps wheelSteps_;
 };
 
 // The zoom tool's cursor: a magnifier.

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cstdint>
+
 namespace lumora::ui {
 
 qint64 FileSizeKB(qint64 bytes) { return bytes / 1024 + 1; }
@@ -47,16 +49,42 @@ int Order(const T& a, const T& b) {
 }
 }  // namespace
 
-int CompareFileKeys(const TFileSortKeys& a, const TFileSortKeys& b, int column, bool ascending) {
+int CompareNatural(const QByteArray& a, const QByteArray& b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (!digit(a[i]) || !digit(b[j])) {
+      if (a[i] != b[j]) return Order(std::uint8_t(a[i]), std::uint8_t(b[j]));
+      ++i, ++j;
+      continue;
+    }
+    // Two numbers: without their leading zeros, the longer is the larger.
+    while (i < a.size() && a[i] == '0') ++i;
+    while (j < b.size() && b[j] == '0') ++j;
+    qsizetype endA = i, endB = j;
+    while (endA < a.size() && digit(a[endA])) ++endA;
+    while (endB < b.size() && digit(b[endB])) ++endB;
+    if (endA - i != endB - j) return Order(endA - i, endB - j);
+    for (; i < endA; ++i, ++j)
+      if (a[i] != b[j]) return Order(a[i], b[j]);
+  }
+  const int rest = Order(a.size() - i, b.size() - j);
+  return rest != 0 ? rest : Order(a, b);
+}
+
+int CompareFileKeys(const TFileSortKeys& a, const TFileSortKeys& b, int column, bool ascending, bool natural) {
+  const auto names = [natural](const QByteArray& x, const QByteArray& y) {
+    return natural ? CompareNatural(x, y) : Order(x, y);
+  };
   int result = 0;
   switch (column) {
     case kSizeColumn: result = Order(a.sizeKB, b.sizeKB); break;
-    case kTypeColumn: result = Order(a.typeName, b.typeName); break;
+    case kTypeColumn: result = names(a.typeName, b.typeName); break;
     case kModifiedColumn:
       result = Order(a.modified, b.modified);
-      if (result == 0) result = Order(a.name, b.name);
+      if (result == 0) result = names(a.name, b.name);
       break;
-    default: result = Order(a.name, b.name); break;
+    default: result = names(a.name, b.name); break;
   }
   return ascending ? result : -result;
 }

@@ -38,6 +38,12 @@ struct TFileSortKeys {
 
 // -1 when `a` comes before `b` in the list sorted by `column`, 1 when after, 0 when the
 // keys are equal. Names break ties for type and time; descending swaps before and after.
-int CompareFileKeys(const TFileSortKeys& a, const TFileSortKeys& b, int column, bool ascending);
+// `natural`: names compare with CompareNatural.
+int CompareFileKeys(const TFileSortKeys& a, const TFileSortKeys& b, int column, bool ascending, bool natural = false);
+
+// Runs of ASCII digits compare by their numbers ("IMG2" before "IMG10", "A9B" before
+// "A10A"), everything else byte by byte; names that only differ in leading zeros keep
+// their byte order, so no two different names compare equal.
+int CompareNatural(const QByteArray& a, const QByteArray& b);
 
 }  // namespace lumora::ui

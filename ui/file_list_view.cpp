@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/paths.h"
+#include "platform/preferences.h"
 
 namespace lumora::ui {
 namespace {
@@ -86,8 +87,9 @@ bool TFileListView::SortBy(int column, bool ascending) {
   QList<QTreeWidgetItem*> selected = selectedItems();
   const bool oldBlock = blockSignals(true);
   QList<QTreeWidgetItem*> items = invisibleRootItem()->takeChildren();
+  const bool natural = platform::kNaturalNameOrder.Read();
   std::stable_sort(items.begin(), items.end(), [&](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    return CompareFileKeys(AsFileItem(a)->Keys(), AsFileItem(b)->Keys(), column, ascending) < 0;
+    return CompareFileKeys(AsFileItem(a)->Keys(), AsFileItem(b)->Keys(), column, ascending, natural) < 0;
   });
   addTopLevelItems(items);
   for (QTreeWidgetItem* item : selected) item->setSelected(true);

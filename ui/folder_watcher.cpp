@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace lumora::ui {
 namespace {
@@ -48,6 +49,7 @@ void TFolderWatcher::Rewatch() {
   watch_ = -1;
   writing_.clear();
   arrived_ = false;
+  changed_ = false;
   settle_->stop();
   if (!wanted_ || fd_ < 0 || folder_.isEmpty()) return;
   watch_ = ::inotify_add_watch(fd_, QFile::encodeName(folder_).constData(),
@@ -68,11 +70,12 @@ void TFolderWatcher::ReadEvents() {
       if (event->mask & (IN_CREATE | IN_MODIFY)) {
         writing_.insert(name);
       } else if (event->mask & IN_CLOSE_WRITE) {
-        if (writing_.remove(name)) arrived_ = true;
+        if (writing_.remove(name)) arrived_ = changed_ = true;
       } else if (event->mask & IN_MOVED_TO) {
-        arrived_ = true;
+        arrived_ = changed_ = true;
       } else if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
         writing_.remove(name);
+        changed_ = true;
       }
       waitedRounds_ = 0;
       settle_->start();
@@ -86,9 +89,10 @@ void TFolderWatcher::Settled() {
     return;
   }
   writing_.clear();
-  if (!arrived_) return;
-  arrived_ = false;
-  emit Arrived();
+  const bool arrived = std::exchange(arrived_, false);
+  const bool changed = std::exchange(changed_, false);
+  if (arrived) emit Arrived();
+  if (changed) emit Changed();
 }
 
 }  // namespace lumora::ui

@@ -4,6 +4,8 @@
 // file the folder gained is still open for writing, nothing is announced; after the last
 // event the watcher waits `settle` milliseconds of quiet, then raises Arrived once. A
 // camera or scanner writing a file slowly thus raises one signal, after its last write.
+// Changed is raised the same way for every change of the folder's list: a file complete,
+// removed, or renamed into, out of or inside the folder.
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -26,6 +28,7 @@ class TFolderWatcher : public QObject {
 
  signals:
   void Arrived();
+  void Changed();
 
  private:
   void ReadEvents();
@@ -40,6 +43,7 @@ class TFolderWatcher : public QObject {
   QTimer* settle_ = nullptr;
   QSet<QString> writing_;  // names opened for writing and not yet closed
   bool arrived_ = false;
+  bool changed_ = false;
   int waitedRounds_ = 0;
 };
 

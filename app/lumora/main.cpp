@@ -10,6 +10,7 @@
 
 #include "app/lumora/splash.h"
 #include "browser/browser_texts.h"
+#include "browser/desktop_commands.h"
 #include "browser/main_window.h"
 #include "imaging/metafile/metafile_player.h"
 #include "platform/single_instance.h"
@@ -48,6 +49,6 @@ int main(int argc, char** argv) {
   mainWindow.show();
   // Requests that came while the window was being made are shown now.
   server.SetReceiver(
-      [&mainWindow](const std::vector<std::string>& macros) { mainWindow.LumoraDdeServerExecuteMacro(macros); });
+      [&mainWindow](const std::vector<std::string>& macros) { mainWindow.Desktop->ExecuteOpenMacros(macros); });
   return QApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -309,6 +310,65 @@ bool TPGImage::event(QEvent* e) {
 
 void TPGImage::scrollContentsBy(int, int) {
   if (!suppressPaint_) viewport()->update();
+}
+
+QPointF TPGImage::PictureAt(QPoint p) const {
+  const double sx = imageWidth_ > 0 ? double(boxWidth_) / imageWidth_ : 0.0;
+  const double sy = imageHeight_ > 0 ? double(boxHeight_) / imageHeight_ : 0.0;
+  return {PictureCoordinateAt(p.x(), horizontalScrollBar()->value(), boxLeft_, sx),
+          PictureCoordinateAt(p.y(), verticalScrollBar()->value(), boxTop_, sy)};
+}
+
+void TPGImage::ZoomAt(double zoom, QPointF picturePoint, QPoint viewportPoint) {
+  zoomFactor_ = zoom;
+  stretch_ = sZoomKAR;
+  Arrange(true);
+  QScrollBar* h = horizontalScrollBar();
+  QScrollBar* v = verticalScrollBar();
+  h->setValue(ScrollToPlace(picturePoint.x(), zoom, boxLeft_, viewportPoint.x(), h->maximum()));
+  v->setValue(ScrollToPlace(picturePoint.y(), zoom, boxTop_, viewportPoint.y(), v->maximum()));
+}
+
+void TPGImage::wheelEvent(QWheelEvent* e) {
+  if (!userZoom_ || !(e->modifiers() & Qt::ControlModifier) || !image_) {
+    QAbstractScrollArea::wheelEvent(e);
+    return;
+  }
+  e->accept();
+  if (const int steps = wheelSteps_.Add(e->angleDelta().y()))
+    UserZoomTo(StepZoom(BoxScale(), steps), e->position().toPoint());
+}
+
+void TPGImage::keyPressEvent(QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+  if (!userZoom_ || !image_ || mods != Qt::NoModifier) {
+    QAbstractScrollArea::keyPressEvent(e);
+    return;
+  }
+  const QPoint middle = viewport()->rect().center();
+  // The keypad's plus and minus stay the window's (the main window fits and reshows).
+  const int key = (e->modifiers() & Qt::KeypadModifier) && e->key() != Qt::Key_0 && e->key() != Qt::Key_1
+                      ? Qt::Key_unknown
+                      : e->key();
+  switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: UserZoomTo(StepZoom(BoxScale(), 1), middle); break;
+    case Qt::Key_Minus: UserZoomTo(StepZoom(BoxScale(), -1), middle); break;
+    case Qt::Key_1: UserZoomTo(1.0, middle); break;
+    case Qt::Key_0: UserZoomTo(0.0, middle); break;
+    default: QAbstractScrollArea::keyPressEvent(e); return;
+  }
+  e->accept();
+}
+
+void TPGImage::UserZoomTo(double zoom, QPoint viewportPoint) {
+  if (OnUserZoom) {
+    OnUserZoom(*this, zoom, viewportPoint);
+  } else if (zoom <= 0) {
+    SetStretch(sShrinkKAR);
+  } else {
+    ZoomAt(zoom, PictureAt(viewportPoint), viewportPoint);
+  }
 }
 
 // ---- Properties ----

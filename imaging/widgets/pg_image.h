@@ -15,8 +15,11 @@
 #include "imaging/view/display_copy_policy.h"
 #include "imaging/view/view_layout.h"
 #include "imaging/view/view_selection.h"
+#include "imaging/view/zoom_steps.h"
 
 class QMouseEvent;
+class QKeyEvent;
+class QWheelEvent;
 class QPainter;
 
 namespace lumora {
@@ -142,6 +145,20 @@ class TPGImage : public QAbstractScrollArea {
   void SetSaveColorResWarningAction(TPGWarningAction a) { saveColorResWarningAction_ = a; }
   double ZoomFactor() const { return zoomFactor_; }
   void SetZoomFactor(double zoom);
+  // Zoom around a point (imaging/view/zoom_steps.h): the picture point at a viewport point,
+  // the shown scale (box width over picture width), and the zoom rule at `zoom` with
+  // `picturePoint` put under `viewportPoint` as far as the scroll bars reach.
+  QPointF PictureAt(QPoint viewportPoint) const;
+  double BoxScale() const {
+    return lastScale_ > 0 ? lastScale_ : imageWidth_ > 0 ? double(boxWidth_) / imageWidth_ : 1.0;
+  }
+  void ZoomAt(double zoom, QPointF picturePoint, QPoint viewportPoint);
+  // The user's zoom (off as constructed): Ctrl + wheel a ladder step a notch around the
+  // pointer; "+" and "-" a step, "1" 100 % around the middle; "0" fits (zoom 0). A window
+  // that must make room first, or fits its own way, zooms itself in OnUserZoom.
+  bool UserZoom() const { return userZoom_; }
+  void SetUserZoom(bool on) { userZoom_ = on; }
+  std::function<void(TPGImage& sender, double zoom, QPoint viewportPoint)> OnUserZoom;
 
   // ---- Selection ----
   bool Selection() const { return selection_; }
@@ -202,6 +219,8 @@ class TPGImage : public QAbstractScrollArea {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void StopPaintWorker();
@@ -228,6 +247,7 @@ class TPGImage : public QAbstractScrollArea {
   int HandleAt(QPoint boxPoint) const;
   QPoint ToBox(QPoint viewportPoint) const;
   void UpdateHoverCursor(QPoint viewportPoint);
+  void UserZoomTo(double zoom, QPoint viewportPoint);
 
   std::unique_ptr<TPixelGraphic> image_;
   int imageWidth_ = 0, imageHeight_ = 0;
@@ -281,6 +301,8 @@ class TPGImage : public QAbstractScrollArea {
   bool useThread_ = true;
   TPGWarningAction readWarningAction_ = pgwaOKCancelBox, saveColorResWarningAction_ = pgwaOKCancelBox;
   double zoomFactor_ = 1.0;
+  bool userZoom_ = false;
+  TWheelSteps wheelSteps_;
 
   bool selection_ = false;
   TSelectionBounds sel_;

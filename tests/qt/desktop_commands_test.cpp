@@ -147,13 +147,13 @@ class DesktopCommandsTest : public QObject {
     form.show();
     QCOMPARE(form.STV1->CurrentPath(), pics_);
     QCOMPARE(BookmarkItems(form), QStringList{});
-    form.AddBookmark1Click();
+    form.Command("AddBookmark1")->trigger();
     QCOMPARE(BookmarkItems(form), QStringList{QString(pics_).replace("&", "&&")});
     QCOMPARE(ReadAll(bookmarks_), (pics_ + "\r\n").toUtf8());
     QVERIFY(messages_->shown.isEmpty());
     // The same folder in another letter case counts as bookmarked.
     QVERIFY(WriteAll(bookmarks_, (pics_.toUpper() + "\r\n").toUtf8()));
-    form.AddBookmark1Click();
+    form.Command("AddBookmark1")->trigger();
     QCOMPARE(messages_->shown, QStringList{pics_ + " is already bookmarked!"});
     QCOMPARE(ReadAll(bookmarks_), (pics_.toUpper() + "\r\n").toUtf8());
   }
@@ -206,7 +206,7 @@ class DesktopCommandsTest : public QObject {
       editor.BitBtn5->click();
       editor.reject();
     });
-    form.EditBookmarks1Click();
+    form.Command("EditBookmarks1")->trigger();
     QCOMPARE(ReadAll(bookmarks_), QByteArray("/a\n/b\n/c\n"));
     OnModal<TfBMEdit>([](TfBMEdit& editor) {
       QCOMPARE(editor.windowTitle(), QString("Edit Bookmarks"));
@@ -215,7 +215,7 @@ class DesktopCommandsTest : public QObject {
       test::CaptureScreen("bookmark-editor.png");
       editor.accept();
     });
-    form.EditBookmarks1Click();
+    form.Command("EditBookmarks1")->trigger();
     QCOMPARE(ReadAll(bookmarks_), QByteArray("/a\r\n/c\r\n/b\r\n"));
     QCOMPARE(BookmarkItems(form), (QStringList{"/a", "/c", "/b"}));
   }
@@ -261,7 +261,7 @@ class DesktopCommandsTest : public QObject {
       QVERIFY(prefs.BitBtn1Click());
       prefs.accept();
     });
-    form.SetPreferences1Click();
+    form.Command("SetPreferences1")->trigger();
     QCOMPARE(store_->Read("FileTypes"), std::optional<QString>("10111111110"));
     QCOMPARE(store_->Read("JPG Editor"), std::optional<QString>("/opt/editor"));
     QCOMPARE(store_->Read("ICO Editor"), std::optional<QString>("\"/opt/my editor/run \"\"\"x\"\"\"\""));
@@ -288,7 +288,7 @@ class DesktopCommandsTest : public QObject {
       prefs.Edits[0]->setText("other");
       prefs.reject();
     });
-    form.SetPreferences1Click();
+    form.Command("SetPreferences1")->trigger();
     QCOMPARE(ReadAll(ini), before);
   }
 
@@ -355,7 +355,7 @@ class DesktopCommandsTest : public QObject {
     TForm1 form({folder + "/" + name});
     form.show();
     QCOMPARE(form.SLV1->SelectedNames(), QStringList{name});
-    form.EditFile1Click();
+    form.Command("EditFile1")->trigger();
     QTRY_VERIFY(QFileInfo::exists(record));
     const QByteArray expected =
         "--new-window" + QByteArray(1, '\0') + (folder + "/" + name).toUtf8() + QByteArray(1, '\0');
@@ -375,7 +375,7 @@ class DesktopCommandsTest : public QObject {
     {
       TForm1 form({folder + "/photo.jpeg"});
       form.show();
-      form.EditFile1Click();
+      form.Command("EditFile1")->trigger();
       QCOMPARE(messages_->shown, QStringList{"File type of .JPE not supported"});
     }
     messages_->shown.clear();
@@ -387,7 +387,7 @@ class DesktopCommandsTest : public QObject {
         prefsShown = true;
         prefs.reject();
       });
-      form.EditFile1Click();
+      form.Command("EditFile1")->trigger();
       QCOMPARE(messages_->shown, QStringList{"You need to select a GIF editor under File/Set Preferences..."});
       QVERIFY(prefsShown);
     }
@@ -395,7 +395,7 @@ class DesktopCommandsTest : public QObject {
     {
       TForm1 form({folder + "/x.bmp"});
       form.show();
-      form.EditFile1Click();
+      form.Command("EditFile1")->trigger();
       QCOMPARE(messages_->shown, QStringList{"Cannot start /nonexistent/editor"});
     }
   }
@@ -416,7 +416,7 @@ class DesktopCommandsTest : public QObject {
         prefs.Button1->click();
         prefs.reject();
       });
-      form.SetPreferences1Click();
+      form.Command("SetPreferences1")->trigger();
     };
     associate(false);
     QCOMPARE(messages_->asked, QStringList{"Would you like to associate the selected file types with Lumora?"});
@@ -446,7 +446,7 @@ class DesktopCommandsTest : public QObject {
     form.show();
     QTRY_VERIFY(form.PGImage1->PeekPixelGraphic() && !form.PGImage1->PeekPixelGraphic()->GetEmpty());
     QGuiApplication::clipboard()->clear();
-    form.Copy1Click();
+    form.Command("Copy1")->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(7, 5));
     QCOMPARE(copied.pixelColor(3, 2), QColor(10, 200, 30));
@@ -458,7 +458,7 @@ class DesktopCommandsTest : public QObject {
     QTRY_COMPARE(form.ShowFileRequests, QStringList{pics_ + "/broken.bmp"});
     QTest::qWait(50);
     QGuiApplication::clipboard()->setText("kept");
-    form.Copy1Click();
+    form.Command("Copy1")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
   }
 };

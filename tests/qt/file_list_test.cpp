@@ -6,11 +6,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "browser/browser_texts.h"
 #include "browser/list_folder.h"
+#include "platform/preferences.h"
+#include "platform/settings.h"
 #include "qt_test_support.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -377,6 +381,51 @@ class FileListTest : public QObject {
     QCOMPARE(CompareFileKeys(a, b, column, true), ascending);
     QCOMPARE(CompareFileKeys(a, b, column, false), -ascending);
     QCOMPARE(CompareFileKeys(b, a, column, true), -ascending);
+  }
+
+  void naturalOrderCountsNumbers_data() {
+    QTest::addColumn<QString>("nameA");
+    QTest::addColumn<QString>("nameB");
+    QTest::addColumn<int>("natural");
+    QTest::newRow("img2 before img10") << "img2.jpg" << "img10.jpg" << -1;
+    QTest::newRow("longer number later") << "x100" << "X99" << 1;
+    QTest::newRow("number ends, text follows") << "a9b" << "a10a" << -1;
+    QTest::newRow("several numbers") << "v1.10.2" << "v1.9.30" << 1;
+    QTest::newRow("leading zeros: same number, byte order") << "img007.jpg" << "img7.jpg" << -1;
+    QTest::newRow("digit before letter") << "a1" << "ab" << -1;
+    QTest::newRow("shorter name first") << "img1" << "img1a" << -1;
+    QTest::newRow("beyond 64 bits") << "f123456789012345678901" << "f123456789012345678902" << -1;
+    QTest::newRow("same name other case") << "Photo1" << "PHOTO1" << 0;
+    QTest::newRow("no digits: bytes") << "b.png" << "a.png" << 1;
+  }
+  void naturalOrderCountsNumbers() {
+    QFETCH(QString, nameA);
+    QFETCH(QString, nameB);
+    QFETCH(int, natural);
+    const auto a = TFileSortKeys::For({nameA, 1, 5});
+    const auto b = TFileSortKeys::For({nameB, 1, 5});
+    for (const int column : {int(kNameColumn), int(kModifiedColumn)}) {
+      QCOMPARE(CompareFileKeys(a, b, column, true, true), natural);
+      QCOMPARE(CompareFileKeys(b, a, column, true, true), -natural);
+      QCOMPARE(CompareFileKeys(a, b, column, false, true), -natural);
+    }
+  }
+
+  void theListSortsNaturallyUnlessPreferencesSayOtherwise() {
+    auto store = std::make_shared<platform::TMemorySettingsStore>();
+    platform::SetSettingsStore(store);
+    TFileListView list;
+    list.Fill("/f", {{"img10.jpg", 1, 1}, {"img2.jpg", 1, 1}, {"img1.jpg", 1, 1}, {"IMG3.png", 1, 1}});
+    list.SelectOnly(1);
+    QVERIFY(list.SortBy(0, true));
+    QCOMPARE(ListNames(list), (QStringList{"img1.jpg", "img2.jpg", "IMG3.png", "img10.jpg"}));
+    QVERIFY(list.SortBy(2, true));  // by type, then by name
+    QCOMPARE(ListNames(list), (QStringList{"img1.jpg", "img2.jpg", "img10.jpg", "IMG3.png"}));
+    QVERIFY(platform::kNaturalNameOrder.Write(false));
+    QVERIFY(list.SortBy(0, true));
+    QCOMPARE(ListNames(list), (QStringList{"img1.jpg", "img10.jpg", "img2.jpg", "IMG3.png"}));
+    QCOMPARE(list.SelectedNames(), QStringList{"img2.jpg"});
+    platform::SetSettingsStore(nullptr);
   }
 
   void findNamePrefersAnExactMatch() {

@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -143,8 +144,9 @@ class MainWindowTest : public QObject {
   void firstStartGivesTheDefaultsAndWritesThemBack() {
     auto form = Start();
     QCOMPARE(form->windowTitle(), QString("Lumora 7.8 by Halvane Software"));
-    QCOMPARE(form->pos(), QPoint(0, 0));
-    QCOMPARE(form->size(), QSize(620, 460));
+    // Two thirds of the 1280 x 800 screen, centred.
+    QCOMPARE(form->pos(), QPoint(213, 133));
+    QCOMPARE(form->size(), QSize(853, 533));
     QCOMPARE(form->LeftWidth(), 180);
     QCOMPARE(form->LeftMain->width(), 180);
     QCOMPARE(form->LeftHeight(), 120);
@@ -165,11 +167,53 @@ class MainWindowTest : public QObject {
     QCOMPARE(form->SB1->PanelText(1), QString("1 files"));
     QVERIFY(form->ShowFileRequests.isEmpty());
     form->close();
-    const QList<QPair<QString, QString>> expected{{"Left", "0"},      {"Top", "0"},        {"Width", "620"},
-                                                  {"Height", "460"},  {"LeftWidth", "180"}, {"LeftHeight", "120"},
+    const QList<QPair<QString, QString>> expected{{"Left", "213"},    {"Top", "133"},      {"Width", "853"},
+                                                  {"Height", "533"},  {"LeftWidth", "180"}, {"LeftHeight", "120"},
                                                   {"Seconds", "4"},   {"Directory", home_}};
     for (const auto& [name, text] : expected) QCOMPARE(Stored(name), text);
     QCOMPARE(Stored("BG Color"), QString("<missing>"));
+  }
+
+  // Files another program adds, renames and removes appear and go without F5, within a
+  // second; the selected file stays selected and shown.
+  void theListFollowsTheFolderKeepingTheSelection() {
+    const QString folder = home_ + "/watched";
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"a.png", "b.png"}) QVERIFY(picture.save(folder + "/" + name));
+    store_->Write("Directory", folder);
+    auto form = Start();
+    QCOMPARE(ListNames(form->SLV1), (QStringList{"a.png", "b.png"}));
+    form->SLV1->SelectOnly(form->SLV1->FindName("b.png"));
+    QTRY_COMPARE(form->CurrentFile, folder + "/b.png");
+    const int shows = form->ShowFileRequests.size();
+    const auto run = [&](const QString& program, const QStringList& arguments) {
+      QProcess process;
+      process.setWorkingDirectory(folder);
+      process.start(program, arguments);
+      return process.waitForFinished() && process.exitCode() == 0;
+    };
+    QVERIFY(run("cp", {"a.png", "c.png"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(form->SLV1), (QStringList{"a.png", "b.png", "c.png"}), 1000);
+    QVERIFY(run("mv", {"c.png", "0.png"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(form->SLV1), (QStringList{"0.png", "a.png", "b.png"}), 1000);
+    QVERIFY(run("rm", {"a.png"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(form->SLV1), (QStringList{"0.png", "b.png"}), 1000);
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"b.png"});
+    QCOMPARE(form->SLV1->FocusedName(), QString("b.png"));
+    QCOMPARE(form->ShowFileRequests.size(), shows);  // nothing shown again
+    QCOMPARE(form->SB1->PanelText(1), QString("2 files"));
+
+    // The selected file going away leaves nothing selected; another folder is watched.
+    QVERIFY(run("rm", {"b.png"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(form->SLV1), QStringList{"0.png"}, 1000);
+    QCOMPARE(form->SLV1->SelectedCount(), 0);
+    QVERIFY(form->STV1->SelectPath(other_));
+    QCOMPARE(ListNames(form->SLV1), QStringList{"one.gif"});
+    QVERIFY(run("cp", {"0.png", other_ + "/two.png"}));
+    QTRY_COMPARE_WITH_TIMEOUT(ListNames(form->SLV1), (QStringList{"one.gif", "two.png"}), 1000);
+    QVERIFY(QFile::remove(other_ + "/two.png"));
   }
 
   void toolWindowsAreMadeOnceAndTakeTheInputsOfTheMoment() {
@@ -320,20 +364,20 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("writtenBack");
-    QTest::newRow("width word") << "Width" << "abc" << "620";
+    QTest::newRow("width word") << "Width" << "abc" << "853";
     QTest::newRow("width huge") << "Width" << "100000" << "1280";
-    QTest::newRow("width negative") << "Width" << "-5" << "620";
-    QTest::newRow("height empty") << "Height" << "" << "460";
+    QTest::newRow("width negative") << "Width" << "-5" << "853";
+    QTest::newRow("height empty") << "Height" << "" << "533";
     QTest::newRow("left far off") << "Left" << "-5000" << "0";
-    QTest::newRow("top far off") << "Top" << "99999" << QString::number(800 - 460);
+    QTest::newRow("top far off") << "Top" << "99999" << QString::number(800 - 533);
     QTest::newRow("seconds zero") << "Seconds" << "0" << "1";
     QTest::newRow("seconds big") << "Seconds" << "99" << "60";
     QTest::newRow("seconds word") << "Seconds" << "x" << "4";
     QTest::newRow("left width word") << "LeftWidth" << "wide" << "180";
-    QTest::newRow("left width too big") << "LeftWidth" << "5000" << "580";
+    QTest::newRow("left width too big") << "LeftWidth" << "5000" << "813";
     // The tree panel is clamped to at most the window height less 120; the splitter may
     // give it less, to keep the list's minimum height.
-    QTest::newRow("left height too big") << "LeftHeight" << "5000" << "<=340";
+    QTest::newRow("left height too big") << "LeftHeight" << "5000" << "<=413";
     QTest::newRow("directory missing") << "Directory" << "/no/such/folder" << "/no/such/folder";
   }
   void badStoredValuesFallBackOrAreClamped() {
@@ -458,6 +502,7 @@ class MainWindowTest : public QObject {
     row("Copy1", "Edit1", "Copy to clipboard", false, none);  // hidden until a picture shows
     row("OpenLumoraEditor1", "Edit1", "Open Lumora Editor", true, none);
     row("OpenExternalEditor1", "Edit1", "Open External Editor", true, none);
+    row("FullScreen1", "View1", "Full Screen", true, QKeySequence(Qt::Key_F11));
     row("AddBookmark1", "Bookmarks1", "Add Bookmark", true, none);
     row("EditBookmarks1", "Bookmarks1", "Edit Bookmarks...", true, none);
     row("LumoMover1", "Tools1", "LumoMover", true, none);
@@ -553,7 +598,7 @@ class MainWindowTest : public QObject {
     TForm1 form;
     QStringList titles;
     for (QAction* a : form.menuBar()->actions()) titles << a->text();
-    QCOMPARE(titles, (QStringList{"File", "Edit", "Bookmarks", "Tools", "Help"}));
+    QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Bookmarks", "Tools", "Help"}));
     QVERIFY(!form.Command("Copy1")->isVisible());  // nothing shown yet
     QVERIFY(form.Command("ViewAllFiles1")->isCheckable());
     // Menu items carry no pictures; the colour button its swatch.
@@ -956,7 +1001,7 @@ class MainWindowTest : public QObject {
     form->Command("Quit1")->trigger();
     QCOMPARE(messages_->asked, QStringList{"Discard the changes to shot.png?"});
     QVERIFY(form->isVisible());
-    QCOMPARE(Stored("Width"), QString("620"));
+    QCOMPARE(Stored("Width"), QString("853"));
     messages_->answer = true;
     form->close();
     QCOMPARE(messages_->asked.size(), 2);

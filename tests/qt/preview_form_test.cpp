@@ -11,6 +11,7 @@
 
 #include "platform/message_box.h"
 #include "printing/preview_form.h"
+#include "qt_test_support.h"
 #include "printing/preview_printer.h"
 #include "printing/preview_rules.h"
 
@@ -128,6 +129,33 @@ class PreviewFormTest : public QObject {
     // Clicks cannot grow the panel beyond a widget's size.
     for (int i = 0; i < 60; ++i) f.ZoomClick(QPoint(1, 1), Qt::LeftButton);
     QCOMPARE(f.Zoom(), kMaxZoom);
+  }
+
+  // Ctrl + wheel zooms around the pointer: the page point under it stays under it.
+  void wheelZoomKeepsThePagePointUnderThePointer() {
+    auto p = EngineWithPages(1);
+    TPreviewForm f(*p);
+    f.SetScreenPpi(96);
+    f.resize(700, 900);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ZoomList->setCurrentIndex(6);  // 100%
+    QWidget* area = f.PageArea->viewport();
+    const QPoint at(300, 400);
+    const auto pagePoint = [&] { return QPointF(f.PagePanel->mapFrom(area, at)) / f.Zoom(); };
+    const QPointF before = pagePoint();
+    lumora::test::WheelAt(area, at, 1);
+    QCOMPARE(f.Zoom(), 1.5);
+    QCOMPARE(f.ZoomList->currentText(), QStringLiteral("Custom"));
+    QCOMPARE(f.ZoomLabel->text(), QStringLiteral("150%"));
+    const QPointF after = pagePoint();
+    QVERIFY2(qAbs(after.x() - before.x()) * 1.5 <= 1 && qAbs(after.y() - before.y()) * 1.5 <= 1,
+             qPrintable(QString("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    lumora::test::WheelAt(area, at, -2);
+    QCOMPARE(f.Zoom(), 2.0 / 3);
+    // Without Ctrl the wheel scrolls as before.
+    lumora::test::WheelAt(area, at, -1, Qt::NoModifier);
+    QCOMPARE(f.Zoom(), 2.0 / 3);
   }
 
   // On a landscape page "Fit To Page" shows the whole page in a window taller than wide

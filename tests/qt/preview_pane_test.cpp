@@ -9,11 +9,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 #include "browser/browser_texts.h"
+#include "browser/full_screen_view.h"
 #include "browser/main_window.h"
+#include "browser/picture_preloader.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/color_dialog.h"
@@ -362,6 +366,149 @@ class PreviewPaneTest : public QObject {
     Select(*form, "chart.bmp");
     Select(*form, "small.png");
     QCOMPARE(form->PGImage1->size(), QSize(592, 296));
+  }
+
+  // Ctrl + wheel over the viewer zooms around the pointer: the viewer takes the pane and
+  // the picture point under the pointer stays; the status bar shows the level; "1" is
+  // 100 %, "0" fits again, and the next picture is shown as always.
+  void wheelZoomInThePaneKeepsThePointUnderThePointer() {
+    auto form = Open(pics_);
+    Select(*form, "chart.bmp");
+    TPGImage* viewer = form->PGImage1;
+    QCOMPARE(viewer->size(), QSize(523, 392));
+    QCOMPARE(form->SB1->PanelText(4), QString("82%"));
+    const QPoint pointer(400, 300);
+    const QPointF before = viewer->PictureAt(pointer);
+    const QPoint global = viewer->viewport()->mapToGlobal(pointer);
+    test::WheelAt(viewer->viewport(), pointer, 2);
+    QCOMPARE(viewer->BoxScale(), 1.5);
+    QCOMPARE(viewer->geometry(), QRect(4, 4, 592, 392));
+    const QPointF after = viewer->PictureAt(viewer->viewport()->mapFromGlobal(global));
+    QVERIFY2(qAbs(after.x() - before.x()) * 1.5 <= 1 && qAbs(after.y() - before.y()) * 1.5 <= 1,
+             qPrintable(QString("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    QCOMPARE(form->SB1->PanelText(4), QString("150%"));
+    form->resize(form->size() + QSize(100, 50));  // the zoomed viewer follows the pane
+    QCoreApplication::processEvents();
+    QCOMPARE(viewer->geometry(), QRect(4, 4, 692, 442));
+    QCOMPARE(viewer->BoxScale(), 1.5);
+
+    QTest::keyClick(viewer, Qt::Key_1);
+    QCOMPARE(viewer->BoxScale(), 1.0);
+    QCOMPARE(form->SB1->PanelText(4), QString("100%"));
+    QTest::keyClick(viewer, Qt::Key_0);
+    QCOMPARE(viewer->Stretch(), sAlwaysKAR);
+    QCOMPARE(form->SB1->PanelText(4), QString::fromStdString(ZoomPercentText(viewer->BoxScale())));
+    QVERIFY(viewer->width() < 692);
+
+    test::WheelAt(viewer->viewport(), pointer, 1);
+    Select(*form, "small.png");
+    QCOMPARE(viewer->size(), QSize(100, 50));
+    QCOMPARE(viewer->BoxScale(), 1.0);
+    QCOMPARE(form->SB1->PanelText(4), QString("100%"));
+  }
+
+  // F11 shows the picture alone on a black screen; the arrow keys step the list there,
+  // the slide show runs on, and Escape leaves with the main window on the same picture.
+  void fullScreenEntersAndLeavesWithTheSamePicture() {
+    const QString folder = root_.path() + "/home/full";
+    QVERIFY(QDir().mkpath(folder));
+    WritePicture(folder + "/1.bmp", 40, 30, 0x0000FF);
+    WritePicture(folder + "/2.bmp", 50, 20, 0x00FF00);
+    WritePicture(folder + "/10.bmp", 30, 60, 0xFF0000);
+    auto form = Open(folder);
+    // Names in the order people count them (Preferences: on by default).
+    QCOMPARE((QStringList{form->SLV1->NameAt(0), form->SLV1->NameAt(1), form->SLV1->NameAt(2)}),
+             (QStringList{"1.bmp", "2.bmp", "10.bmp"}));
+    Select(*form, "1.bmp");
+    QVERIFY(!FullScreenViewOf(*form));
+    QTest::keyClick(form->SLV1, Qt::Key_F11);
+    TFullScreenView* full = FullScreenViewOf(*form);
+    QVERIFY(full);
+    QVERIFY(full->isFullScreen());
+    QCOMPARE(full->palette().color(QPalette::Window), QColor(Qt::black));
+    const auto shows = [&](const TPGImage& viewer, int width, int height, TColor color) {
+      const TPixelGraphic* picture = viewer.PeekPixelGraphic();
+      return picture && picture->Width() == width && picture->Height() == height &&
+             picture->GetRGBPixel(width / 2, height / 2) == color;
+    };
+    QVERIFY(shows(*full->Viewer, 40, 30, 0x0000FF));
+
+    QTest::keyClick(full->Viewer, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->SLV1->SelectedNames(), QStringList{"2.bmp"});
+    QVERIFY(shows(*full->Viewer, 50, 20, 0x00FF00));
+    form->Timer1Timer();  // a slide show's step
+    QCoreApplication::processEvents();
+    QVERIFY(shows(*full->Viewer, 30, 60, 0xFF0000));
+    QTest::keyClick(full->Viewer, Qt::Key_Left);
+    QCoreApplication::processEvents();
+    QVERIFY(shows(*full->Viewer, 50, 20, 0x00FF00));
+
+    QTest::keyClick(full->Viewer, Qt::Key_Escape);
+    QVERIFY(!FullScreenViewOf(*form));
+    QCOMPARE(form->CurrentFile, folder + "/2.bmp");
+    QVERIFY(shows(*form->PGImage1, 50, 20, 0x00FF00));
+    // The View menu's item enters again, and F11 there leaves.
+    form->Command("FullScreen1")->trigger();
+    full = FullScreenViewOf(*form);
+    QVERIFY(full && shows(*full->Viewer, 50, 20, 0x00FF00));
+    QTest::keyClick(full->Viewer, Qt::Key_F11);
+    QVERIFY(!FullScreenViewOf(*form));
+  }
+
+  // The pictures around the shown one are read ahead exactly as a show reads them,
+  // handed out once, never for a file changed since, and never beyond the budget.
+  void preloadedPicturesAreTheFilesPixels() {
+    const QString folder = root_.path() + "/home/ahead";
+    QVERIFY(QDir().mkpath(folder));
+    WritePicture(folder + "/a.bmp", 40, 30, 0x112233);
+    WritePicture(folder + "/b.bmp", 50, 20, 0x445566);
+    WriteBytes(folder + "/c.jpg", {0xFF, 0xD8, 0xFF});  // truncated: no picture, no harm
+    const auto file = [&](const char* name) { return QFile::encodeName(folder + "/" + name).toStdString(); };
+    TPicturePreloader preloader;
+    preloader.Want({file("c.jpg"), file("a.bmp"), file("b.bmp")}, true);
+    preloader.WaitIdle();
+    QVERIFY(!preloader.Take(file("c.jpg")));
+    std::unique_ptr<TPixelGraphic> ahead = preloader.Take(file("a.bmp"));
+    QVERIFY(ahead);
+    TPixelGraphic direct;
+    direct.LoadFromFile(file("a.bmp"));
+    QCOMPARE(ahead->ImageByteSize(), direct.ImageByteSize());
+    QCOMPARE(std::memcmp(ahead->ScanLine(29), direct.ScanLine(29), size_t(direct.ImageByteSize())), 0);
+    QVERIFY(!preloader.Take(file("a.bmp")));  // handed out once
+    // A file changed after its read is read again by the show, not taken from before.
+    QTest::qWait(20);
+    WritePicture(folder + "/b.bmp", 50, 21, 0x445566);
+    QVERIFY(!preloader.Take(file("b.bmp")));
+    // Nothing beyond the budget; another folder drops what is held.
+    preloader.SetBudget(100);
+    preloader.Want({file("a.bmp")}, true);
+    preloader.WaitIdle();
+    QCOMPARE(preloader.HeldBytes(), 0);
+    preloader.SetBudget(TPicturePreloader::kDefaultBudget);
+    preloader.Want({file("a.bmp"), file("b.bmp")}, true);
+    preloader.WaitIdle();
+    QVERIFY(preloader.HeldBytes() > 0);
+    preloader.Clear();
+    QCOMPARE(preloader.HeldBytes(), 0);
+  }
+
+  // Next shows the picture read ahead; a new folder drops it.
+  void nextTakesThePictureReadAhead() {
+    auto form = Open(steps_);
+    Select(*form, "a.bmp");
+    form->Preloader().WaitIdle();
+    QVERIFY(form->Preloader().HeldBytes() > 0);
+    const std::string b = QFile::encodeName(steps_ + "/b.bmp").toStdString();
+    form->NextImageButtonClick();
+    QCoreApplication::processEvents();
+    QCOMPARE(form->CurrentFile, steps_ + "/b.bmp");
+    QCOMPARE(form->PGImage1->ImageWidth(), 20);
+    QCOMPARE(form->PGImage1->PeekPixelGraphic()->GetRGBPixel(5, 5), TColor(0x3366CC));
+    QVERIFY(!form->Preloader().Take(b));  // taken by the show
+    form->Preloader().WaitIdle();
+    QVERIFY(form->STV1->SelectPath(single_));
+    QCOMPARE(form->Preloader().HeldBytes(), 0);
   }
 
   void paneResizeRefits() {

@@ -234,6 +234,21 @@ class SettingsTest : public QObject {
     QCOMPARE(ClampWindowBounds(wanted, screens), expected);
   }
 
+  void firstStartBoundsAreTwoThirdsOfTheFirstScreenCentred_data() {
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("laptop") << QList<QRect>{QRect(0, 0, 1280, 800)} << QRect(213, 133, 853, 533);
+    QTest::newRow("panel on top, second screen") << QList<QRect>{QRect(0, 32, 1920, 1048), QRect(1920, 0, 1024, 768)}
+                                                 << QRect(320, 207, 1280, 698);
+    QTest::newRow("screen not at the origin") << QList<QRect>{QRect(-1024, 0, 1024, 768)} << QRect(-853, 128, 682, 512);
+    QTest::newRow("no screens") << QList<QRect>{} << QRect(0, 0, 620, 460);
+  }
+  void firstStartBoundsAreTwoThirdsOfTheFirstScreenCentred() {
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, expected);
+    QCOMPARE(FirstStartBounds(screens), expected);
+  }
+
   void storedColors_data() {
     QTest::addColumn<qint64>("value");
     QTest::addColumn<bool>("hasColor");

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/desktop_commands.h"
 #include "browser/main_window.h"
 #include "formats/open_request.h"
 #include "platform/message_box.h"
@@ -134,9 +135,9 @@ class SingleInstanceTest : public QObject {
     platform::SetMessageBoxes(std::make_shared<platform::TRecordingMessageBoxes>());
     {
       browser::TForm1 form;
-      form.LumoraDdeServerExecuteMacro({"[Close()]", "rm -rf /"});
+      form.Desktop->ExecuteOpenMacros({"[Close()]", "rm -rf /"});
       QCOMPARE(form.ShowFileRequests, QStringList{});
-      form.LumoraDdeServerExecuteMacro({"[Open(\"/p/a.jpg\")]", "[Open(\"/p/it\"s.png\")]", "[Other]"});
+      form.Desktop->ExecuteOpenMacros({"[Open(\"/p/a.jpg\")]", "[Open(\"/p/it\"s.png\")]", "[Other]"});
       QCOMPARE(form.ShowFileRequests, QStringList{"/p/it\"s.png"});
     }
     platform::SetSettingsStore(nullptr);

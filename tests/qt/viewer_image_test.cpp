@@ -11,6 +11,7 @@
 #include "imaging/widgets/pg_image.h"
 #include "imaging/widgets/pg_paint_worker.h"
 #include "imaging/widgets/screen_info.h"
+#include "qt_test_support.h"
 
 using namespace lumora;
 
@@ -35,6 +36,10 @@ void Mouse(TPGImage& viewer, QEvent::Type type, QPoint pos, Qt::MouseButtons but
                 Qt::NoModifier);
   QCoreApplication::sendEvent(viewer.viewport(), &e);
 }
+void Wheel(TPGImage& viewer, QPoint pos, int notches, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+  test::WheelAt(viewer.viewport(), pos, notches, modifiers);
+}
+
 void Press(TPGImage& v, QPoint p) { Mouse(v, QEvent::MouseButtonPress, p, Qt::LeftButton); }
 void MoveTo(TPGImage& v, QPoint p) { Mouse(v, QEvent::MouseMove, p, Qt::LeftButton); }
 void Release(TPGImage& v, QPoint p) { Mouse(v, QEvent::MouseButtonRelease, p, Qt::NoButton); }
@@ -135,6 +140,75 @@ class ViewerImageTest : public QObject {
     QCOMPARE(v.PicBoxRect(), QRect(0, 0, 1200, 900));
     QCOMPARE(zoomEvents, 2);
     QCOMPARE(v.ZoomFactor(), 3.0);
+  }
+
+  // Ctrl + wheel steps the zoom around the pointer: the picture point under it stays
+  // under it (to the rounding of one screen pixel), wherever the view was scrolled.
+  void wheelZoomKeepsThePointUnderThePointer_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("in, top left part") << QPoint(30, 40) << 1 << 0.5;
+    QTest::newRow("in twice, middle") << QPoint(100, 75) << 2 << 2.0 / 3;
+    QTest::newRow("in three, bottom right") << QPoint(170, 120) << 3 << 1.0;
+    QTest::newRow("out") << QPoint(120, 60) << -1 << 1.0 / 4;
+  }
+  void wheelZoomKeepsThePointUnderThePointer() {
+    QFETCH(QPoint, pointer);
+    QFETCH(int, notches);
+    QFETCH(double, zoom);
+    TPGImage v;
+    v.SetBorderWidth(0);
+    v.SetBounds(0, 0, 200, 150);
+    v.SetUserZoom(true);
+    v.TakePixelGraphic(Gradient(1200, 900));
+    v.SetStretch(sAlwaysKAR);  // fitted: 1/6
+    v.show();
+    QCOMPARE(v.BoxScale(), 1.0 / 6);
+    v.ZoomAt(1.0 / 3, {600, 450}, {100, 75});  // start scrolled, not at the origin
+    const QPointF before = v.PictureAt(pointer);
+    Wheel(v, pointer, notches);
+    QCOMPARE(v.Stretch(), sZoomKAR);
+    QCOMPARE(v.BoxScale(), zoom);
+    const QPointF after = v.PictureAt(pointer);
+    QVERIFY2(qAbs(after.x() - before.x()) * zoom <= 1 && qAbs(after.y() - before.y()) * zoom <= 1,
+             qPrintable(QString("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    // A wheel without Ctrl scrolls, as before.
+    const double scale = v.BoxScale();
+    Wheel(v, pointer, -1, Qt::NoModifier);
+    QCOMPARE(v.BoxScale(), scale);
+  }
+
+  void zoomKeysAndTheWindowsOwnZoom() {
+    TPGImage v;
+    v.SetBorderWidth(0);
+    v.SetBounds(0, 0, 200, 150);
+    v.TakePixelGraphic(Gradient(400, 300));
+    v.SetStretch(sShrinkKAR);
+    v.show();
+    QTest::keyClick(&v, Qt::Key_1);
+    QCOMPARE(v.BoxScale(), 0.5);  // off as constructed: the keys do nothing
+    v.SetUserZoom(true);
+    QTest::keyClick(&v, Qt::Key_1);
+    QCOMPARE(v.BoxScale(), 1.0);
+    QTest::keyClick(&v, Qt::Key_Plus);
+    QCOMPARE(v.BoxScale(), 1.5);
+    QTest::keyClick(&v, Qt::Key_Minus);
+    QTest::keyClick(&v, Qt::Key_Minus);
+    QCOMPARE(v.BoxScale(), 2.0 / 3);
+    QTest::keyClick(&v, Qt::Key_Plus, Qt::KeypadModifier);  // the keypad's plus stays the window's
+    QCOMPARE(v.BoxScale(), 2.0 / 3);
+    QTest::keyClick(&v, Qt::Key_0);
+    QCOMPARE(v.Stretch(), sShrinkKAR);
+    QCOMPARE(v.BoxScale(), 0.5);
+    // A window that zooms its own way gets the level and the point instead.
+    QList<double> asked;
+    v.OnUserZoom = [&](TPGImage&, double zoom, QPoint) { asked << zoom; };
+    QTest::keyClick(&v, Qt::Key_Plus);
+    QTest::keyClick(&v, Qt::Key_0);
+    Wheel(v, {10, 10}, -1);
+    QCOMPARE(asked, (QList<double>{2.0 / 3, 0.0, 1.0 / 3}));
+    QCOMPARE(v.BoxScale(), 0.5);
   }
 
   void centreScrollsToTheMiddle() {

@@ -148,10 +148,10 @@ class WallpaperTest : public QObject {
     QVERIFY(form);
     const QString before = GSettingsGet("picture-uri");
     switch (TWallpaperStyle(style)) {
-      case TWallpaperStyle::Centered: form->Centered1Click(); break;
-      case TWallpaperStyle::Tiled: form->Tiled1Click(); break;
-      case TWallpaperStyle::Stretched: form->Stretched1Click(); break;
-      case TWallpaperStyle::Remove: form->RemoveWallpaper1Click(); break;
+      case TWallpaperStyle::Centered: form->Command("Centered1")->trigger(); break;
+      case TWallpaperStyle::Tiled: form->Command("Tiled1")->trigger(); break;
+      case TWallpaperStyle::Stretched: form->Command("Stretched1")->trigger(); break;
+      case TWallpaperStyle::Remove: form->Command("RemoveWallpaper1")->trigger(); break;
     }
     QCOMPARE(messages_->shown, QStringList{});
     QCOMPARE(GSettingsGet("picture-options"), options);
@@ -175,7 +175,7 @@ class WallpaperTest : public QObject {
     QVERIFY(WriteAll(folder + "/old.bmp", "someone else's"));
     auto form = ShowingFile(pics_ + "/old.tga");
     QVERIFY(form);
-    form->Centered1Click();
+    form->Command("Centered1")->trigger();
     QCOMPARE(messages_->shown, QStringList{});
     QCOMPARE(ReadAll(folder + "/old.bmp"), QByteArray("someone else's"));
     TPixelGraphic converted;
@@ -191,7 +191,7 @@ class WallpaperTest : public QObject {
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
     auto form = ShowingFile(pics_ + "/sea.png");
     QVERIFY(form);
-    form->Tiled1Click();
+    form->Command("Tiled1")->trigger();
     QCOMPARE(messages_->shown, QStringList{});
     const QStringList args = QString::fromUtf8(ReadAll(record_)).split('\n');
     QCOMPARE(args.mid(0, 8), (QStringList{"call", "--session", "--dest", "org.kde.plasmashell", "--object-path",
@@ -213,7 +213,7 @@ class WallpaperTest : public QObject {
     qputenv("XDG_CURRENT_DESKTOP", "XFCE");
     auto form = ShowingFile(pics_ + "/sea.png");
     QVERIFY(form);
-    form->Stretched1Click();
+    form->Command("Stretched1")->trigger();
     QCOMPARE(messages_->shown, QStringList{});
     const QStringList calls = QString::fromUtf8(ReadAll(record_)).split("--\n", Qt::SkipEmptyParts);
     const QString file = pics_ + "/sea.png";
@@ -233,7 +233,7 @@ class WallpaperTest : public QObject {
     qputenv("XDG_CURRENT_DESKTOP", "sway");
     auto form = ShowingFile(pics_ + "/sea.png");
     QVERIFY(form);
-    form->Centered1Click();
+    form->Command("Centered1")->trigger();
     QCOMPARE(messages_->shown, QStringList{"Setting the wallpaper is not supported on this desktop"});
   }
 
@@ -244,7 +244,7 @@ class WallpaperTest : public QObject {
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
     auto form = ShowingFile(pics_ + "/sea.png");
     QVERIFY(form);
-    form->Centered1Click();
+    form->Command("Centered1")->trigger();
     QCOMPARE(messages_->shown, QStringList{"Cannot set the wallpaper: gsettings: no such schema"});
   }
 };

@@ -1,4 +1,5 @@
-// The main window's bookmarks, preferences and clipboard commands.
+#include "browser/desktop_commands.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -6,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QUrl>
 
@@ -65,9 +67,11 @@ QString LiteralCaption(QString text) { return text.replace(QLatin1Char('&'), QSt
 
 }  // namespace
 
-QMenu* TForm1::BookmarksMenu() const { return menuBar()->findChild<QMenu*>(QStringLiteral("Bookmarks1")); }
+TDesktopCommands::TDesktopCommands(TForm1& form) : QObject(&form), form_(form) {}
 
-void TForm1::LoadBookmarks() {
+QMenu* TDesktopCommands::BookmarksMenu() const { return form_.menuBar()->findChild<QMenu*>(QStringLiteral("Bookmarks1")); }
+
+void TDesktopCommands::LoadBookmarks() {
   QMenu* menu = BookmarksMenu();
   if (!menu) return;
   const QList<QAction*> items = menu->actions();
@@ -79,51 +83,51 @@ void TForm1::LoadBookmarks() {
   for (const QString& folder : BookmarkList) AddBookmarkItem(folder);
 }
 
-void TForm1::AddBookmarkItem(const QString& folder) {
+void TDesktopCommands::AddBookmarkItem(const QString& folder) {
   QMenu* menu = BookmarksMenu();
   if (!menu) return;
   QAction* item = menu->addAction(LiteralCaption(folder));
   item->setData(folder);
-  connect(item, &QAction::triggered, this, [this, item] { BookmarkItemClick(item->data().toString()); });
+  connect(item, &QAction::triggered, this, [this, item] { OpenBookmark(item->data().toString()); });
 }
 
-void TForm1::BookmarkItemClick(const QString& folder) {
+void TDesktopCommands::OpenBookmark(const QString& folder) {
   // An empty line of a hand-edited file makes an empty item; it names no folder.
   if (folder.isEmpty()) return;
-  if (!STV1->SelectPath(folder)) platform::ShowError(texts::kNoSuchFileOrFolder + folder, this);
+  if (!form_.STV1->SelectPath(folder)) platform::ShowError(texts::kNoSuchFileOrFolder + folder, &form_);
 }
 
-void TForm1::AddBookmark1Click() {
-  const QString folder = STV1->CurrentPath();
+void TDesktopCommands::AddBookmark() {
+  const QString folder = form_.STV1->CurrentPath();
   if (folder.isEmpty()) return;
   BookmarkList = platform::ReadBookmarks().value_or(QStringList());
   if (platform::FindBookmark(BookmarkList, folder) >= 0) {
-    platform::ShowMessage(folder + texts::kAlreadyBookmarked, this);
+    platform::ShowMessage(folder + texts::kAlreadyBookmarked, &form_);
     return;
   }
   QStringList folders = BookmarkList;
   folders << folder;
   if (!platform::WriteBookmarks(folders)) {
-    platform::ShowError(texts::kCannotWriteBookmarks + platform::BookmarkFilePath(), this);
+    platform::ShowError(texts::kCannotWriteBookmarks + platform::BookmarkFilePath(), &form_);
     return;
   }
   BookmarkList = folders;
   AddBookmarkItem(folder);
 }
 
-void TForm1::EditBookmarks1Click() {
-  TfBMEdit editor(this);
+void TDesktopCommands::EditBookmarks() {
+  TfBMEdit editor(&form_);
   editor.FormShow(platform::ReadBookmarks().value_or(QStringList()));
   if (editor.exec() != QDialog::Accepted) return;
   if (!platform::WriteBookmarks(editor.Folders())) {
-    platform::ShowError(texts::kCannotWriteBookmarks + platform::BookmarkFilePath(), this);
+    platform::ShowError(texts::kCannotWriteBookmarks + platform::BookmarkFilePath(), &form_);
     return;
   }
   LoadBookmarks();
 }
 
-void TForm1::SetPreferences1Click() {
-  TfPrefs prefs(this);
+void TDesktopCommands::SetPreferences() {
+  TfPrefs prefs(&form_);
   prefs.Associate = [&prefs](const QStringList& types) {
     if (!platform::MessageBoxes().AskYesNo(&prefs, texts::kAskAssociate)) return;
     const platform::WaitCursor hourglass;
@@ -132,73 +136,68 @@ void TForm1::SetPreferences1Click() {
   };
   prefs.FormShow();
   if (prefs.exec() != QDialog::Accepted) return;
-  DeletionMode = prefs.DeletionMode();
-  ConfirmDeletions = prefs.ConfirmDeletions();
-  BuildFileMasks();
-  RelistFolder();
+  form_.DeletionMode = prefs.DeletionMode();
+  form_.ConfirmDeletions = prefs.ConfirmDeletions();
+  form_.BuildFileMasks();
+  form_.RelistFolder();
 }
 
-QString TForm1::SelectedFilePath() const {
-  return SLV1->SelectedCount() == 1 ? SLV1->PathOf(SLV1->SelectedNames().front()) : QString();
+QString TDesktopCommands::SelectedFilePath() const {
+  return form_.SLV1->SelectedCount() == 1 ? form_.SLV1->PathOf(form_.SLV1->SelectedNames().front()) : QString();
 }
 
-void TForm1::EditFile1Click() {
+void TDesktopCommands::EditExternally() {
   const QString path = SelectedFilePath();
   if (path.isEmpty()) return;
   const QString type = EditorTypeOf(path);
   const std::optional<QString> typeName = EditorTypeName(type);
   if (!typeName) {
-    platform::ShowMessage(texts::kFileTypeOf + type + texts::kNotSupported, this);
+    platform::ShowMessage(texts::kFileTypeOf + type + texts::kNotSupported, &form_);
     return;
   }
   const QString command = platform::ReadSetting(*typeName + QStringLiteral(" Editor"), QString());
   const std::optional<platform::TLaunch> launch =
       IsEditorSet(command) ? platform::EditorLaunch(command, path) : std::nullopt;
   if (!launch) {
-    platform::ShowMessage(texts::kSelectEditorBefore + *typeName + texts::kSelectEditorAfter, this);
-    SetPreferences1Click();
+    platform::ShowMessage(texts::kSelectEditorBefore + *typeName + texts::kSelectEditorAfter, &form_);
+    SetPreferences();
     return;
   }
-  if (!platform::StartDetached(*launch)) platform::ShowError(texts::kCannotStart + launch->Program, this);
+  if (!platform::StartDetached(*launch)) platform::ShowError(texts::kCannotStart + launch->Program, &form_);
 }
 
-void TForm1::OpenWithDefaultApplication1Click() {
+void TDesktopCommands::OpenWithDefaultApplication() {
   const QString path = SelectedFilePath();
   if (!path.isEmpty()) platform::OpenUrl(QUrl::fromLocalFile(path));
 }
 
-void TForm1::SetAsWallpaper(platform::TWallpaperStyle style) {
+void TDesktopCommands::SetAsWallpaper(platform::TWallpaperStyle style) {
   QString file;
   if (style != platform::TWallpaperStyle::Remove) {
     file = SelectedFilePath();
     if (file.isEmpty()) return;
-    if (!platform::IsWallpaperFormat(file)) file = ConvertForWallpaper(file, this);
+    if (!platform::IsWallpaperFormat(file)) file = ConvertForWallpaper(file, &form_);
     if (file.isEmpty()) return;
   }
-  if (const std::optional<QString> error = platform::SetWallpaper(file, style)) platform::ShowError(*error, this);
+  if (const std::optional<QString> error = platform::SetWallpaper(file, style)) platform::ShowError(*error, &form_);
 }
 
-void TForm1::Centered1Click() { SetAsWallpaper(platform::TWallpaperStyle::Centered); }
-void TForm1::Tiled1Click() { SetAsWallpaper(platform::TWallpaperStyle::Tiled); }
-void TForm1::Stretched1Click() { SetAsWallpaper(platform::TWallpaperStyle::Stretched); }
-void TForm1::RemoveWallpaper1Click() { SetAsWallpaper(platform::TWallpaperStyle::Remove); }
-
-void TForm1::LumoraDdeServerExecuteMacro(const std::vector<std::string>& macros) {
+void TDesktopCommands::ExecuteOpenMacros(const std::vector<std::string>& macros) {
   const std::optional<std::string> path = requests::LastOpenPath(macros);
   if (!path || path->empty()) return;
-  ShowFile(QString::fromStdString(*path));
-  raise();
-  activateWindow();
+  form_.ShowFile(QString::fromStdString(*path));
+  form_.raise();
+  form_.activateWindow();
 }
 
-void TForm1::Copy1Click() {
+void TDesktopCommands::Copy() {
   QImage picture;
-  switch (DisplayKindFor(ShownType)) {
-    case TDisplayKind::AnimatedGif: picture = GIFImage1->FirstFrameBitmap(); break;
-    case TDisplayKind::Picture: picture = Image1->Picture(); break;
+  switch (DisplayKindFor(form_.ShownType)) {
+    case TDisplayKind::AnimatedGif: picture = form_.GIFImage1->FirstFrameBitmap(); break;
+    case TDisplayKind::Picture: picture = form_.Image1->Picture(); break;
     case TDisplayKind::Viewer:
       // The viewer is empty when the shown file failed to load.
-      if (const TPixelGraphic* image = PGImage1->PeekPixelGraphic(); image && !image->GetEmpty()) {
+      if (const TPixelGraphic* image = form_.PGImage1->PeekPixelGraphic(); image && !image->GetEmpty()) {
         CopyToClipboard(*image);
         return;
       }
