@@ -27,8 +27,10 @@ std::string ConvertOne(const TBatchItem& item, const TBatchOptions& options) {
   try {
     auto picture = std::make_unique<TPixelGraphic>();
     picture->ReadWarningAction = pgwaIgnore;
-    LoadPicture(*picture, item.source, {.Upright = options.upright});
+    LoadPicture(*picture, item.source, {.Upright = options.upright, .KeepMetadata = true});
+    TPictureMetadata loaded = picture->Metadata;
     if (options.steps) options.steps(picture);
+    picture->Metadata = ConvertedMetadata(std::move(loaded), bool(options.steps), options.metadata);
     picture->SaveColorResWarningAction = pgwaIgnore;
     TConvertRequest request;
     request.target = item.target;

@@ -28,6 +28,8 @@ struct TBatchOptions {
   // (0 x 0: the conversion's own size rule).
   int fitWidth = 0, fitHeight = 0;
   bool upright = true;
+  // The source's EXIF, XMP and profile written with each converted picture.
+  TMetadataKept metadata = TMetadataKept::All;
   int jobs = 1;
   // Runs on each loaded picture before the conversion (may replace it); may run on
   // several threads at once.

@@ -50,6 +50,7 @@ void ConvertPicture(TPixelGraphic& source, const TConvertRequest& request) {
   if (IsGIFExtension(conversion.Extension) && request.chooseTransparent) {
     conversion.GIFTransparent = request.chooseTransparent(*prepared);
   }
+  if (prepared) prepared->Metadata = source.Metadata;  // resized or reduced: the thumbnail goes
   TPixelGraphic& picture = prepared ? *prepared : source;
   const TPictureWriter& writer = request.writer ? request.writer : TPictureWriter(WriteConvertedPicture);
   WriteFileSafely(
@@ -61,7 +62,7 @@ void ConvertFile(const std::string& path, bool upright, const TConvertRequest& r
   TPixelGraphic picture;
   picture.ReadWarningAction = pgwaIgnore;
   picture.SaveColorResWarningAction = pgwaIgnore;
-  LoadPicture(picture, path, {.Upright = upright});
+  LoadPicture(picture, path, {.Upright = upright, .KeepMetadata = true});
   ConvertPicture(picture, request);
 }
 

@@ -181,7 +181,7 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
   image->SetFillColor(viewer_->BackGroundColor());
   try {
     platform::WaitCursor wait;
-    LoadPicture(*image, path.toStdString(), {.Upright = platform::ShowPicturesUpright()});
+    LoadPicture(*image, path.toStdString(), {.Upright = platform::ShowPicturesUpright(), .KeepMetadata = true});
   } catch (const std::exception& e) {
     if (error) *error = QString::fromStdString(e.what());
     return false;
@@ -321,10 +321,22 @@ void TfrmAcquire::Undo1Click() {
   modified_ = !undoIsSaved_;
 }
 
+namespace {
+
+// A changed picture is saved with the file's metadata; its EXIF thumbnail shows it no more.
+void KeepFileMetadata(TPixelGraphic& result, const TPixelGraphic* shown) {
+  if (!shown) return;
+  result.Metadata = shown->Metadata;
+  result.Metadata.PixelsChanged = true;
+}
+
+}  // namespace
+
 void TfrmAcquire::Change(const QString& undoName, TMake make) {
   Work(
       std::move(make),
       [this, undoName](std::unique_ptr<TPixelGraphic> result) {
+        KeepFileMetadata(*result, viewer_->PeekPixelGraphic());
         StoreUndo(undoName, viewer_->ExchangePixelGraphic(std::move(result)));
       },
       true);
@@ -362,6 +374,7 @@ void TfrmAcquire::ChangeCopy(const QString& undoName, TEdit edit) {
 
 void TfrmAcquire::ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result) {
   if (!result || result->GetEmpty() || Working()) return;
+  KeepFileMetadata(*result, viewer_->PeekPixelGraphic());
   StoreUndo(undoName, viewer_->ExchangePixelGraphic(std::move(result)));
 }
 

@@ -59,6 +59,9 @@ constexpr const char* kUsage =
     "  --no-gamma-correction    keep the stored gamma of the picture\n"
     "  --no-auto-orient         keep a JPEG's or TIFF's pixels as stored (default: turned and\n"
     "                           mirrored upright as their EXIF orientation says)\n"
+    "  --strip                  write no metadata (by default the source's EXIF, XMP and\n"
+    "                           colour profile are kept where the format can hold them)\n"
+    "  --strip-gps              keep the metadata but the location: no GPS directory\n"
     "  --bits 1|4|8|24          convert to that many bits per pixel\n"
     "  --palette bw|gray4|gray16|gray256|sys16|special216|special252|optimized\n"
     "                           palette of the conversion (default optimized, bw for 1 bit)\n"
@@ -139,6 +142,10 @@ bool ParseBasicOption(const std::vector<std::string>& args, size_t& i, TConvertO
     options.settings.GammaCorrectionOnRead = false;
   } else if (a == "--no-auto-orient") {
     options.upright = false;
+  } else if (a == "--strip") {
+    options.metadata = TMetadataKept::None;
+  } else if (a == "--strip-gps") {
+    if (options.metadata == TMetadataKept::All) options.metadata = TMetadataKept::AllButLocation;
   } else {
     return false;
   }
@@ -230,10 +237,13 @@ int ConvertMany(const std::vector<std::string>& args, std::ostream& err) {
   batch.conversion.GIFInterlaced = options.gif.interlaced;
   if (options.gif.transparent) batch.conversion.GIFTransparent = options.gif.transparentColor;
   batch.upright = options.upright;
+  batch.metadata = options.metadata;
   batch.jobs = jobs;
-  batch.steps = [&](std::unique_ptr<TPixelGraphic>& image) {
-    for (const TStep& step : options.steps) step(image);
-  };
+  if (!options.steps.empty()) {
+    batch.steps = [&](std::unique_ptr<TPixelGraphic>& image) {
+      for (const TStep& step : options.steps) step(image);
+    };
+  }
   const convert::TBatchResult result = convert::ConvertBatch(items, batch);
   for (size_t i = 0; i < items.size(); ++i)
     if (!result.failures[i].empty()) err << items[i].source << ": " << result.failures[i] << "\n";
@@ -254,8 +264,10 @@ int Convert(const std::vector<std::string>& args, std::ostream& err) {
     auto image = std::make_unique<TPixelGraphic>();
     const TPGWarningAction action = options.strict ? pgwaRaise : pgwaIgnore;
     image->ReadWarningAction = action;
-    LoadPicture(*image, args[0], {options.index, options.upright});
+    LoadPicture(*image, args[0], {options.index, options.upright, true});
+    TPictureMetadata loaded = image->Metadata;
     for (const TStep& step : options.steps) step(image);
+    image->Metadata = ConvertedMetadata(std::move(loaded), !options.steps.empty(), options.metadata);
     image->SaveColorResWarningAction = action;
     if (IsGIFTarget(args[1])) {
       const std::string failure = SaveAsGIF(*image, args[1], options);

@@ -25,6 +25,7 @@ struct TConvertOptions {
   bool strict = false;
   int index = 0;                              // image number in a multi-image file
   bool upright = true;                        // apply a JPEG's or TIFF's EXIF orientation (--no-auto-orient)
+  TMetadataKept metadata = TMetadataKept::All;  // --strip, --strip-gps
   struct {
     bool interlaced = false;
     bool transparent = false;

@@ -58,6 +58,11 @@ class TAvifWriter : public TFileFormatWriter {
     rgb.pixels = bgr.data();
     rgb.rowBytes = std::uint32_t(width) * 3;
     Check(avifImageRGBToYUV(picture.get(), &rgb));
+    const TMetadataToWrite metadata = MetadataToWrite(image.Metadata, width, height);
+    if (!metadata.Exif.empty()) avifImageSetMetadataExif(picture.get(), metadata.Exif.data(), metadata.Exif.size());
+    if (!metadata.Xmp.empty()) avifImageSetMetadataXMP(picture.get(), metadata.Xmp.data(), metadata.Xmp.size());
+    if (!metadata.IccProfile.empty())
+      avifImageSetProfileICC(picture.get(), metadata.IccProfile.data(), metadata.IccProfile.size());
 
     std::unique_ptr<avifEncoder, TAvifEncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder) kAvifError.Raise(msgFailed, {"Memory allocation"});

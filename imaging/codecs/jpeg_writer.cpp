@@ -1,11 +1,14 @@
 // JPEG encoding of 24-bit and 256-gray images, rows taken straight from the pixel block.
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "imaging/codecs/gray_palette.h"
 #include "imaging/codecs/jpeg_codec.h"
 #include "imaging/codecs/jpeg_support.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
+#include "formats/metadata_blocks.h"
 
 namespace lumora {
 namespace {
@@ -30,6 +33,23 @@ struct TJpegCompressor {
   TJpegCompressor(const TJpegCompressor&) = delete;
   TJpegCompressor& operator=(const TJpegCompressor&) = delete;
 };
+
+// The picture's EXIF and XMP as APP1 segments and its profile as APP2 segments, right
+// after the start. A block larger than one segment holds is left out (extended XMP is
+// not written).
+void WriteMetadataMarkers(j_compress_ptr cinfo, TJpegErrorManager& err, const TMetadataToWrite& blocks) {
+  constexpr std::size_t kMaxSegmentData = 65533;
+  auto app1 = [&](std::string_view id, const std::vector<std::uint8_t>& block) {
+    if (block.empty() || id.size() + block.size() > kMaxSegmentData) return;
+    std::vector<std::uint8_t> data(id.begin(), id.end());
+    data.insert(data.end(), block.begin(), block.end());
+    JpegCall(err, [&] { jpeg_write_marker(cinfo, JPEG_APP0 + 1, data.data(), unsigned(data.size())); });
+  };
+  app1(std::string_view(metadata::kJpegExifId, sizeof metadata::kJpegExifId), blocks.Exif);
+  app1(std::string_view(metadata::kJpegXmpId, sizeof metadata::kJpegXmpId), blocks.Xmp);
+  if (!blocks.IccProfile.empty() && blocks.IccProfile.size() <= metadata::kMaxBlockBytes)
+    JpegCall(err, [&] { jpeg_write_icc_profile(cinfo, blocks.IccProfile.data(), unsigned(blocks.IccProfile.size())); });
+}
 
 }  // namespace
 
@@ -57,6 +77,7 @@ void WriteJpegImage(TStream& stream, TPixelGraphic& image) {
     cinfo->dct_method = method;
     jpeg_start_compress(cinfo, TRUE);
   });
+  WriteMetadataMarkers(cinfo, c->err, MetadataToWrite(image.Metadata, image.Width(), image.Height()));
 
   {
     TProgressScope progress(image);

@@ -24,6 +24,8 @@ enum TTiffTag : std::uint16_t {
   tagPlanarConfiguration = 284,
   tagResolutionUnit = 296,
   tagColorMap = 320,
+  tagXmp = 700,
+  tagIccProfile = 34675,
 };
 
 constexpr int kTiffCompressionNone = 1;

@@ -201,16 +201,24 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
   const std::uint32_t photometric = bitCount == 24 ? (f.cmyk ? 5 : 2) : palette ? 3 : f.invert ? 0 : 1;
   const std::uint32_t mapEntries = palette ? 1u << bitCount : 0;
 
-  // Layout after the directory: ColorMap, BitsPerSample values, the two resolutions,
-  // the strip arrays (more than one strip), then the strips.
-  const std::uint32_t entryCount = palette ? 14 : 13;
+  // The picture's XMP and profile (a CMYK file's inks are not what an RGB profile describes).
+  const TMetadataToWrite metadata = MetadataToWrite(image.Metadata, width, height);
+  const std::vector<std::uint8_t> xmp = metadata.Xmp.size() > 4 ? metadata.Xmp : std::vector<std::uint8_t>{};
+  const std::vector<std::uint8_t> icc =
+      metadata.IccProfile.size() > 4 && !f.cmyk ? metadata.IccProfile : std::vector<std::uint8_t>{};
+
+  // Layout after the directory: ColorMap, BitsPerSample values, the two resolutions, the
+  // XMP and the profile, the strip arrays (more than one strip), then the strips.
+  const std::uint32_t entryCount = (palette ? 14 : 13) + !xmp.empty() + !icc.empty();
   const std::uint32_t directory = Relative(stream);
   PatchLong(stream, firstDirectoryField_, directory);
   const std::uint32_t afterDirectory = directory + 2 + 12 * entryCount + 4;
   const std::uint32_t colorMapAt = afterDirectory;
   const std::uint32_t bitsAt = colorMapAt + 6 * mapEntries;
   const std::uint32_t resolutionAt = bitsAt + (bitCount == 24 ? 2 * samples : 0);
-  const std::uint32_t offsetsAt = resolutionAt + 16;
+  const std::uint32_t xmpAt = resolutionAt + 16;
+  const std::uint32_t iccAt = xmpAt + std::uint32_t((xmp.size() + 1) & ~std::size_t(1));
+  const std::uint32_t offsetsAt = iccAt + std::uint32_t((icc.size() + 1) & ~std::size_t(1));
   const std::uint32_t countsAt = offsetsAt + (strips > 1 ? 4 * strips : 0);
   const std::uint32_t dataAt = countsAt + (strips > 1 ? 4 * strips : 0);
 
@@ -245,7 +253,11 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
   add(tagYResolution, tiff::kRational, 1, resolutionAt + 8);
   add(tagResolutionUnit, tiff::kShort, 1, std::uint32_t(resolutionUnit));
   if (palette) add(tagColorMap, tiff::kShort, 3 * mapEntries, colorMapAt);
+  if (!xmp.empty()) add(tagXmp, tiff::kByte, std::uint32_t(xmp.size()), xmpAt);
+  if (!icc.empty()) add(tagIccProfile, tiff::kUndefined, std::uint32_t(icc.size()), iccAt);
   // The next-directory offset stays 0.
+  std::copy(xmp.begin(), xmp.end(), p + (xmpAt - directory));
+  std::copy(icc.begin(), icc.end(), p + (iccAt - directory));
 
   if (palette) {
     std::uint8_t* map = p + (colorMapAt - directory);

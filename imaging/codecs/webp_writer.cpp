@@ -2,9 +2,12 @@
 // Pictures of every colour resolution are written as their colours (WebP has no palette
 // of its own that the encoder takes).
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/codecs/rgb_rows.h"
@@ -44,6 +47,23 @@ struct TWebPPicture {
     case VP8_ENC_ERROR_BAD_WRITE: kWebPError.Raise(msgWriteError);
     default: kWebPError.Raise(msgInternalError);
   }
+}
+
+// Writes the encoded file with the picture's EXIF, XMP and profile chunks added by libwebpmux.
+void WriteWithMetadata(TStream& stream, const std::uint8_t* file, size_t size, const TMetadataToWrite& metadata) {
+  const WebPData encoded{file, size};
+  std::unique_ptr<WebPMux, void (*)(WebPMux*)> mux(WebPMuxCreate(&encoded, 0), WebPMuxDelete);
+  if (!mux) kWebPError.Raise(msgInternalError);
+  const std::pair<const char*, const std::vector<std::uint8_t>*> chunks[] = {
+      {"EXIF", &metadata.Exif}, {"XMP ", &metadata.Xmp}, {"ICCP", &metadata.IccProfile}};
+  for (const auto& [name, block] : chunks) {
+    const WebPData data{block->data(), block->size()};
+    if (!block->empty() && WebPMuxSetChunk(mux.get(), name, &data, 0) != WEBP_MUX_OK) kWebPError.Raise(msgInternalError);
+  }
+  WebPData assembled{};
+  if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) kWebPError.Raise(msgInternalError);
+  std::unique_ptr<WebPData, void (*)(WebPData*)> owned(&assembled, WebPDataClear);
+  stream.Write(assembled.bytes, assembled.size);
 }
 
 class TWebPWriter : public TFileFormatWriter {
@@ -86,7 +106,11 @@ class TWebPWriter : public TFileFormatWriter {
       TProgressScope progress(image);
       if (!WebPEncode(&config, &p.picture)) RaiseEncodingError(p.picture.error_code);
     }
-    stream.Write(p.memory.mem, p.memory.size);
+    const TMetadataToWrite metadata = MetadataToWrite(image.Metadata, width, height);
+    if (metadata.Exif.empty() && metadata.Xmp.empty() && metadata.IccProfile.empty())
+      stream.Write(p.memory.mem, p.memory.size);
+    else
+      WriteWithMetadata(stream, p.memory.mem, p.memory.size, metadata);
   }
 };
 

@@ -221,6 +221,7 @@ void TPixelGraphic::LoadFromStreamEx(TStream& stream, const std::string& extensi
   const TCodecSettings settings = CodecSettings();
   Allocate(0, 0, 3);
   Gamma = settings.DisplayGamma;
+  Metadata = {};  // a reader may put the file's profile here
   TFileFormatReader* reader = FindReader(stream, extension);
   if (!reader) throw EPGUnknownFileFormat(PGMessage(msgUnknownFileFormat));
   reader->ReadImage(stream, *this, index);
@@ -336,6 +337,7 @@ void TPixelGraphic::Assign(const TPixelGraphic* source) {
   TransparentColor = source->TransparentColor;
   RangeCheck = source->RangeCheck;
   SaveColorResWarningAction = source->SaveColorResWarningAction;
+  Metadata = source->Metadata;
   if (paletteIdent_ != pNone && paletteIdent_ != pTrueColor) {
     for (int i = 0; i < source->PaletteCount(); ++i) SetPaletteColor(i, source->palette_[i]);
   }

@@ -10,6 +10,7 @@
 #include "imaging/core/color_resolution_state.h"
 #include "imaging/core/packed_rows.h"
 #include "imaging/core/pg_types.h"
+#include "imaging/core/picture_metadata.h"
 #include "imaging/core/pixel_memory.h"
 
 namespace lumora {
@@ -130,6 +131,8 @@ class TPixelGraphic {
   TPGWarningAction ReadWarningAction = pgwaOKCancelBox;
   bool RangeCheck = false;
   TPGWarningAction SaveColorResWarningAction = pgwaOKCancelBox;
+  // The file's EXIF, XMP and ICC profile, which saving writes again where the format can.
+  TPictureMetadata Metadata;
 
   // ---- Events ----
   TNotifyEvent OnChange;

@@ -224,6 +224,7 @@ void SaveGraphic(TPixelGraphic& image, TStream& stream, const std::string& exten
   // Convert with default settings (dithering on), reporting through the same handlers.
   const std::unique_ptr<TPixelGraphic> converted =
       ConvertColorResolution(image, ConversionToClass(target), ProgressOf(image));
+  converted->Metadata = image.Metadata;  // the same picture in the colours the format holds
   writer->WriteImage(stream, *converted);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formats/exif_reader.h"
+#include "formats/metadata_blocks.h"
 #include "imaging/processing/orientation.h"
 
 namespace lumora {
@@ -11,10 +12,28 @@ int StoredOrientation(const std::string& path, int index) {
   return exif::ExifOrientation(exif::ReadExifFile(path), index).value_or(kOrientationAsStored);
 }
 
+namespace {
+
+// The blocks of the file beside the pixels just loaded; a profile a reader put there stays.
+void TakeMetadata(TPixelGraphic& image, const std::string& path, bool turned) {
+  metadata::TMetadataBlocks blocks = metadata::ReadMetadataFile(path);
+  TPictureMetadata& m = image.Metadata;
+  m.Exif = std::move(blocks.Exif);
+  m.Xmp = std::move(blocks.Xmp);
+  if (m.IccProfile.empty()) m.IccProfile = std::move(blocks.Icc);
+  m.TurnedUpright = turned;
+  m.PixelsChanged = false;
+  m.LoadedWidth = image.Width();
+  m.LoadedHeight = image.Height();
+}
+
+}  // namespace
+
 int LoadPicture(TPixelGraphic& image, const std::string& path, const TPictureLoad& load) {
   const int orientation = StoredOrientation(path, load.Index);
   if (!load.Upright) {
     image.LoadFromFileEx(path, load.Index);
+    if (load.KeepMetadata) TakeMetadata(image, path, false);
     return orientation;
   }
   const bool swap = OrientationSwapsSides(orientation);
@@ -27,6 +46,7 @@ int LoadPicture(TPixelGraphic& image, const std::string& path, const TPictureLoa
   }
   if (swap) std::swap(image.PreviewWidth, image.PreviewHeight);
   ApplyOrientation(image, orientation);
+  if (load.KeepMetadata) TakeMetadata(image, path, orientation != kOrientationAsStored);
   return orientation;
 }
 

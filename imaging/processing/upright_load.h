@@ -13,6 +13,9 @@ namespace lumora {
 struct TPictureLoad {
   int Index = 0;        // the picture of a file that holds several
   bool Upright = true;  // false: the stored pixels, as the file has them
+  // The file's EXIF, XMP and ICC profile go onto the picture (Metadata), for a save that
+  // keeps them: the editor, the converter and lumora-cli convert ask for them.
+  bool KeepMetadata = false;
 };
 
 // The orientation (1 to 8) a JPEG or TIFF file stores for picture `index`; 1 for a file

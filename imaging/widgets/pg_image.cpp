@@ -134,7 +134,8 @@ void TPGImage::LoadFromFileEx(const std::string& fileName, int index) {
         image->ReadWarningAction = readWarningAction_;
         image->SetFillColor(backGroundColor_);
         AttachEvents(*image, false);
-        LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright()});
+        // With its metadata: a save from a window that shows it (the converter) keeps it.
+        LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright(), true});
         AttachEvents(*image, true);
         image_ = std::move(image);
       }

@@ -1,0 +1,40 @@
+#pragma once
+// The metadata blocks a picture file carries beside its pixels, collected so that a save
+// can write them again: the EXIF block (TIFF-structured, from its byte-order mark), the
+// XMP packet and the ICC profile. JPEG (APP1 "Exif", APP1 XMP, APP2 "ICC_PROFILE" joined
+// in order), PNG (eXIf, iCCP, iTXt "XML:com.adobe.xmp"), WebP (EXIF, XMP, ICCP chunks)
+// and TIFF (the profile and XMP tags of the first page).
+//
+// Hostile files are read safely: every length is checked against the file, the walks
+// are bounded, and a block larger than kMaxBlockBytes is left out.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumora {
+class TByteSource;
+}
+
+namespace lumora::metadata {
+
+inline constexpr std::size_t kMaxBlockBytes = 16 << 20;
+
+struct TMetadataBlocks {
+  std::vector<std::uint8_t> Exif;
+  std::vector<std::uint8_t> Xmp;
+  std::vector<std::uint8_t> Icc;
+};
+
+TMetadataBlocks ReadMetadataBlocks(const TByteSource& file);
+TMetadataBlocks ReadMetadataBlocks(std::span<const std::uint8_t> file);
+// Nothing when the file cannot be opened.
+TMetadataBlocks ReadMetadataFile(const std::string& path);
+
+// The identifiers that start the JPEG segments of the blocks.
+inline constexpr char kJpegExifId[] = "Exif\0";                       // 6 bytes with the end zero
+inline constexpr char kJpegXmpId[] = "http://ns.adobe.com/xap/1.0/";  // 29 bytes with the end zero
+inline constexpr char kJpegIccId[] = "ICC_PROFILE";                   // 12 bytes, then number and count
+
+}  // namespace lumora::metadata

@@ -1,0 +1,29 @@
+// Metadata blocks come from any file a user converts or edits, and the EXIF block is
+// edited before it is written again. Collecting must end quickly within its bounds, and
+// the edits must never make a block longer (they rewrite it in place or cut it).
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "formats/exif_edit.h"
+#include "formats/metadata_blocks.h"
+#include "formats/xmp_packet.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const std::span bytes(data, size);
+  const auto blocks = lumora::metadata::ReadMetadataBlocks(bytes);
+  for (const auto* block : {&blocks.Exif, &blocks.Xmp, &blocks.Icc})
+    if (block->size() > lumora::metadata::kMaxBlockBytes) std::abort();
+  // The input itself as an EXIF block, and the block the file held.
+  for (const std::span<const std::uint8_t> block : {bytes, std::span<const std::uint8_t>(blocks.Exif)}) {
+    using lumora::exif::TExifEdit;
+    for (const TExifEdit edit : {TExifEdit{1, false, false}, TExifEdit{std::nullopt, true, false},
+                                 TExifEdit{std::nullopt, false, true}, TExifEdit{1, true, true}}) {
+      const auto edited = lumora::exif::EditExifBlock(block, edit);
+      if (edited && edited->size() > block.size()) std::abort();
+      if (edited && edit.DropGps && lumora::exif::HasGpsDirectory(*edited)) std::abort();
+    }
+  }
+  if (lumora::xmp::WithOrientation(bytes, 1).size() != size) std::abort();
+  return 0;
+}

@@ -1,0 +1,36 @@
+#include "imaging/core/picture_metadata.h"
+
+#include "formats/exif_edit.h"
+#include "formats/xmp_packet.h"
+
+namespace lumora {
+
+TMetadataToWrite MetadataToWrite(const TPictureMetadata& metadata, int width, int height) {
+  TMetadataToWrite out;
+  const bool resized = width != metadata.LoadedWidth || height != metadata.LoadedHeight;
+  exif::TExifEdit edit;
+  if (metadata.TurnedUpright) edit.Orientation = 1;
+  edit.DropThumbnail = metadata.TurnedUpright || metadata.PixelsChanged || resized;
+  if (!metadata.Exif.empty()) out.Exif = exif::EditExifBlock(metadata.Exif, edit).value_or(std::vector<std::uint8_t>{});
+  out.Xmp = metadata.TurnedUpright ? xmp::WithOrientation(metadata.Xmp, 1) : metadata.Xmp;
+  if (!metadata.IccConverted) out.IccProfile = metadata.IccProfile;
+  return out;
+}
+
+void RemoveLocationData(TPictureMetadata& metadata) {
+  if (!metadata.Exif.empty() && exif::HasGpsDirectory(metadata.Exif)) {
+    exif::TExifEdit edit;
+    edit.DropGps = true;
+    metadata.Exif = exif::EditExifBlock(metadata.Exif, edit).value_or(std::vector<std::uint8_t>{});
+  }
+  if (xmp::HasLocation(metadata.Xmp)) metadata.Xmp.clear();
+}
+
+TPictureMetadata ConvertedMetadata(TPictureMetadata loaded, bool stepsRan, TMetadataKept kept) {
+  if (kept == TMetadataKept::None) return {};
+  loaded.PixelsChanged |= stepsRan;
+  if (kept == TMetadataKept::AllButLocation) RemoveLocationData(loaded);
+  return loaded;
+}
+
+}  // namespace lumora
