@@ -333,6 +333,7 @@ class PubWizardTest : public QObject {
     QTest::mouseClick(f.wizard->btnNext, Qt::LeftButton);
     QVERIFY(f.wizard->Publishing());
     QTest::qWaitFor([&] { return f.wizard->ProgressBar1->value() >= 1; }, 20000);
+    SaveShot(f.wizard.get(), "web-wizard-publishing.png");
     f.wizard->close();
     // The window stays until the entry being written is done, and stays responsive.
     QVERIFY(f.WaitUntilPublished());
