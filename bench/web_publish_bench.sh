@@ -5,12 +5,13 @@
 #   - lumora-cli publish ALBUM DIR --thumb-size 128 --max-size 1024 (pages, thumbnails,
 #     display images; sharpened, quality 80, as the wizard's defaults);
 #   - vipsthumbnail (the batch form of `vips thumbnail`, one start per list of files), two
-#     processes with half the files each, writing the same 2 x COUNT JPEGs (128 and 1024
-#     pixels, Q=80).
+#     processes with half the files each and one thread each (VIPS_CONCURRENCY=1), so both
+#     sides run two threads, writing the same 2 x COUNT JPEGs (128 and 1024 pixels, Q=80).
 #   bench/web_publish_bench.sh BUILD_DIR [RUNS] [COUNT]   (COUNT pictures, 100 by default)
 # Each round runs both once, in turn, so load from other work on the machine falls on
-# both alike; the table gives the median and fastest of RUNS rounds and the ratio of the
-# medians. Files live in /dev/shm when it exists. Needs vipsthumbnail (libvips-tools):
+# both alike; the table gives the median and fastest wall time of RUNS rounds, the median
+# processor time (user + system, which a busy machine does not stretch) and the ratios of
+# the medians. Files live in /dev/shm when it exists. Needs vipsthumbnail (libvips-tools):
 # scripts/install-deps.sh --bench.
 set -euo pipefail
 
@@ -35,8 +36,8 @@ for i in $(seq -w 1 "$count"); do cp photo.jpg "pictures/photo$i.jpg"; done
 ls "$PWD"/pictures/*.jpg | head -n $((count / 2)) >half1
 ls "$PWD"/pictures/*.jpg | tail -n +$((count / 2 + 1)) >half2
 cat >vips_half.sh <<'S'
-xargs -a "$1" vipsthumbnail --size 128 -o "$PWD/out/tm_%s.jpg[Q=80]"
-xargs -a "$1" vipsthumbnail --size 1024 -o "$PWD/out/%s.jpg[Q=80]"
+VIPS_CONCURRENCY=1 xargs -a "$1" vipsthumbnail --size 128 -o "$PWD/out/tm_%s.jpg[Q=80]"
+VIPS_CONCURRENCY=1 xargs -a "$1" vipsthumbnail --size 1024 -o "$PWD/out/%s.jpg[Q=80]"
 S
 
 jobs=(
@@ -49,23 +50,21 @@ for round in $(seq 1 "$runs"); do
     IFS='|' read -r label cmd <<<"${jobs[$i]}"
     rm -rf out
     mkdir out
-    start=$(date +%s%N)
-    bash -c "$cmd" >/dev/null 2>&1 || echo "failed: $label" >&2
-    end=$(date +%s%N)
-    echo "$(( (end - start) / 1000 ))" >>"times.$i"
+    TIMEFORMAT='%R %U %S'
+    { time bash -c "$cmd" >/dev/null 2>&1 || echo "failed: $label" >&2; } 2>>"times.$i"
     [ "$(ls out/*.jpg | wc -l)" -eq $((2 * count)) ] || echo "$label wrote $(ls out/*.jpg | wc -l) pictures" >&2
   done
 done
 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-least() { sort -n | head -1; }
-printf '%-45s %9s %9s\n' "$count JPEGs of 3000 x 2000 as a web album" "median s" "fastest"
+wall() { awk '{print $1}' "times.$1"; }
+cpu() { awk '{print $2 + $3}' "times.$1"; }
+printf '%-40s %9s %9s %9s\n' "$count JPEGs of 3000 x 2000, web album" "median s" "fastest" "cpu s"
 for i in "${!jobs[@]}"; do
   IFS='|' read -r label cmd <<<"${jobs[$i]}"
-  printf '%-45s %9.2f %9.2f\n' "$label" "$(median <"times.$i" | awk '{print $1 / 1e6}')" \
-    "$(least <"times.$i" | awk '{print $1 / 1e6}')"
+  printf '%-40s %9.2f %9.2f %9.2f\n' "$label" "$(wall "$i" | median)" "$(wall "$i" | sort -n | head -1)" \
+    "$(cpu "$i" | median)"
 done
-ours=$(median <times.0)
-peer=$(median <times.1)
-awk -v a="$ours" -v b="$peer" 'BEGIN {printf "ratio lumora-cli / vips (medians): %.2f (target 1.5 or less)\n", a / b}'
+awk -v a="$(wall 0 | median)" -v b="$(wall 1 | median)" -v c="$(cpu 0 | median)" -v d="$(cpu 1 | median)" \
+  'BEGIN {printf "ratio lumora-cli / vipsthumbnail: wall %.2f, cpu %.2f (target 1.5 or less)\n", a / b, c / d}'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
