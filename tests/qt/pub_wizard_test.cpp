@@ -249,6 +249,23 @@ class PubWizardTest : public QObject {
     QCOMPARE(f.wizard->PageIndex(), 2);
     QCOMPARE(f.messages.shown, QStringList{"Error creating folder " + impossible +
                                            "\nPlease use a standard windows path like C:\\MyWebPages"});
+
+    // On the last page the same folder ends in "Cannot create" and the folder's page.
+    f.messages.shown.clear();
+    f.wizard->Pages->setCurrentIndex(5);
+    QTest::mouseClick(f.wizard->btnNext, Qt::LeftButton);
+    QCOMPARE(f.messages.shown, QStringList{"Cannot create " + impossible});
+    QCOMPARE(f.wizard->PageIndex(), 2);
+    QVERIFY(f.wizard->btnBack->isEnabled() && f.wizard->btnNext->isEnabled());
+    QVERIFY(!f.wizard->Publishing());
+
+    // A folder that vanished before the last page is made again and publishing starts.
+    const QString vanished = f.dir.filePath("again/web");
+    f.wizard->edFolder->setText(vanished);
+    f.wizard->Pages->setCurrentIndex(5);
+    QTest::mouseClick(f.wizard->btnNext, Qt::LeftButton);
+    QVERIFY(f.WaitUntilPublished());
+    QVERIFY(QFile::exists(vanished + "/myphotos.html"));
   }
 
   void aPageNameWithAFolderPartIsRefused() {
