@@ -44,6 +44,7 @@
 #include "printing/preview_printer.h"
 #include "tools/file_prop_window.h"
 #include "tools/image_date_time.h"
+#include "tools/pub_wizard.h"
 #include "ui/command_table.h"
 
 namespace lumora::albums {
@@ -166,7 +167,7 @@ void TfAlbum::BuildCommands() {
       {"Tool", "", "-"},
       {"Tool", "tbPreview", "Preview", &TfAlbum::Preview1Click},
       {"Tool", "tbContactSheet", "Contact Sheet", &TfAlbum::ContactSheet1Click},
-      {"Tool", "tbWebAlbum", "Create Web Photo Album"},
+      {"Tool", "tbWebAlbum", "Create Web Photo Album", &TfAlbum::WebAlbum1Click},
       {"", "EditCaption1", "Edit Caption", &TfAlbum::EditCaption1Click, Qt::Key_Insert},
       {"", "StopBuild1", "Stop", &TfAlbum::StopBuild, Qt::Key_Escape},
   };
@@ -571,6 +572,25 @@ void TfAlbum::ContactSheet1Click() {
   PrintEngine().Orientation = printing::TPrinterOrientation::poLandscape;
   ApplyContactSheet(setup_);
   BuildPages();
+}
+
+void TfAlbum::WebAlbum1Click() {
+  if (build_) return;
+  CloseCaptionEditor(true);
+  if (!webWizard_) {
+    ui::TToolInputs inputs = inputs_;
+    inputs.Owner = this;
+    webWizard_ = new tools::TfrmPubWizard(inputs);
+  }
+  const TFrameSetup before = setup_;
+  webWizard_->setWindowModality(Qt::ApplicationModal);
+  webWizard_->Present(album_.Entries, &setup_);
+  if (RunWebWizard) RunWebWizard(*webWizard_);
+  else webWizard_->exec();
+  if (setup_ != before) {
+    platform::TSettingsStore& store = inputs_.Settings ? *inputs_.Settings : platform::SettingsStore();
+    if (!WriteFrameSetup(store, setup_)) ShowError(texts::kCannotStoreSettings);
+  }
 }
 
 void TfAlbum::SetEditing(bool enabled) {

@@ -26,6 +26,10 @@ namespace lumora::printing {
 class TPreviewPrinter;
 }
 
+namespace lumora::tools {
+class TfrmPubWizard;
+}
+
 namespace lumora::albums {
 
 class TAlbumPageBuild;
@@ -64,6 +68,8 @@ class TfAlbum : public QMainWindow {
   void RotateCCW1Click();
   void RotateCW1Click();
   void ContactSheet1Click();
+  // "Create Web Photo Album": the web album wizard over this album, modal.
+  void WebAlbum1Click();
   // Opens the caption editor over the selected row (double click, Insert).
   void EditCaption1Click();
   // Escape: the page build stops after the entry being recorded.
@@ -83,6 +89,7 @@ class TfAlbum : public QMainWindow {
   std::function<QString(QWidget* parent)> AskOpenName;                          // "" cancels
   std::function<QString(QWidget* parent, const QString& current)> AskSaveName;  // "" cancels
   std::function<void(TfAPrefs& dialog)> RunFrameSetup;                          // default: exec()
+  std::function<void(tools::TfrmPubWizard& wizard)> RunWebWizard;               // default: exec()
   std::function<void(printing::TPreviewPrinter& printer)> ShowPreview;          // default: the engine's
   // Runs the printer choice on `printer` (set up as the engine's device); true for OK.
   std::function<bool(QPrinter& printer, QWidget* parent)> RunPrinterSetup;
@@ -129,6 +136,7 @@ class TfAlbum : public QMainWindow {
   TFrameSetup setup_;
   std::unique_ptr<printing::TPreviewPrinter> printer_;
   std::unique_ptr<TAlbumPageBuild> build_;
+  QPointer<tools::TfrmPubWizard> webWizard_;  // made on first use, kept for the run
   QMenu* popup_ = nullptr;
   QLabel* statusLeft_ = nullptr;
   QLabel* statusRight_ = nullptr;

@@ -15,6 +15,7 @@ packages=(
   qt6-qpa-plugins libgl-dev
   fonts-liberation2
   xvfb xauth x11-apps xdotool
+  chromium
   libtiff-tools netpbm giflib-tools libgif-dev
   webp libavif-bin libheif-examples libjxl-tools
   imagemagick

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "imaging/core/safe_file.h"
@@ -58,16 +62,13 @@ class TPublisher {
     const TPageStyle& style = style_;
     const int sheet = std::max(1, style.Columns) * std::max(1, style.Rows);
     const int pages = PageCount(int(entries_.size()), style.Columns, style.Rows);
-    size_t next = 0;
     for (int page = 1; page <= pages; ++page) {
+      const size_t first = size_t(page - 1) * size_t(sheet);
+      const size_t count = std::min(size_t(sheet), entries_.size() - first);
       std::vector<TPageCell> cells;
-      for (int i = 0; i < sheet && next < entries_.size(); ++i, ++next) {
-        if (hooks_.Cancelled && hooks_.Cancelled()) {
-          report_.Cancelled = true;
-          return std::move(report_);
-        }
-        cells.push_back(PublishEntry(entries_[next], names_[next]));
-        if (hooks_.Progress) hooks_.Progress(int(next + 1), int(entries_.size()));
+      if (!PublishEntries(first, count, cells)) {
+        report_.Cancelled = true;
+        return std::move(report_);
       }
       const std::string path = folder_ + PageFileName(style.BaseName, page, pages);
       if (IsSource(path)) {
@@ -87,6 +88,38 @@ class TPublisher {
   }
 
  private:
+  // The entries [first, first + count) of one page, on up to settings.Threads threads;
+  // cells and failures come out in album order whatever the threads. False when
+  // cancelled before every entry was written.
+  bool PublishEntries(size_t first, size_t count, std::vector<TPageCell>& cells) {
+    cells.assign(count, {});
+    std::vector<std::string> failures(count);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> cancelled{false};
+    std::mutex progress;
+    const auto work = [&] {
+      for (size_t i; !cancelled && (i = next++) < count;) {
+        if (hooks_.Cancelled && hooks_.Cancelled()) {
+          cancelled = true;
+          break;
+        }
+        cells[i] = PublishEntry(entries_[first + i], names_[first + i], failures[i]);
+        const std::lock_guard<std::mutex> lock(progress);
+        ++done_;
+        if (hooks_.Progress) hooks_.Progress(done_, int(entries_.size()));
+      }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min<size_t>(count, settings_.Threads > 0 ? unsigned(settings_.Threads) : cores);
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::string& failure : failures)
+      if (!failure.empty()) report_.Failures.push_back(failure);
+    return !cancelled;
+  }
+
   bool IsSource(const std::string& path) const {
     TFileId id;
     return FileIdOf(path, id) && sources_.count(id) > 0;
@@ -129,12 +162,14 @@ class TPublisher {
     }
   }
 
-  TPageCell PublishEntry(const TAlbumEntry& entry, const TPublishedNames& names) {
+  // Writes the entry's thumbnail and display image; `failure` gets the reason when one
+  // of them could not be written. Called on several threads at once.
+  TPageCell PublishEntry(const TAlbumEntry& entry, const TPublishedNames& names, std::string& failure) const {
     TPageCell cell{names.Display, names.Thumbnail, {}, true};
     if (settings_.Captions == TCaptionOption::Filename) cell.Text = names.Display;
     if (settings_.Captions == TCaptionOption::Caption) cell.Text = Trimmed(entry.Caption);
     const auto fail = [&](const std::string& message) {
-      report_.Failures.push_back(message);
+      failure = message;
       cell.Written = false;
       if (!cell.Text) cell.Text = NameOf(entry.FileName);
       return cell;
@@ -193,6 +228,7 @@ class TPublisher {
   TPageStyle style_;
   std::vector<TPublishedNames> names_;
   TPublishReport report_;
+  int done_ = 0;  // entries published so far
 };
 
 }  // namespace

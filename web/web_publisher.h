@@ -28,6 +28,7 @@ struct TPublishSettings {
   TPageStyle Style;            // BaseName and BackgroundImage are set by Publish
   std::string BackgroundFile;  // a picture copied into the web folder; empty: the colour
   bool RemoveLocation = true;  // a JPEG with GPS data is re-encoded without it
+  int Threads = 0;             // entries written at once; 0: one per core
 };
 
 struct TPublishReport {
@@ -37,9 +38,10 @@ struct TPublishReport {
   std::string FirstPage;  // the path of page 1, when written
 };
 
+// Both hooks may be called from several threads (one call at a time for Progress).
 struct TPublishHooks {
   std::function<void(int done, int total)> Progress;
-  std::function<bool()> Cancelled;  // asked between entries
+  std::function<bool()> Cancelled;  // asked before each entry
 };
 
 // "You need to have some image files added to the Album list!" and similar refusals are

@@ -166,6 +166,42 @@ TEST(WebPublisher, CancelKeepsTheWrittenPagesWhole) {
   EXPECT_FALSE(fs::exists(web.file("p2.jpg")));
 }
 
+TEST(WebPublisher, SeveralThreadsWriteTheSameFilesAndReportInAlbumOrder) {
+  test::TTempDir src;
+  std::vector<TAlbumEntry> entries;
+  for (int i = 0; i < 9; ++i) {
+    const std::string name = src.file("p" + std::to_string(i) + (i % 3 ? ".png" : ".jpg"));
+    if (i != 4 && i != 7) WritePicture(name, 70 + 13 * i, 50 + 7 * i, i);  // 4 and 7 are missing
+    entries.push_back({name, "c" + std::to_string(i), i % 4});
+  }
+  std::map<std::string, std::vector<std::uint8_t>> files[2];
+  std::vector<std::string> failures[2];
+  for (int threads : {1, 2}) {
+    test::TTempDir web;
+    TPublishSettings settings;
+    settings.Folder = web.file("site");
+    settings.ThumbnailSize = 32;
+    settings.MaxSize = 60;
+    settings.Threads = threads;
+    settings.Style.Columns = 2;
+    settings.Style.Rows = 2;
+    std::vector<int> progress;
+    const TPublishReport report =
+        Publish(entries, settings, {.Progress = [&](int done, int) { progress.push_back(done); }, .Cancelled = {}});
+    EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(report.PagesWritten, 3);
+    failures[threads - 1] = report.Failures;
+    for (const auto& [path, bytes] : Snapshot(settings.Folder))
+      files[threads - 1][fs::path(path).filename().string()] = bytes;
+  }
+  EXPECT_EQ(files[0].size(), 3u + 2u * 7u);
+  EXPECT_TRUE(files[0] == files[1]);
+  ASSERT_EQ(failures[1].size(), 2u);
+  EXPECT_NE(failures[1][0].find("p4.png"), std::string::npos);
+  EXPECT_NE(failures[1][1].find("p7.png"), std::string::npos);
+  EXPECT_EQ(failures[0], failures[1]);
+}
+
 TEST(WebPublisher, HostileNamesAndBackgroundStayInsideTheirAttributes) {
   test::TTempDir src, web;
   const std::string hostile = "\"><img src=x onerror=alert(1)> #1?.png";
