@@ -51,6 +51,7 @@ inline constexpr std::uint16_t TWRC_ENDOFLIST = 7;
 // Condition codes the layer itself produces.
 inline constexpr std::uint16_t TWCC_SUCCESS = 0;
 inline constexpr std::uint16_t TWCC_BUMMER = 1;
+inline constexpr std::uint16_t TWCC_BADVALUE = 10;
 inline constexpr std::uint16_t TWCC_SEQERROR = 11;
 
 // Capability containers, item types and the pixel-type capability.
