@@ -49,6 +49,7 @@ std::uint16_t TScanSourceManager::Identity(std::uint16_t message, TW_IDENTITY& i
     TScanStatus status = TScanStatus::Good;
     device_ = scanner_->Open(name, status);
     if (!device_) return Fail(status == TScanStatus::Invalid ? TWCC_NODS : TWCC_OPERATIONERROR);
+    deviceName_ = name;
     identity.Id = 1;
     identity.ProductName = name.substr(0, 33);
     return TWRC_SUCCESS;
@@ -101,7 +102,7 @@ std::uint16_t TScanSourceManager::Entry(TW_IDENTITY*, TW_IDENTITY* destination, 
       if (!device_) return Fail(TWCC_SEQERROR);
       if (message == MSG_ENABLEDS) {
         // The dialog runs to its end here; its answer waits as the source's next message.
-        const bool scan = hooks_.ShowSourceDialog && hooks_.ShowSourceDialog(*device_);
+        const bool scan = hooks_.ShowSourceDialog && hooks_.ShowSourceDialog(*device_, deviceName_);
         event_ = scan ? MSG_XFERREADY : MSG_CLOSEDSREQ;
         return TWRC_SUCCESS;
       }

@@ -18,8 +18,8 @@ struct TScanManagerHooks {
   std::function<bool(TScanner& scanner, std::string& chosen)> ChooseSource;
   // The default source's name; "" takes the first device listed.
   std::function<std::string()> DefaultSource;
-  // The source's dialog: sets the device's options; true for "Scan", false for "Cancel".
-  std::function<bool(TScanDevice& device)> ShowSourceDialog;
+  // The source's dialog for the device opened by that name: sets its options; true for "Scan", false for "Cancel".
+  std::function<bool(TScanDevice& device, const std::string& name)> ShowSourceDialog;
   // Scans one picture (on a worker, with progress and Stop); reports its own failures.
   std::function<TAcquireResult(TScanDevice& device, TPixelGraphic& picture)> Scan;
 };
@@ -42,6 +42,7 @@ class TScanSourceManager : public twain::TSourceManager {
   TScanManagerHooks hooks_;
   std::unique_ptr<TScanner> scanner_;
   std::unique_ptr<TScanDevice> device_;
+  std::string deviceName_;
   std::uint16_t event_ = twain::MSG_NULL;  // the source's next message to the application
   std::uint16_t conditionCode_ = 0;
 };

@@ -64,7 +64,7 @@ struct TManagerFixture : ::testing::Test {
     p.Lines = 2;
     frames.push_back({p, {0, 128, 255, 10, 20, 30}});
     hooks.DefaultSource = [this] { return defaultSource; };
-    hooks.ShowSourceDialog = [this](TScanDevice&) {
+    hooks.ShowSourceDialog = [this](TScanDevice&, const std::string&) {
       ++dialogs;
       return scanPressed;
     };
