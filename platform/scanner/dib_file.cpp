@@ -32,6 +32,10 @@ void Put32(std::uint8_t* to, std::uint32_t value) {
   Put16(to + 2, value >> 16);
 }
 
+bool ValidBitCount(std::int64_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 }  // namespace
 
 TDibHandle PackDib(const TPixelGraphic& picture) {
@@ -71,8 +75,10 @@ int TWAIN_WriteImageToBmp(const TDibHandle& dib, const std::string& path) {
   if (colours == 0 && bitCount <= 8) colours = std::int64_t(1) << bitCount;
   std::int64_t imageSize = Get32(block, 20);
   if (compression == kBiRgb) {
-    if (width < 0) return kBmpCannotWrite;
-    imageSize = height * (((width * bitCount + 31) / 32) * 4);
+    if (width < 0 || !ValidBitCount(bitCount)) return kBmpCannotWrite;
+    const std::int64_t stride = ((width * bitCount + 31) / 32) * 4;  // below 2^40: no overflow
+    if (stride != 0 && height > std::int64_t(UINT32_MAX) / stride) return kBmpCannotWrite;
+    imageSize = height * stride;
   } else if (imageSize == 0 || compression == 3) {
     return kBmpCannotWrite;  // bit-field masks would move the rows; no size to write
   }
