@@ -41,7 +41,7 @@ test-main: build
 
 test-asan: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS) -L "imaging|formats|albums|thumbnails|convert|printing|fileops|qt"
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS) -L "imaging|formats|albums|thumbnails|convert|printing|fileops|scanner|qt"
 
 # The fuzz build is part of the suite where clang is present, so a change that breaks it
 # fails here: the libFuzzer targets are built and replay their regression inputs.

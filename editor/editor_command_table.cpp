@@ -37,9 +37,9 @@ std::span<const ui::TCommand<TfrmAcquire>> TfrmAcquire::Commands() {
       {kFile, "SaveOptions1", "Save Options...", &W::SaveOptions1Click},
       {kFile, "ExportasGif89a1", "Export as GIF89a", &W::ExportasGif89a1Click, {}, kAlways, kHidden},
       {kFile, "", "-"},
-      // No scanner interface on this platform: shown, but disabled.
-      {kFile, "Select1", "Select..."},
-      {kFile, "Acquire1", "Acquire..."},
+      // Enabled when the scanner library is there (UpdateCommands).
+      {kFile, "Select1", "Select...", &W::Select1Click},
+      {kFile, "Acquire1", "Acquire...", &W::Acquire1Click},
       {kFile, "", "-"},
       {kFile, "Print1", "Print", &W::Print1Click, QKeySequence::Print},
       {kFile, "", "-"},

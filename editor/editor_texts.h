@@ -69,6 +69,11 @@ inline const QString kSaveTitle = QStringLiteral("Lumora Save File");
 inline const QString kGifExportTitle = QStringLiteral("GIF89a Export");
 inline const QString kGifFilter = QStringLiteral("GIF (*.gif)");
 inline const QString kCantEdit = QStringLiteral("Can't edit ");
+// The scanner's.
+inline const QString kUnableToAcquire = QStringLiteral("Unable to aquire image");
+inline const QString kSelectSource = QStringLiteral("Select Source");
+inline const QString kSources = QStringLiteral("Sources:");
+inline const QString kNoScanner = QStringLiteral("No scanner was found.");
 inline const QString kDiscardChanges = QStringLiteral("Discard the changes to %1?");
 inline const QString kUntitled = QStringLiteral("the picture");
 inline const QString kSelectAreaFirst = QStringLiteral("You need to select an area first");

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "editor/editor_rules.h"
+#include "editor/editor_scan.h"
 #include "editor/editor_texts.h"
 #include "editor/save_options_rules.h"
 #include "editor/tool_pictures.h"
@@ -296,6 +297,8 @@ void TfrmAcquire::UpdateCommands() {
   for (const char* name : {"New1", "Open1", "SaveAs1", "ExportasGif89a1", "Print1", "tbRotateLeft", "tbRotateRight",
                            "tbRedEye", "tbScreenCapture"})
     if (QAction* a = Command(QString::fromLatin1(name))) a->setEnabled(idle);
+  for (const char* name : {"Select1", "Acquire1"})
+    if (QAction* a = Command(QString::fromLatin1(name))) a->setEnabled(idle && ScannerPresent());
   stop_->setVisible(job_ != nullptr);
 }
 

@@ -100,6 +100,8 @@ class TfrmAcquire : public QMainWindow {
   // Asks for the GIF file and writes the picture of 256 colours or fewer to it.
   void SaveGif(const TPixelGraphic& bitmap);
   void Print1Click();
+  void Select1Click();   // editor_scan.cpp
+  void Acquire1Click();  // editor_scan.cpp
   void Quit1Click();
   void Undo1Click();
   void N180Degrees1Click();

@@ -19,13 +19,16 @@ QMessageBox::Icon IconFor(TMessageKind kind) {
 class TQtMessageBoxes : public TMessageBoxes {
  public:
   void Show(QWidget* parent, TMessageKind kind, const QString& text) override {
-    QMessageBox box(IconFor(kind), QApplication::applicationName(), text, QMessageBox::Ok, parent);
+    ShowCaptioned(parent, kind, QApplication::applicationName(), text);
+  }
+  void ShowCaptioned(QWidget* parent, TMessageKind kind, const QString& caption, const QString& text) override {
+    QMessageBox box(IconFor(kind), caption, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }
   bool AskYesNo(QWidget* parent, const QString& text) override {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
   }

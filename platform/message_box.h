@@ -16,6 +16,11 @@ class TMessageBoxes {
  public:
   virtual ~TMessageBoxes() = default;
   virtual void Show(QWidget* parent, TMessageKind kind, const QString& text) = 0;
+  // The same under a caption of its own instead of the program's name.
+  virtual void ShowCaptioned(QWidget* parent, TMessageKind kind, const QString& caption, const QString& text) {
+    (void)caption;
+    Show(parent, kind, text);
+  }
   // Yes/No question; true for Yes.
   virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
 };

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <sane/sane.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -139,6 +141,21 @@ class TSaneDevice : public TScanDevice {
 
   void Cancel() override { library_->Cancel(handle_); }
 
+  std::vector<TScanOption> Options() override {
+    std::vector<TScanOption> options;
+    SANE_Int count = 0;
+    if (library_->ControlOption(handle_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return options;
+    for (SANE_Int i = 1; i < count; ++i) {
+      const SANE_Option_Descriptor* d = library_->GetOptionDescriptor(handle_, i);
+      if (!d || !d->name || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap)) continue;
+      TScanOption option;
+      if (!Describe(*d, option)) continue;
+      if (!ReadValue(i, *d, option.Value)) continue;
+      options.push_back(std::move(option));
+    }
+    return options;
+  }
+
   TScanStatus SetOption(const std::string& name, const std::string& value) override {
     SANE_Int count = 0;
     if (library_->ControlOption(handle_, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
@@ -179,19 +196,89 @@ class TSaneDevice : public TScanDevice {
   }
 
  private:
+  // The option's kind, unit and constraint; false for options the dialog cannot show.
+  static bool Describe(const SANE_Option_Descriptor& d, TScanOption& option) {
+    const bool single = d.size == SANE_Int(sizeof(SANE_Word));
+    switch (d.type) {
+      case SANE_TYPE_BOOL: option.Kind = TScanOption::TKind::Bool; break;
+      case SANE_TYPE_INT: option.Kind = TScanOption::TKind::Integer; break;
+      case SANE_TYPE_FIXED: option.Kind = TScanOption::TKind::Fixed; break;
+      case SANE_TYPE_STRING: option.Kind = TScanOption::TKind::Text; break;
+      default: return false;
+    }
+    if (d.type != SANE_TYPE_STRING && !single) return false;
+    option.Name = d.name;
+    option.Title = Text(d.title);
+    switch (d.unit) {
+      case SANE_UNIT_DPI: option.Unit = "dpi"; break;
+      case SANE_UNIT_MM: option.Unit = "mm"; break;
+      case SANE_UNIT_PERCENT: option.Unit = "%"; break;
+      default: break;
+    }
+    auto number = [&](SANE_Word w) { return d.type == SANE_TYPE_FIXED ? SANE_UNFIX(w) : double(w); };
+    if (d.constraint_type == SANE_CONSTRAINT_RANGE && d.constraint.range) {
+      option.HasRange = true;
+      option.Min = number(d.constraint.range->min);
+      option.Max = number(d.constraint.range->max);
+      option.Step = number(d.constraint.range->quant);
+    } else if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST && d.constraint.word_list) {
+      const SANE_Word* list = d.constraint.word_list;
+      for (SANE_Word k = 1; k <= list[0] && k < 1024; ++k) option.Choices.push_back(NumberText(number(list[k])));
+    } else if (d.constraint_type == SANE_CONSTRAINT_STRING_LIST && d.constraint.string_list) {
+      for (int k = 0; d.constraint.string_list[k] && k < 1024; ++k)
+        option.Choices.push_back(d.constraint.string_list[k]);
+    }
+    return true;
+  }
+
+  static std::string NumberText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+  }
+
+  bool ReadValue(SANE_Int index, const SANE_Option_Descriptor& d, std::string& value) {
+    if (d.size <= 0 || d.size > 65536) return false;
+    std::vector<char> buffer(std::max<std::size_t>(std::size_t(d.size) + 1, sizeof(SANE_Word)), '\0');
+    if (library_->ControlOption(handle_, index, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+      return false;
+    SANE_Word word = 0;
+    std::memcpy(&word, buffer.data(), sizeof word);
+    switch (d.type) {
+      case SANE_TYPE_BOOL: value = word ? "yes" : "no"; break;
+      case SANE_TYPE_INT: value = NumberText(word); break;
+      case SANE_TYPE_FIXED: value = NumberText(SANE_UNFIX(word)); break;
+      default: value = buffer.data();
+    }
+    return true;
+  }
+
   std::shared_ptr<TSaneLibrary> library_;
   SANE_Handle handle_;
 };
 
 }  // namespace
 
+namespace {
+
+std::string LibraryName(const std::string& libraryName) {
+  if (!libraryName.empty()) return libraryName;
+  const char* override = std::getenv("LUMORA_SANE_LIBRARY");
+  return override && *override ? override : "libsane.so.1";
+}
+
+}  // namespace
+
+bool SaneLibraryPresent(const std::string& libraryName) {
+  void* handle = dlopen(LibraryName(libraryName).c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) return false;
+  const bool present = dlsym(handle, "sane_init") != nullptr;
+  dlclose(handle);
+  return present;
+}
+
 TSaneScanner::TSaneScanner(const std::string& libraryName) {
-  std::string name = libraryName;
-  if (name.empty()) {
-    const char* override = std::getenv("LUMORA_SANE_LIBRARY");
-    name = override && *override ? override : "libsane.so.1";
-  }
-  library_ = LoadLibrary(name, loadError_);
+  library_ = LoadLibrary(LibraryName(libraryName), loadError_);
 }
 
 TSaneScanner::~TSaneScanner() = default;

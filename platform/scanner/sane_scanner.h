@@ -10,6 +10,10 @@ namespace lumora {
 
 struct TSaneLibrary;
 
+// True when the library loads and has sane_init; nothing is initialised, no device is
+// listed, so asking is quick.
+bool SaneLibraryPresent(const std::string& libraryName = {});
+
 class TSaneScanner : public TScanner {
  public:
   // An empty name means $LUMORA_SANE_LIBRARY, else "libsane.so.1".

@@ -53,8 +53,23 @@ class TScanSource {
   virtual void Cancel() = 0;
 };
 
+// One setting a device offers, as the scan dialog shows it.
+struct TScanOption {
+  enum class TKind { Text, Integer, Fixed, Bool };
+  std::string Name;  // e.g. "mode", "resolution", "tl-x"
+  std::string Title;
+  std::string Unit;  // "dpi", "mm", "%" or ""
+  TKind Kind = TKind::Text;
+  std::vector<std::string> Choices;  // the allowed values, when the device lists them
+  bool HasRange = false;
+  double Min = 0, Max = 0, Step = 0;  // step 0: any value
+  std::string Value;                  // the current value as text
+};
+
 class TScanDevice : public TScanSource {
  public:
+  // The active settable single-valued options, in the device's order.
+  virtual std::vector<TScanOption> Options() { return {}; }
   // Sets the named option from text ("Gray", "75", "yes"); inactive or unknown options fail.
   virtual TScanStatus SetOption(const std::string& name, const std::string& value) = 0;
 };

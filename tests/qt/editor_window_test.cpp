@@ -22,6 +22,7 @@
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_rules.h"
+#include "editor/editor_scan.h"
 #include "editor/editor_window.h"
 #include "editor/resize_dialog.h"
 #include "editor/rotate_dialog.h"
@@ -1015,6 +1016,7 @@ class EditorWindowTest : public QObject {
   }
 
   void fileCommands() {
+    SetScannerLibraryForTest("/nonexistent/libsane-missing.so.1");  // no scanner library here
     auto e = Editor();
     Trigger(*e, "SaveOptions1");
     Trigger(*e, "Print1");
@@ -1025,6 +1027,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(e->isHidden());
     QVERIFY(!e->Viewer().IsEmpty());
     QVERIFY(!e->Command("Acquire1")->isEnabled());
+    SetScannerLibraryForTest("");
   }
 
   // Help goes to the browser's help window, on the topic of the item or dialog.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
 #include "imaging/core/pixel_graphic.h"
 #include "platform/scanner/sane_scanner.h"
 #include "platform/scanner/scan_frames.h"
+#include "tests/support/pnm_compare.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 
@@ -43,43 +45,6 @@ std::unique_ptr<TScanDevice> OpenTestDevice(std::string& why) {
   auto device = scanner.Open("test:0", status);
   if (!device) why = "cannot open test:0: " + ScanStatusText(status);
   return device;
-}
-
-struct TPnm {
-  char Kind = 0;  // '4', '5' or '6'
-  int Width = 0, Height = 0, MaxValue = 1;
-  std::string Pixels;
-};
-
-bool ParsePnm(const std::string& data, TPnm& pnm) {
-  if (data.size() < 2 || data[0] != 'P') return false;
-  pnm.Kind = data[1];
-  std::size_t at = 2;
-  auto number = [&](int& out) {
-    for (;;) {
-      while (at < data.size() && isspace(static_cast<unsigned char>(data[at]))) ++at;
-      if (at < data.size() && data[at] == '#') {
-        while (at < data.size() && data[at] != '\n') ++at;
-        continue;
-      }
-      break;
-    }
-    std::size_t start = at;
-    while (at < data.size() && isdigit(static_cast<unsigned char>(data[at]))) ++at;
-    if (start == at) return false;
-    out = std::stoi(data.substr(start, at - start));
-    return true;
-  };
-  if (!number(pnm.Width) || !number(pnm.Height)) return false;
-  if (pnm.Kind != '4' && !number(pnm.MaxValue)) return false;
-  pnm.Pixels = data.substr(at + 1);
-  return true;
-}
-
-// The 8-bit value of sample I of the PNM (high byte of 16-bit samples).
-int PnmSample(const TPnm& pnm, std::size_t index) {
-  const std::size_t size = pnm.MaxValue > 255 ? 2 : 1;
-  return static_cast<unsigned char>(pnm.Pixels.at(index * size));
 }
 
 struct TScanCase {
@@ -118,28 +83,11 @@ TEST(SaneTestBackend, ScansMatchScanimage) {
 
     const auto output = test::RunProgram(argv);
     ASSERT_TRUE(output) << "scanimage failed";
-    TPnm pnm;
-    ASSERT_TRUE(ParsePnm(*output, pnm));
+    test::TPnm pnm;
+    ASSERT_TRUE(test::ParsePnm(*output, pnm));
     ASSERT_EQ(image.Width(), pnm.Width);
     ASSERT_EQ(image.Height(), pnm.Height);
-    int differences = 0;
-    for (int y = 0; y < pnm.Height; ++y) {
-      for (int x = 0; x < pnm.Width; ++x) {
-        const std::size_t i = std::size_t(y) * pnm.Width + x;
-        TColor expected;
-        if (pnm.Kind == '4') {
-          const std::size_t rowBytes = (pnm.Width + 7) / 8;
-          const bool black = (static_cast<unsigned char>(pnm.Pixels.at(y * rowBytes + x / 8)) >> (7 - x % 8)) & 1;
-          expected = black ? RGBColor(0, 0, 0) : RGBColor(255, 255, 255);
-        } else if (pnm.Kind == '5') {
-          const int v = PnmSample(pnm, i);
-          expected = RGBColor(v, v, v);
-        } else {
-          expected = RGBColor(PnmSample(pnm, 3 * i), PnmSample(pnm, 3 * i + 1), PnmSample(pnm, 3 * i + 2));
-        }
-        if (image.GetRGBPixel(x, y) != expected) ++differences;
-      }
-    }
+    const int differences = test::PnmDifferences(image, pnm);
     EXPECT_EQ(differences, 0);
   }
 }
@@ -162,6 +110,38 @@ TEST(SaneTestBackend, StopDuringAScanLeavesThePictureAndTheDeviceUsable) {
   const TAcquireResult again = AcquireImage(*device, image);
   ASSERT_TRUE(again.Ok()) << again.Message;
   EXPECT_GT(image.Width(), 5);
+}
+
+TEST(SaneTestBackend, OptionsListTheDevicesChoicesAndRanges) {
+  std::string why;
+  auto device = OpenTestDevice(why);
+  if (!device) GTEST_SKIP() << why;
+  ASSERT_EQ(device->SetOption("mode", "Gray"), TScanStatus::Good);
+  ASSERT_EQ(device->SetOption("resolution", "75"), TScanStatus::Good);
+  const std::vector<TScanOption> options = device->Options();
+  auto find = [&](const std::string& name) -> const TScanOption* {
+    for (const TScanOption& o : options)
+      if (o.Name == name) return &o;
+    return nullptr;
+  };
+  const TScanOption* mode = find("mode");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->Value, "Gray");
+  EXPECT_NE(std::find(mode->Choices.begin(), mode->Choices.end(), "Color"), mode->Choices.end());
+  const TScanOption* resolution = find("resolution");
+  ASSERT_TRUE(resolution);
+  EXPECT_EQ(resolution->Value, "75");
+  EXPECT_EQ(resolution->Unit, "dpi");
+  EXPECT_TRUE(resolution->HasRange || !resolution->Choices.empty());
+  const TScanOption* right = find("br-x");
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->Unit, "mm");
+  EXPECT_TRUE(right->HasRange);
+  EXPECT_LT(right->Min, right->Max);
+  const TScanOption* depth = find("depth");
+  ASSERT_TRUE(depth);
+  EXPECT_EQ(depth->Kind, TScanOption::TKind::Integer);
+  EXPECT_NE(std::find(depth->Choices.begin(), depth->Choices.end(), "1"), depth->Choices.end());
 }
 
 TEST(SaneTestBackend, UnknownOptionsAndValuesAreRefused) {
