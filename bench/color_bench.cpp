@@ -179,9 +179,9 @@ void BM_ColorToIndex(benchmark::State& state) {
 BENCHMARK(BM_ColorToIndex)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 // The nearest entry of the optimised palette for colours the colour cache does not know
-// yet: the exhaustive search and the search in green order, in turn in every iteration
-// so that load from other work falls on both; `ratio` is the search's time over the
-// exhaustive one's.
+// yet (any colour, or the photo's own, near its palette): the exhaustive search and the search in green order, in turn
+// in every iteration so that load from other work falls on both; `ratio` is the search's time over the exhaustive
+// one's.
 void BM_NearestEntryPaired(benchmark::State& state) {
   TPixelGraphic image;
   image.Allocate(1, 1, 2);
@@ -192,7 +192,9 @@ void BM_NearestEntryPaired(benchmark::State& state) {
   search.Build(palette.data(), count);
   std::vector<TColor> colors;
   std::mt19937 rng(2);
-  for (int i = 0; i < 200000; ++i) colors.push_back(rng() & 0xFFFFFF);
+  for (int i = 0; i < 200000; ++i)
+    colors.push_back(state.range(0) == 0 ? rng() & 0xFFFFFF : Photo().GetRGBPixel(rng() % kWidth, rng() % kHeight));
+  state.SetLabel(state.range(0) == 0 ? "any colour" : "the photo's colours");
   using Clock = std::chrono::steady_clock;
   double exhaustive = 0, sorted = 0;
   std::uint32_t sum = 0;
@@ -210,7 +212,7 @@ void BM_NearestEntryPaired(benchmark::State& state) {
   state.counters["search_ns"] = 1e9 * sorted / double(state.iterations() * colors.size());
   state.counters["ratio"] = exhaustive > 0 ? sorted / exhaustive : 0;
 }
-BENCHMARK(BM_NearestEntryPaired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
+BENCHMARK(BM_NearestEntryPaired)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace
 }  // namespace lumora
