@@ -179,9 +179,9 @@ void BM_ColorToIndex(benchmark::State& state) {
 BENCHMARK(BM_ColorToIndex)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
 
 // The nearest entry of the optimised palette for colours the colour cache does not know
-// yet (any colour, or the photo's own, near its palette): the exhaustive search and the search in green order, in turn
-// in every iteration so that load from other work falls on both; `ratio` is the search's time over the exhaustive
-// one's.
+// yet (any colour, or the photo's own, near its palette): the exhaustive search and the
+// search in green order, in turn in every iteration so that load from other work falls
+// on both; `ratio` is the search's time over the exhaustive one's.
 void BM_NearestEntryPaired(benchmark::State& state) {
   TPixelGraphic image;
   image.Allocate(1, 1, 2);
