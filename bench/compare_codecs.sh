@@ -2,7 +2,8 @@
 # Times lumora-cli against the programs a user would run instead on one 24-megapixel
 # picture (bench_pictures.h, FillPlasmaPhoto), whole processes, with the peak memory of
 # each: PNG to PPM, JPEG to PPM and 256 colours with Floyd-Steinberg dithering.
-#   bench/compare_codecs.sh BUILD_DIR [RUNS]
+#   bench/compare_codecs.sh BUILD_DIR [RUNS] [PATTERN]
+# With PATTERN only the groups whose name contains it run (e.g. "JPEG").
 # Every round runs every command once, in turn, so load from other work on the machine
 # falls on all of them alike; the table gives the median and the fastest of RUNS rounds
 # (after one round of warm-up), each median as a ratio to the group's reference, the
@@ -13,8 +14,9 @@
 # --bench. Missing programs are listed and left out.
 set -euo pipefail
 
-build=$(realpath "${1:?usage: compare_codecs.sh BUILD_DIR [RUNS]}")
+build=$(realpath "${1:?usage: compare_codecs.sh BUILD_DIR [RUNS] [PATTERN]}")
 runs=${2:-5}
+pattern=${3:-}
 cli=$build/app/cli/lumora-cli
 phases=$build/bench/time_phases
 base=/dev/shm
@@ -52,6 +54,7 @@ usable=()
 for job in "${jobs[@]}"; do
   IFS='|' read -r group label cmd <<<"$job"
   tool=${cmd%% *}
+  case "$group" in *"$pattern"*) ;; *) continue ;; esac
   if [ -x "$tool" ]; then usable+=("$job"); else echo "not installed, left out: $tool ($group)"; fi
 done
 
