@@ -43,6 +43,7 @@ jobs=(
   "PNG to PPM|ImageMagick|$im plasma.png o-im.ppm"
   "JPEG to PPM|djpeg|/usr/bin/djpeg -outfile o-djpeg.ppm plasma.jpg"
   "JPEG to PPM|lumora-cli|$cli convert plasma.jpg o-lumora.ppm"
+  "JPEG to PPM|lumora-cli, one core|/usr/bin/taskset -c 0 $cli convert plasma.jpg o-lumora.ppm"
   "JPEG to PPM|vips copy|$vips copy plasma.jpg o-vips.ppm"
   "256 colours, dithered, TIFF to TIFF|tiffmedian -f|/usr/bin/tiffmedian -f plasma.tif o-median.tif"
   "256 colours, dithered, TIFF to TIFF|lumora-cli --bits 8|$cli convert plasma.tif o-lumora.tif --bits 8"
