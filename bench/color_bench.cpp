@@ -5,11 +5,14 @@
 // runs through the reference diffusion of the tests.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 #include "bench/bench_pictures.h"
+#include "imaging/core/color_index_kernels.h"
 #include "imaging/core/color_mapping.h"
 #include "imaging/core/color_resolution.h"
+#include "imaging/core/nearest_color.h"
 #include "imaging/core/pixel_graphic.h"
 #include "tests/support/dither_reference.h"
 
@@ -174,6 +177,42 @@ void BM_ColorToIndex(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(colors.size()));
 }
 BENCHMARK(BM_ColorToIndex)->DenseRange(0, 11)->Unit(benchmark::kMillisecond);
+
+// The nearest entry of the optimised palette for colours the colour cache does not know
+// yet (any colour, or the photo's own, near its palette): the exhaustive search and the
+// search in green order, in turn in every iteration so that load from other work falls
+// on both; `ratio` is the search's time over the exhaustive one's.
+void BM_NearestEntryPaired(benchmark::State& state) {
+  TPixelGraphic image;
+  image.Allocate(1, 1, 2);
+  OptimizePalette(image, Photo(), 252, true);
+  const std::vector<TColor>& palette = image.PaletteColors();
+  const int count = static_cast<int>(palette.size());
+  TNearestColorTable search;
+  search.Build(palette.data(), count);
+  std::vector<TColor> colors;
+  std::mt19937 rng(2);
+  for (int i = 0; i < 200000; ++i)
+    colors.push_back(state.range(0) == 0 ? rng() & 0xFFFFFF : Photo().GetRGBPixel(rng() % kWidth, rng() % kHeight));
+  state.SetLabel(state.range(0) == 0 ? "any colour" : "the photo's colours");
+  using Clock = std::chrono::steady_clock;
+  double exhaustive = 0, sorted = 0;
+  std::uint32_t sum = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (TColor c : colors)
+      sum += color_detail::NearestEntry(palette.data(), count, GetRValue(c), GetGValue(c), GetBValue(c));
+    const auto between = Clock::now();
+    for (TColor c : colors) sum -= search.Nearest(GetRValue(c), GetGValue(c), GetBValue(c));
+    exhaustive += std::chrono::duration<double>(between - start).count();
+    sorted += std::chrono::duration<double>(Clock::now() - between).count();
+  }
+  if (sum != 0) state.SkipWithError("the searches disagree");
+  state.counters["exhaustive_ns"] = 1e9 * exhaustive / double(state.iterations() * colors.size());
+  state.counters["search_ns"] = 1e9 * sorted / double(state.iterations() * colors.size());
+  state.counters["ratio"] = exhaustive > 0 ? sorted / exhaustive : 0;
+}
+BENCHMARK(BM_NearestEntryPaired)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 }  // namespace
 }  // namespace lumora

@@ -2,7 +2,8 @@
 # Times lumora-cli against the programs a user would run instead on one 24-megapixel
 # picture (bench_pictures.h, FillPlasmaPhoto), whole processes, with the peak memory of
 # each: PNG to PPM, JPEG to PPM and 256 colours with Floyd-Steinberg dithering.
-#   bench/compare_codecs.sh BUILD_DIR [RUNS]
+#   bench/compare_codecs.sh BUILD_DIR [RUNS] [PATTERN]
+# With PATTERN only the groups whose name contains it run (e.g. "JPEG").
 # Every round runs every command once, in turn, so load from other work on the machine
 # falls on all of them alike; the table gives the median and the fastest of RUNS rounds
 # (after one round of warm-up), each median as a ratio to the group's reference, the
@@ -13,8 +14,9 @@
 # --bench. Missing programs are listed and left out.
 set -euo pipefail
 
-build=$(realpath "${1:?usage: compare_codecs.sh BUILD_DIR [RUNS]}")
+build=$(realpath "${1:?usage: compare_codecs.sh BUILD_DIR [RUNS] [PATTERN]}")
 runs=${2:-5}
+pattern=${3:-}
 cli=$build/app/cli/lumora-cli
 phases=$build/bench/time_phases
 base=/dev/shm
@@ -41,6 +43,7 @@ jobs=(
   "PNG to PPM|ImageMagick|$im plasma.png o-im.ppm"
   "JPEG to PPM|djpeg|/usr/bin/djpeg -outfile o-djpeg.ppm plasma.jpg"
   "JPEG to PPM|lumora-cli|$cli convert plasma.jpg o-lumora.ppm"
+  "JPEG to PPM|lumora-cli, one core|/usr/bin/taskset -c 0 $cli convert plasma.jpg o-lumora.ppm"
   "JPEG to PPM|vips copy|$vips copy plasma.jpg o-vips.ppm"
   "256 colours, dithered, TIFF to TIFF|tiffmedian -f|/usr/bin/tiffmedian -f plasma.tif o-median.tif"
   "256 colours, dithered, TIFF to TIFF|lumora-cli --bits 8|$cli convert plasma.tif o-lumora.tif --bits 8"
@@ -52,6 +55,7 @@ usable=()
 for job in "${jobs[@]}"; do
   IFS='|' read -r group label cmd <<<"$job"
   tool=${cmd%% *}
+  case "$group" in *"$pattern"*) ;; *) continue ;; esac
   if [ -x "$tool" ]; then usable+=("$job"); else echo "not installed, left out: $tool ($group)"; fi
 done
 

@@ -25,10 +25,11 @@ packages=(
   xdg-utils desktop-file-utils libglib2.0-bin gsettings-desktop-schemas
 )
 
-# The peers bench/compare_tools.sh times lumora-cli against, and the reference WMF
-# renderer (wmf2gd) of scripts/metafile_agreement.sh: only with --bench.
+# The peers bench/compare_tools.sh times lumora-cli against, the reference WMF
+# renderer (wmf2gd) of scripts/metafile_agreement.sh and the profiler that shows where a
+# benchmark's time goes (perf): only with --bench.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(hyperfine libvips-tools graphicsmagick libwmf-bin libjpeg-turbo-progs)
+  packages+=(hyperfine libvips-tools graphicsmagick libwmf-bin libjpeg-turbo-progs linux-perf)
 fi
 
 missing=()

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -38,40 +39,75 @@ constexpr TCodecError kError = TCodecError::Of<EPGTIFFileFormatReader>("TIFF: ")
 // of file than this cannot be real.
 constexpr std::int64_t kMaxPixelsPerTiffByte = 8192;
 
-// ---- libtiff over memory, with its messages kept ----
+// ---- libtiff over the stream, with its messages kept ----
 
-struct TMemoryFile {
-  std::shared_ptr<const std::vector<std::uint8_t>> data;
-  const std::vector<std::uint8_t>& bytes() const { return *data; }
+// Where libtiff reads the file from: a memory stream's own bytes, or any other stream
+// read by read, under a lock that the handles of a second thread share; the file is
+// never copied whole. The stream is back at the file's first byte when the last handle
+// has gone.
+struct TTiffSource {
+  TStream& stream;
+  std::int64_t base;           // the stream position of the file's first byte
+  std::uint64_t size;          // the bytes from there to the stream's end
+  const std::uint8_t* memory;  // those bytes when the stream holds them in memory
+  std::mutex lock;
+
+  explicit TTiffSource(TStream& s)
+      : stream(s),
+        base(s.Position()),
+        size(std::uint64_t(std::max<std::int64_t>(0, s.Remaining()))),
+        memory(MemoryOf(s)) {}
+  ~TTiffSource() { stream.SetPosition(base); }
+  TTiffSource(const TTiffSource&) = delete;
+  TTiffSource& operator=(const TTiffSource&) = delete;
+
+  const std::uint8_t* MemoryOf(TStream& s) const {
+    auto* m = dynamic_cast<TMemoryStream*>(&s);
+    return m && m->data() ? m->data() + base : nullptr;
+  }
+};
+
+struct TClientFile {
+  std::shared_ptr<TTiffSource> source;
   std::uint64_t position = 0;
   std::string error;  // libtiff's first error text
 };
 
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
-  auto* f = static_cast<TMemoryFile*>(handle);
-  if (size <= 0 || f->position >= f->bytes().size()) return 0;
-  const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(size), f->bytes().size() - f->position);
-  std::memcpy(buffer, f->bytes().data() + f->position, size_t(n));
-  f->position += n;
-  return tmsize_t(n);
+  auto* f = static_cast<TClientFile*>(handle);
+  TTiffSource& s = *f->source;
+  if (size <= 0 || f->position >= s.size) return 0;
+  const std::uint64_t n = std::min<std::uint64_t>(std::uint64_t(size), s.size - f->position);
+  if (s.memory) {
+    std::memcpy(buffer, s.memory + f->position, size_t(n));
+    f->position += n;
+    return tmsize_t(n);
+  }
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.stream.SetPosition(s.base + std::int64_t(f->position));
+  const size_t got = s.stream.Read(buffer, size_t(n));
+  f->position += got;
+  return tmsize_t(got);
 }
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return 0; }
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-  auto* f = static_cast<TMemoryFile*>(handle);
+  auto* f = static_cast<TClientFile*>(handle);
   std::uint64_t base = 0;
   if (whence == SEEK_CUR) base = f->position;
-  else if (whence == SEEK_END) base = f->bytes().size();
+  else if (whence == SEEK_END) base = f->source->size;
   f->position = base + offset;
   return f->position;
 }
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t handle) { return static_cast<TMemoryFile*>(handle)->bytes().size(); }
+toff_t SizeProc(thandle_t handle) { return static_cast<TClientFile*>(handle)->source->size; }
+// Never mapped: libtiff reads a mapped file's strips by other rules (it refuses a strip of
+// no bytes that it otherwise reads as empty).
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 // The first error, after the name of the part of libtiff that met it ("LZWDecode: ...").
 int ErrorHandler(TIFF*, void* user, const char* module, const char* format, va_list args) {
-  auto* f = static_cast<TMemoryFile*>(user);
+  auto* f = static_cast<TClientFile*>(user);
   if (f->error.empty()) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);
@@ -88,8 +124,8 @@ struct TTiffCloser {
 
 class TLibtiffFile {
  public:
-  explicit TLibtiffFile(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-    file_.data = std::move(bytes);
+  explicit TLibtiffFile(std::shared_ptr<TTiffSource> source) {
+    file_.source = std::move(source);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(GetImageLimits().MaxPixelBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(options, &ErrorHandler, &file_);
@@ -99,12 +135,12 @@ class TLibtiffFile {
     TIFFOpenOptionsFree(options);
   }
   TIFF* get() const { return tiff_.get(); }
-  std::int64_t Size() const { return std::int64_t(file_.bytes().size()); }
-  const std::shared_ptr<const std::vector<std::uint8_t>>& Bytes() const { return file_.data; }
+  std::int64_t Size() const { return std::int64_t(file_.source->size); }
+  const std::shared_ptr<TTiffSource>& Source() const { return file_.source; }
   [[noreturn]] void Raise() const { kError.RaiseText(file_.error.empty() ? PGMessage(msgReadError) : file_.error); }
 
  private:
-  TMemoryFile file_;
+  TClientFile file_;
   std::unique_ptr<TIFF, TTiffCloser> tiff_;
 };
 
@@ -340,7 +376,7 @@ class TRowConverter {
 
 // A second handle on the same data at the same directory, for a second thread.
 std::unique_ptr<TLibtiffFile> ReopenAt(const TLibtiffFile& file, int index, bool jpegAsRgb) {
-  auto other = std::make_unique<TLibtiffFile>(file.Bytes());
+  auto other = std::make_unique<TLibtiffFile>(file.Source());
   if (!other->get() || !TIFFSetDirectory(other->get(), tdir_t(index))) file.Raise();
   if (jpegAsRgb) TIFFSetField(other->get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
   return other;
@@ -476,18 +512,13 @@ bool ReadThroughRgba(TLibtiffFile& file, const TLayout& layout, TPixelGraphic& i
   return true;
 }
 
-// The data from the stream's position to its end, the position kept.
-std::shared_ptr<const std::vector<std::uint8_t>> RemainingBytes(TStream& stream) {
-  const std::int64_t start = stream.Position();
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(ReadRemaining(stream));
-  stream.SetPosition(start);
-  return bytes;
-}
+// The file from the stream's position on; the position is kept.
+std::shared_ptr<TTiffSource> SourceOf(TStream& stream) { return std::make_shared<TTiffSource>(stream); }
 
 }  // namespace
 
 bool ReadTiffThroughLibtiff(TStream& stream, TPixelGraphic& image, int index) {
-  TLibtiffFile file(RemainingBytes(stream));
+  TLibtiffFile file(SourceOf(stream));
   TIFF* tif = file.get();
   if (!tif || index < 0 || !TIFFSetDirectory(tif, tdir_t(index))) return false;
   const TLayout layout(tif);
@@ -518,7 +549,7 @@ bool ReadTiffThroughLibtiff(TStream& stream, TPixelGraphic& image, int index) {
 }
 
 bool DescribeTiffThroughLibtiff(TStream& stream, int index, TImageInfo& info) {
-  TLibtiffFile file(RemainingBytes(stream));
+  TLibtiffFile file(SourceOf(stream));
   TIFF* tif = file.get();
   if (!tif || index < 0 || !TIFFSetDirectory(tif, tdir_t(index))) return false;
   const TLayout layout(tif);
@@ -545,14 +576,14 @@ bool DescribeTiffThroughLibtiff(TStream& stream, int index, TImageInfo& info) {
 }
 
 bool LibtiffReadsCompression(TStream& stream, int index) {
-  TLibtiffFile file(RemainingBytes(stream));
+  TLibtiffFile file(SourceOf(stream));
   TIFF* tif = file.get();
   if (!tif || index < 0 || !TIFFSetDirectory(tif, tdir_t(index))) return false;
   return TIFFIsCODECConfigured(Field<std::uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
 }
 
 int TiffPageCount(TStream& stream) {
-  TLibtiffFile file(RemainingBytes(stream));
+  TLibtiffFile file(SourceOf(stream));
   return file.get() ? int(TIFFNumberOfDirectories(file.get())) : 0;
 }
 

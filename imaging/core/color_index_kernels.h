@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "imaging/core/color_resolution_state.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
+#include "imaging/core/nearest_color.h"
 #include "imaging/core/pixel_graphic.h"
 
 namespace lumora::color_detail {
@@ -75,8 +77,15 @@ inline constexpr auto kSpecial125Level = MakeByteTable<256>([](int c) { return (
 inline constexpr auto kSpecial216Level = MakeByteTable<256>([](int c) { return (c + 24) / 51; });
 inline constexpr auto kSpecial252Level = MakeByteTable<256>([](int c) { return (c + 16) / 32; });
 
-// Allocates and seeds the colour cache when it needs it.
+// Allocates and seeds the colour cache when it needs it, with the nearest-colour table
+// of the palette (`count` at most 256).
 void EnsureColorCache(TColorResolutionState& state, const TColor* palette, int count);
+// The nearest-colour table, kept in the cache's block behind the cells.
+inline TNearestColorTable* NearestTableOf(TColorResolutionState& state) {
+  static_assert(TColorResolutionState::kCacheCells % alignof(TNearestColorTable) == 0);
+  return std::launder(
+      reinterpret_cast<TNearestColorTable*>(state.ColorCache.get() + TColorResolutionState::kCacheCells));
+}
 
 struct TKernelBase {
   // The answer depends on the colour only (no cache that fills as colours arrive).
@@ -187,11 +196,12 @@ struct TCachedKernel : TKernelBase {
   static constexpr bool kStateless = false;
   std::uint8_t* Cache;
   std::uint8_t* Known;
+  const TNearestColorTable* Search;  // the exhaustive search's answers, sooner
   std::uint32_t Index(int r, int g, int b) const {
     const int cell = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
     const std::uint8_t bit = std::uint8_t(1u << (cell & 7));
     if (Known[cell >> 3] & bit) return Cache[cell];
-    const std::uint32_t k = NearestEntry(Palette, Count, r, g, b);
+    const std::uint32_t k = Search->Nearest(r, g, b);
     Cache[cell] = static_cast<std::uint8_t>(k);
     Known[cell >> 3] |= bit;
     return k;
@@ -224,7 +234,7 @@ decltype(auto) WithColorKernel(TPixelGraphic& image, F&& f) {
   if (image.UsePaletteCache() && base.Count <= 256) {
     TColorResolutionState& state = image.ColorResolutionState();
     EnsureColorCache(state, base.Palette, base.Count);
-    return f(TCachedKernel{base, state.ColorCache.get(), state.CacheKnown.get()});
+    return f(TCachedKernel{base, state.ColorCache.get(), state.CacheKnown.get(), NearestTableOf(state)});
   }
   return f(TExhaustiveKernel{base});
 }

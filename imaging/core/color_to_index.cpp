@@ -2,6 +2,7 @@
 // the 252-colour palette.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "imaging/core/color_index_kernels.h"
 #include "imaging/core/fixed_palettes.h"
@@ -114,7 +115,9 @@ const TCandidateTable& Special252Candidates() {
 void EnsureColorCache(TColorResolutionState& state, const TColor* palette, int count) {
   if (!state.CacheNeedsSeeding && state.ColorCache) return;
   constexpr int kCells = TColorResolutionState::kCacheCells;
-  state.ColorCache.reset(new std::uint8_t[kCells]());
+  // The cells, then the table that answers the cells the seeding leaves unknown.
+  state.ColorCache.reset(new std::uint8_t[kCells + sizeof(TNearestColorTable)]());
+  new (state.ColorCache.get() + kCells) TNearestColorTable;
   state.CacheKnown.reset(new std::uint8_t[kCells / 8]());
   std::vector<std::uint8_t> ring(kCells, 0xFF);  // ring that seeded the cell; 0xFF: none
   for (int k = 0; k < count; ++k) {
@@ -131,6 +134,7 @@ void EnsureColorCache(TColorResolutionState& state, const TColor* palette, int c
           }
         }
   }
+  NearestTableOf(state)->Build(palette, count);
   state.CacheNeedsSeeding = false;
 }
 

@@ -102,6 +102,43 @@ TEST(TiffLibtiffTest, LargePicturesReadOnTwoThreadsGiveEveryRow) {
   }
 }
 
+// libtiff reads a memory stream's bytes in place and any other stream through reads on
+// both threads; either way from the stream's position, which it is left at.
+TEST(TiffLibtiffTest, FilesReadAlikeFromMemoryAndFromAFileStreamAtAnyPosition) {
+  TCodecSettings settings = CodecSettings();
+  settings.TIFFWriteCompression = 5;
+  TScopedCodecSettings scoped(settings);
+  test::TTempDir dir;
+  TPixelGraphic picture;
+  picture.Allocate(1201, 917, 3);
+  test::FillRandom(picture, 9);
+  picture.SaveToFile(dir.file("large.tif"));
+  const std::vector<std::uint8_t> file = test::ReadFileBytes(dir.file("large.tif"));
+  for (const size_t offset : {size_t(0), size_t(13)}) {
+    std::vector<std::uint8_t> bytes(offset, 0xA5);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    {
+      SCOPED_TRACE("memory, offset " + std::to_string(offset));
+      TMemoryStream stream(bytes.data(), bytes.size());
+      stream.SetPosition(std::int64_t(offset));
+      TPixelGraphic back;
+      test::ReaderFor("tif").ReadImage(stream, back, 0);
+      EXPECT_TRUE(test::SamePixels(back, picture));
+      EXPECT_EQ(stream.Position(), std::int64_t(offset));
+    }
+    {
+      SCOPED_TRACE("file stream, offset " + std::to_string(offset));
+      test::WriteFileBytes(dir.file("shifted.bin"), bytes);
+      TFileStream stream(dir.file("shifted.bin"), TFileStream::OpenRead);
+      stream.SetPosition(std::int64_t(offset));
+      TPixelGraphic back;
+      test::ReaderFor("tif").ReadImage(stream, back, 0);
+      EXPECT_TRUE(test::SamePixels(back, picture));
+      EXPECT_EQ(stream.Position(), std::int64_t(offset));
+    }
+  }
+}
+
 // tiffcp's arguments that make the variant from an uncompressed file.
 struct TVariantCase {
   const char* name;
