@@ -57,20 +57,28 @@ const QString& BigFolder() {
   return folder;
 }
 
+// A folder of the temporary folder that `write` fills, JPEGs at quality 90.
+template <class Write>
+QString PictureFolderOf(const char* name, Write write) {
+  const QString path = Dir().filePath(QString::fromLatin1(name));
+  QDir().mkpath(path);
+  TCodecSettings settings = CodecSettings();
+  settings.JPEGQuality = 90;
+  const TScopedCodecSettings quality(settings);
+  write([&path](TPixelGraphic& picture, const QString& file) {
+    picture.SaveToFile(QFile::encodeName(path + "/" + file).toStdString());
+  });
+  return path;
+}
+
 // The pictures folder: a 6000x4000 quality-90 JPEG, a 1200x900 PNG and a tiny BMP to
 // move the selection to between runs.
 const QString& PictureFolder() {
-  static const QString folder = [] {
-    const QString path = Dir().filePath("pictures");
-    QDir().mkpath(path);
-    TCodecSettings settings = CodecSettings();
-    settings.JPEGQuality = 90;
-    const TScopedCodecSettings quality(settings);
-    bench::NoisyPhoto(6000, 4000)->SaveToFile(QFile::encodeName(path + "/photo24mp.jpg").toStdString());
-    bench::NoisyPhoto(1200, 900)->SaveToFile(QFile::encodeName(path + "/picture1mp.png").toStdString());
-    bench::NoisyPhoto(8, 8)->SaveToFile(QFile::encodeName(path + "/tiny.bmp").toStdString());
-    return path;
-  }();
+  static const QString folder = PictureFolderOf("pictures", [](auto save) {
+    save(*bench::NoisyPhoto(6000, 4000), QStringLiteral("photo24mp.jpg"));
+    save(*bench::NoisyPhoto(1200, 900), QStringLiteral("picture1mp.png"));
+    save(*bench::NoisyPhoto(8, 8), QStringLiteral("tiny.bmp"));
+  });
   return folder;
 }
 
@@ -124,18 +132,9 @@ BENCHMARK(BM_SelectionToPaintedPicture)->ArgName("jpeg24mp")->Arg(1)->Arg(0)->Un
 
 // Four 24-megapixel quality-90 JPEGs, as a camera's folder holds them.
 const QString& CameraFolder() {
-  static const QString folder = [] {
-    const QString path = Dir().filePath("camera");
-    QDir().mkpath(path);
-    TCodecSettings settings = CodecSettings();
-    settings.JPEGQuality = 90;
-    const TScopedCodecSettings quality(settings);
-    for (int i = 1; i <= 4; ++i) {
-      bench::NoisyPhoto(6000, 4000)->SaveToFile(
-          QFile::encodeName(QStringLiteral("%1/IMG_%2.jpg").arg(path).arg(i)).toStdString());
-    }
-    return path;
-  }();
+  static const QString folder = PictureFolderOf("camera", [](auto save) {
+    for (int i = 1; i <= 4; ++i) save(*bench::NoisyPhoto(6000, 4000), QStringLiteral("IMG_%1.jpg").arg(i));
+  });
   return folder;
 }
 
