@@ -1,6 +1,7 @@
 #include "browser/full_screen_view.h"
 
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -37,6 +38,7 @@ TFullScreenView::TFullScreenView(TForm1& form) : QWidget(&form, Qt::Window), for
   Viewer = new TPGImage(this);
   Viewer->setObjectName(QStringLiteral("FullScreenImage"));
   Viewer->SetBorderWidth(0);
+  Viewer->SetStretchMode(smPrecise);  // a large photo shrunk to the screen stays smooth
   Viewer->SetUseThread(false);
   Viewer->SetShowHourGlass(false);
   Viewer->SetReadWarningAction(pgwaIgnore);
@@ -94,6 +96,8 @@ void ToggleFullScreen(TForm1& form) {
   }
   auto* view = new TFullScreenView(form);
   view->TakeShownPicture();
+  // The whole screen of the main window, also where no window manager places it.
+  if (const QScreen* screen = form.screen()) view->setGeometry(screen->geometry());
   view->showFullScreen();
   view->activateWindow();
   view->Viewer->setFocus();

@@ -1,6 +1,7 @@
 // The main window on the offscreen platform: listing a folder of 10,000 files and
-// sorting it by each column, and the time from a selection change to the painted
-// picture for a 24-megapixel JPEG and a 1-megapixel PNG.
+// sorting it by each column, the time from a selection change to the painted picture
+// for a 24-megapixel JPEG and a 1-megapixel PNG, and Next on 24-megapixel JPEGs with
+// and without reading ahead.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "bench/bench_pictures.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
+#include "browser/picture_preloader.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "platform/message_box.h"
@@ -55,20 +57,28 @@ const QString& BigFolder() {
   return folder;
 }
 
+// A folder of the temporary folder that `write` fills, JPEGs at quality 90.
+template <class Write>
+QString PictureFolderOf(const char* name, Write write) {
+  const QString path = Dir().filePath(QString::fromLatin1(name));
+  QDir().mkpath(path);
+  TCodecSettings settings = CodecSettings();
+  settings.JPEGQuality = 90;
+  const TScopedCodecSettings quality(settings);
+  write([&path](TPixelGraphic& picture, const QString& file) {
+    picture.SaveToFile(QFile::encodeName(path + "/" + file).toStdString());
+  });
+  return path;
+}
+
 // The pictures folder: a 6000x4000 quality-90 JPEG, a 1200x900 PNG and a tiny BMP to
 // move the selection to between runs.
 const QString& PictureFolder() {
-  static const QString folder = [] {
-    const QString path = Dir().filePath("pictures");
-    QDir().mkpath(path);
-    TCodecSettings settings = CodecSettings();
-    settings.JPEGQuality = 90;
-    const TScopedCodecSettings quality(settings);
-    bench::NoisyPhoto(6000, 4000)->SaveToFile(QFile::encodeName(path + "/photo24mp.jpg").toStdString());
-    bench::NoisyPhoto(1200, 900)->SaveToFile(QFile::encodeName(path + "/picture1mp.png").toStdString());
-    bench::NoisyPhoto(8, 8)->SaveToFile(QFile::encodeName(path + "/tiny.bmp").toStdString());
-    return path;
-  }();
+  static const QString folder = PictureFolderOf("pictures", [](auto save) {
+    save(*bench::NoisyPhoto(6000, 4000), QStringLiteral("photo24mp.jpg"));
+    save(*bench::NoisyPhoto(1200, 900), QStringLiteral("picture1mp.png"));
+    save(*bench::NoisyPhoto(8, 8), QStringLiteral("tiny.bmp"));
+  });
   return folder;
 }
 
@@ -119,6 +129,43 @@ void BM_SelectionToPaintedPicture(benchmark::State& state) {
   platform::SetSettingsStore(nullptr);
 }
 BENCHMARK(BM_SelectionToPaintedPicture)->ArgName("jpeg24mp")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Four 24-megapixel quality-90 JPEGs, as a camera's folder holds them.
+const QString& CameraFolder() {
+  static const QString folder = PictureFolderOf("camera", [](auto save) {
+    for (int i = 1; i <= 4; ++i) save(*bench::NoisyPhoto(6000, 4000), QStringLiteral("IMG_%1.jpg").arg(i));
+  });
+  return folder;
+}
+
+// Next on the camera folder, from the press to the painted picture, after the user looked
+// at the shown picture long enough for the reading ahead to finish; with reading ahead
+// (preload 1) and without it (preload 0, today's show reading the file itself).
+void BM_NextOn24MPJpegs(benchmark::State& state) {
+  platform::SetSettingsStore(std::make_shared<platform::TMemorySettingsStore>());
+  platform::SettingsStore().Write(QStringLiteral("Directory"), CameraFolder());
+  browser::TForm1 form;
+  form.Preloader().SetBudget(state.range(0) ? browser::TPicturePreloader::kDefaultBudget : 0);
+  form.resize(1600, 1000);
+  form.show();
+  QCoreApplication::processEvents();
+  form.SLV1->SelectOnly(0);
+  QCoreApplication::processEvents();
+  QImage frame(form.RightMain->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.Preloader().WaitIdle();  // the user looks at the picture
+    state.ResumeTiming();
+    form.NextImageButtonClick();
+    QCoreApplication::processEvents();  // the deferred show
+    form.RightMain->render(&frame);     // the paint
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  if (form.ShownControl() == nullptr) state.SkipWithError("nothing was shown");
+  form.close();
+  platform::SetSettingsStore(nullptr);
+}
+BENCHMARK(BM_NextOn24MPJpegs)->ArgName("preload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

@@ -50,8 +50,8 @@ wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || fail "main win
 main=$(xdotool search --name "^Lumora 7.8" | head -1)
 sleep 1.5
 
-# Tools (File, Edit, Bookmarks, Tools) > LumoAlbums (after LumoMover, LumoSearch, LumoEditor).
-keys "$main" alt Right Right Right Down Down Down Down Return
+# Tools (File, Edit, View, Bookmarks, Tools) > LumoAlbums (after LumoMover, LumoSearch, LumoEditor).
+keys "$main" alt Right Right Right Right Down Down Down Down Return
 wait_for 'xdotool search --name "^Lumora LumoAlbum Maker$" >/dev/null 2>&1' || fail "Tools > LumoAlbums opened no album maker"
 maker=$(xdotool search --name "^Lumora LumoAlbum Maker$" | head -1)
 xdotool windowsize "$maker" 640 420; xdotool windowmove "$maker" 300 120

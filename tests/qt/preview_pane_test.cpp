@@ -3,6 +3,7 @@
 // videos through a fake player, Next/Previous, the slide show, the window's keys and the
 // background colour.
 #include <QLineEdit>
+#include <QScreen>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -425,6 +426,7 @@ class PreviewPaneTest : public QObject {
     TFullScreenView* full = FullScreenViewOf(*form);
     QVERIFY(full);
     QVERIFY(full->isFullScreen());
+    QCOMPARE(full->geometry(), form->screen()->geometry());
     QCOMPARE(full->palette().color(QPalette::Window), QColor(Qt::black));
     const auto shows = [&](const TPGImage& viewer, int width, int height, TColor color) {
       const TPixelGraphic* picture = viewer.PeekPixelGraphic();
