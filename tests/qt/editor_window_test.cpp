@@ -1093,6 +1093,28 @@ class EditorWindowTest : public QObject {
     QCOMPARE(FileFingerprint(path), before);
   }
 
+  // Open reads on the worker: the shown picture stays (and paints) until the new one is in.
+  void openReadsOnTheWorker() {
+    const QString big = File("big-open.png");  // the PNG reader reports each row
+    Fixture(1200, 900)->SaveToFile(big.toStdString());
+    auto e = Editor();
+    std::atomic<bool> release{false};
+    SetJobProgressProbe([&](int, int) {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    dialogs_->openPath = big;
+    e->Command("Open1")->trigger();
+    SetJobProgressProbe({});
+    QVERIFY(e->Working());
+    QVERIFY(!e->Command("Open1")->isEnabled());
+    QCOMPARE(e->Viewer().ImageWidth(), 40);
+    release = true;
+    e->WaitForWork();
+    QCOMPARE(e->Viewer().ImageWidth(), 1200);
+    QCOMPARE(e->SaveFileName(), big);
+    QVERIFY(!e->Modified());
+  }
+
   // Undo and redo over a chain of 25 steps bring back every picture; the captions name
   // the steps; Ctrl+Shift+Z and Ctrl+Y redo.
   void undoAndRedoAChainOfSteps() {
