@@ -1,8 +1,11 @@
 #include "browser/search_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,14 +37,17 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   setObjectName(QStringLiteral("fSearch"));
   setWindowTitle(texts::kSearchCaption);
   setWindowFlags(Qt::Tool | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  resize(345, 399);
+  resize(345, 460);
 
   auto* group = new QGroupBox(texts::kSearchGroup, this);
   group->setObjectName(QStringLiteral("RG1"));
+  InFolder = new QRadioButton(texts::kInFolder, group);
+  InFolder->setObjectName(QStringLiteral("InFolder"));
   AllDrives = new QRadioButton(texts::kAllDrives, group);
   SelectedDrive = new QRadioButton(texts::kSelectedDrive, group);
   SelectedDrive->setChecked(true);
   auto* groupLayout = new QVBoxLayout(group);
+  groupLayout->addWidget(InFolder);
   groupLayout->addWidget(AllDrives);
   groupLayout->addWidget(SelectedDrive);
   DriveComboBox1 = new QComboBox(this);
@@ -52,6 +59,20 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   btnStop = new QPushButton(texts::kStop, this);
   btnStop->setObjectName(QStringLiteral("btnStop"));
   btnStop->hide();
+  BySize = new QCheckBox(texts::kBySize, this);
+  BySize->setObjectName(QStringLiteral("BySize"));
+  MinSize = new QSpinBox(this);
+  MaxSize = new QSpinBox(this);
+  for (QSpinBox* box : {MinSize, MaxSize}) {
+    box->setRange(0, 100'000'000);
+    box->setSuffix(QStringLiteral(" KB"));
+  }
+  MaxSize->setValue(1024);
+  ByDate = new QCheckBox(texts::kByDate, this);
+  ByDate->setObjectName(QStringLiteral("ByDate"));
+  DateFrom = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+  DateTo = new QDateEdit(QDate::currentDate(), this);
+  for (QDateEdit* edit : {DateFrom, DateTo}) edit->setCalendarPopup(true);
   ListBox1 = new QListView(this);
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   ListBox1->setUniformItemSizes(true);
@@ -76,6 +97,16 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 0);
   layout->addLayout(top);
+  const auto rangeRow = [&](QCheckBox* check, QWidget* from, QWidget* to) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(check);
+    row->addWidget(from, 1);
+    row->addWidget(new QLabel(texts::kRangeTo, this));
+    row->addWidget(to, 1);
+    layout->addLayout(row);
+  };
+  rangeRow(BySize, MinSize, MaxSize);
+  rangeRow(ByDate, DateFrom, DateTo);
   layout->addWidget(ListBox1, 1);
   layout->addWidget(SB1);
 
@@ -83,12 +114,18 @@ TfSearch::TfSearch(const ui::TToolInputs& inputs) : QWidget(inputs.Owner, Qt::To
   poll_->setInterval(kPollMilliseconds);
   connect(poll_, &QTimer::timeout, this, &TfSearch::Poll);
   connect(AllDrives, &QRadioButton::toggled, this, &TfSearch::RG1Click);
+  connect(InFolder, &QRadioButton::toggled, this, &TfSearch::RG1Click);
+  connect(BySize, &QCheckBox::toggled, this, &TfSearch::RangesChanged);
+  connect(ByDate, &QCheckBox::toggled, this, &TfSearch::RangesChanged);
   connect(btnFind, &QPushButton::clicked, this, &TfSearch::btnFindClick);
   connect(btnStop, &QPushButton::clicked, this, &TfSearch::btnStopClick);
   connect(SearchFor, &QLineEdit::returnPressed, this, &TfSearch::btnFindClick);
   connect(ListBox1, &QListView::doubleClicked, this, &TfSearch::ListBox1DblClick);
   SetDrives(SearchDrives(MountedVolumes()));
+  SetFolder(inputs.Folder);
+  if (!folder_.isEmpty()) InFolder->setChecked(true);
   RG1Click();
+  RangesChanged();
 }
 
 TfSearch::~TfSearch() {
@@ -97,6 +134,7 @@ TfSearch::~TfSearch() {
 
 void TfSearch::Present(const ui::TToolInputs& inputs) {
   inputs_ = inputs;
+  if (!run_) SetFolder(inputs.Folder);
   show();
   raise();
   activateWindow();
@@ -110,7 +148,24 @@ void TfSearch::SetDrives(const QList<TMountedVolume>& drives) {
   DriveComboBox1->setCurrentIndex(DriveHolding(drives_, platform::DefaultFolder()));
 }
 
+// The main window's folder is offered while there is one; without it the drives remain.
+void TfSearch::SetFolder(const QString& folder) {
+  folder_ = folder;
+  InFolder->setEnabled(!folder_.isEmpty());
+  InFolder->setToolTip(folder_);
+  InFolder->setText(folder_.isEmpty() ? texts::kInFolder
+                                      : texts::kInFolder + QStringLiteral(": ") + QFileInfo(folder_).fileName());
+  if (folder_.isEmpty() && InFolder->isChecked()) SelectedDrive->setChecked(true);
+}
+
 void TfSearch::RG1Click() { DriveComboBox1->setEnabled(SelectedDrive->isChecked()); }
+
+void TfSearch::RangesChanged() {
+  MinSize->setEnabled(BySize->isChecked());
+  MaxSize->setEnabled(BySize->isChecked());
+  DateFrom->setEnabled(ByDate->isChecked());
+  DateTo->setEnabled(ByDate->isChecked());
+}
 
 void TfSearch::btnFindClick() {
   if (run_) return;
@@ -120,8 +175,13 @@ void TfSearch::btnFindClick() {
   btnStop->show();
   capacityShown_ = false;
   fileops::TSearchRun::TOptions options;
-  for (const QString& root : SearchRoots(drives_, AllDrives->isChecked(), DriveComboBox1->currentIndex()))
-    options.roots.push_back(QFile::encodeName(root).toStdString());
+  const QStringList roots = InFolder->isChecked()
+                                ? QStringList{folder_}
+                                : SearchRoots(drives_, AllDrives->isChecked(), DriveComboBox1->currentIndex());
+  for (const QString& root : roots) options.roots.push_back(QFile::encodeName(root).toStdString());
+  options.filter =
+      SearchFilter(BySize->isChecked() ? std::optional(std::pair(MinSize->value(), MaxSize->value())) : std::nullopt,
+                   ByDate->isChecked() ? std::optional(std::pair(DateFrom->date(), DateTo->date())) : std::nullopt);
   options.masks = QFile::encodeName(SearchFor->text()).toStdString();
   options.capacity = kListCapacity;
   options.stopAtRefusedRoot = !AllDrives->isChecked();

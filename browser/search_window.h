@@ -1,6 +1,8 @@
 #pragma once
-// "File Search": finds files whose names match a mask on one drive or on all of them and
-// lists their full paths; a double click shows the file in the main window. The walk runs
+// "File Search": finds files whose names match a mask in the main window's folder and
+// its subfolders (where the window was opened from one), on one drive or on all of them,
+// optionally within a range of sizes and of modification dates, and lists their full
+// paths; a double click shows the file in the main window. The walk runs
 // on a worker (fileops::TSearchRun); a timer hands its results to the sorted list in
 // batches (TSearchResults), so the window stays responsive without pumping events, and
 // Stop or Escape ends the search at once with what was found.
@@ -11,7 +13,11 @@
 #include "browser/search_window_rules.h"
 #include "ui/tool_window.h"
 
+class QCheckBox;
 class QComboBox;
+class QDateEdit;
+class QLabel;
+class QSpinBox;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -45,10 +51,17 @@ class TfSearch : public QWidget {
   void btnStopClick();
   void ListBox1DblClick();
 
+  QRadioButton* InFolder = nullptr;  // the main window's folder, the default where there is one
   QRadioButton* AllDrives = nullptr;
   QRadioButton* SelectedDrive = nullptr;
   QComboBox* DriveComboBox1 = nullptr;
   QLineEdit* SearchFor = nullptr;
+  QCheckBox* BySize = nullptr;
+  QSpinBox* MinSize = nullptr;  // KB
+  QSpinBox* MaxSize = nullptr;
+  QCheckBox* ByDate = nullptr;
+  QDateEdit* DateFrom = nullptr;
+  QDateEdit* DateTo = nullptr;
   QPushButton* btnFind = nullptr;
   QPushButton* btnStop = nullptr;
   QListView* ListBox1 = nullptr;
@@ -64,9 +77,12 @@ class TfSearch : public QWidget {
  private:
   void Poll();
   void Finish();
+  void SetFolder(const QString& folder);
+  void RangesChanged();
 
   ui::TToolInputs inputs_;
   QList<TMountedVolume> drives_;
+  QString folder_;
   std::unique_ptr<fileops::TSearchRun> run_;
   QTimer* poll_ = nullptr;
   bool capacityShown_ = false;

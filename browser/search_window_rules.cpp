@@ -57,6 +57,22 @@ QStringList SearchRoots(const QList<TMountedVolume>& drives, bool allDrives, int
   return roots;
 }
 
+fileops::TFileFilter SearchFilter(std::optional<std::pair<int, int>> kilobytes,
+                                  std::optional<std::pair<QDate, QDate>> days) {
+  fileops::TFileFilter filter;
+  if (kilobytes) {
+    const auto [low, high] = std::minmax(kilobytes->first, kilobytes->second);
+    filter.MinBytes = std::uint64_t(std::max(low, 0)) * 1024;
+    filter.MaxBytes = std::uint64_t(std::max(high, 0)) * 1024 + 1023;  // "to 5" takes all of 5 KB's files
+  }
+  if (days && days->first.isValid() && days->second.isValid()) {
+    const auto [first, last] = std::minmax(days->first, days->second);
+    filter.ModifiedFrom = first.startOfDay().toSecsSinceEpoch();
+    filter.ModifiedBefore = last.addDays(1).startOfDay().toSecsSinceEpoch();
+  }
+  return filter;
+}
+
 QString FoundText(qsizetype count) { return QString::number(count) + texts::kFilesFound; }
 
 QList<TMountedVolume> MountedVolumes() {

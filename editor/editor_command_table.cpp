@@ -32,8 +32,8 @@ std::span<const ui::TCommand<TfrmAcquire>> TfrmAcquire::Commands() {
   static const ui::TCommand<W> kCommands[] = {
       {kFile, "New1", "New", &W::New1Click, {}, kAlways, kHidden},
       {kFile, "Open1", "Open...", &W::Open1Click, QKeySequence::Open},
-      {kFile, "Save1", "Save", nullptr, {}, kAlways, kHidden},
-      {kFile, "SaveAs1", "Save As...", &W::SaveAs1Click, Qt::CTRL | Qt::Key_S},
+      {kFile, "Save1", "Save", &W::Save1Click, QKeySequence::Save},
+      {kFile, "SaveAs1", "Save As...", &W::SaveAs1Click, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
       {kFile, "SaveOptions1", "Save Options...", &W::SaveOptions1Click},
       {kFile, "ExportasGif89a1", "Export as GIF89a", &W::ExportasGif89a1Click, {}, kAlways, kHidden},
       {kFile, "", "-"},
@@ -46,6 +46,8 @@ std::span<const ui::TCommand<TfrmAcquire>> TfrmAcquire::Commands() {
       {kFile, "Quit1", "Close", &W::Quit1Click},
 
       {kEdit, "Undo1", "Undo", &W::Undo1Click, QKeySequence::Undo},
+      {kEdit, "Redo1", "Redo", &W::Redo1Click, Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+      {"", "RedoKey", "", &W::Redo1Click, Qt::CTRL | Qt::Key_Y},
 
       {kRotate, "N180Degrees1", "180 Degrees", &W::N180Degrees1Click},
       {kRotate, "N90DegreesCW1", "90 Degrees CW", &W::N90DegreesCW1Click},

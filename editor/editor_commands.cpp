@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
@@ -19,7 +20,11 @@
 #include "editor/screen_picture.h"
 #include "imaging/codecs/gif_writer.h"
 #include "imaging/core/color_conversion.h"
+#include "imaging/core/exceptions.h"
+#include "imaging/core/messages.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/core/registry.h"
+#include "imaging/core/safe_file.h"
 #include "imaging/dialogs/border_dialog.h"
 #include "imaging/dialogs/effect_dialog.h"
 #include "imaging/dialogs/effect_dialog_rules.h"
@@ -34,10 +39,12 @@
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/stylize.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/color_dialog.h"
 #include "platform/message_box.h"
+#include "platform/preferences.h"
 #include "platform/screen_capture.h"
 #include "platform/settings.h"
 #include "platform/wait_cursor.h"
@@ -65,7 +72,7 @@ void TfrmAcquire::New1Click() {
   viewer_->TakePixelGraphic(nullptr);
   pictureFile_.clear();
   modified_ = false;
-  undoIsSaved_ = false;  // the undo copy is not what the file holds
+  history_.ForgetSaved();  // the copies are not what the file holds
 }
 
 void TfrmAcquire::Open1Click() {
@@ -77,16 +84,44 @@ void TfrmAcquire::Open1Click() {
   if (path.isEmpty()) return;
   zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
-  QString error;
-  if (!LoadFile(path, &error)) {
-    Messages().Show(this, platform::TMessageKind::Error, error.isEmpty() ? texts::kCantEdit + path : error);
+  // Read on the worker into a new picture: one that cannot be read leaves the shown one, and
+  // the error says why.
+  StartJob(
+      [path, warnings = viewer_->ReadWarningAction(), fill = viewer_->BackGroundColor(),
+       upright = platform::ShowPicturesUpright()](TJobControl& control) {
+        auto image = std::make_unique<TPixelGraphic>();
+        image->ReadWarningAction = warnings;
+        image->SetFillColor(fill);
+        control.Watch(*image);
+        LoadPicture(*image, path.toStdString(), {.Upright = upright});
+        if (image->GetEmpty()) throw std::runtime_error((texts::kCantEdit + path).toStdString());
+        return image;
+      },
+      [this, path](std::unique_ptr<TPixelGraphic> image) {
+        viewer_->TakePixelGraphic(std::move(image));
+        pictureFile_ = path;
+        saveName_ = path;
+        modified_ = false;
+        history_.ForgetSaved();  // the copies are not what the file holds
+        ShowUndoState();
+      },
+      false);
+}
+
+// A picture that came from a file goes back to it, in the format its name gives, with
+// the save options as last set; a new or captured picture asks for a name, and so does
+// one whose format the program cannot write.
+void TfrmAcquire::Save1Click() {
+  if (viewer_->IsEmpty() || Working()) return;
+  if (pictureFile_.isEmpty() || !HasWriterFor(pictureFile_.toStdString())) {
+    SaveAs1Click();
     return;
   }
-  saveName_ = path;
+  SaveTo(pictureFile_);
 }
 
 void TfrmAcquire::SaveAs1Click() {
-  if (viewer_->IsEmpty()) return;
+  if (viewer_->IsEmpty() || Working()) return;
   TPGSaveDialog dialog(this);
   dialog.setWindowTitle(texts::kSaveTitle);
   dialog.StretchMode = smFast;
@@ -94,20 +129,34 @@ void TfrmAcquire::SaveAs1Click() {
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
   dialog.SetFileName(saveName_);
   const QString path = EditorDialogs().AskSaveFileName(dialog);
-  if (path.isEmpty()) return;
-  try {
-    platform::WaitCursor wait;
-    // Written to a temporary file and renamed over the target only when complete.
-    viewer_->SaveToFile(path.toStdString());
-  } catch (const std::exception& e) {
-    Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(e.what()));
-    return;
-  }
-  saveName_ = path;
-  pictureFile_ = path;
-  modified_ = false;
-  undoIsSaved_ = false;  // the undo copy is not what the file holds
-  if (inputs_.Browser) inputs_.Browser->RelistFolder();
+  if (!path.isEmpty()) SaveTo(path);
+}
+
+void TfrmAcquire::SaveTo(const QString& path) {
+  // The worker writes a copy, so the shown picture is only read while the window paints.
+  Work(
+      [file = path.toStdString(), action = viewer_->SaveColorResWarningAction()](
+          const TPixelGraphic& shown, TJobControl& control) -> std::unique_ptr<TPixelGraphic> {
+        TPixelGraphic copy;
+        copy.Assign(&shown);
+        copy.SaveColorResWarningAction = action;
+        control.Watch(copy);
+        // Written to a temporary file and renamed over the target only when complete, so a
+        // failure or a Stop (writers do not all stop early) leaves the file as it was.
+        WriteFileSafely(file, [&](TStream& stream) {
+          copy.SaveToStreamEx(stream, FileExtensionLower(file));
+          if (control.StopRequested()) throw EPGAborted(PGMessage(msgAborted));
+        });
+        return nullptr;
+      },
+      {}, false,
+      [this, path] {
+        saveName_ = path;
+        pictureFile_ = path;
+        modified_ = false;
+        history_.ForgetSaved();  // the file now holds the shown picture
+        if (inputs_.Browser) inputs_.Browser->RelistFolder();
+      });
 }
 
 void TfrmAcquire::SaveOptions1Click() { EditorDialogs().SaveOptions(this); }
@@ -387,19 +436,17 @@ void TfrmAcquire::GaussianBlur1Click() {
              [sigma = dialog.Sigma()](TPixelGraphic& image, const TPixelGraphic&) { GaussianBlur(image, sigma); });
 }
 
+// Fisheye and Swirl ask for their amount in the effect dialog, at the default amount.
 void TfrmAcquire::Fisheye1Click(int tag) {
-  const QString name = Text(tag == 1 ? effect_texts::kFisheye : tag == 2 ? effect_texts::kSwirl : effect_texts::kEmboss);
-  ChangeCopy(name, [tag](TPixelGraphic& image, const TPixelGraphic&) {
-    if (tag == 1)
-      ApplyFisheye(image, TFisheyeParams{});
-    else if (tag == 2)
-      ApplySwirl(image, TSwirlParams{});
-    else ApplyEmboss(image);
-  });
+  if (tag == 1 || tag == 2) {
+    SprayPaint1Click(int(tag == 1 ? TDialogEffect::Fisheye : TDialogEffect::Swirl));
+    return;
+  }
+  ChangeCopy(Text(effect_texts::kEmboss), [](TPixelGraphic& image, const TPixelGraphic&) { ApplyEmboss(image); });
 }
 
 void TfrmAcquire::SprayPaint1Click(int tag) {
-  if (viewer_->IsEmpty() || tag < 1 || tag > 4) return;
+  if (viewer_->IsEmpty() || tag < 1 || tag > int(TDialogEffect::Swirl)) return;
   const auto effect = TDialogEffect(tag);
   TEffectDialog*& kept = effectDialogs_[tag];
   if (kept) kept->SetPicture(*viewer_->PeekPixelGraphic());

@@ -48,6 +48,16 @@ QString UndoCaption(const QString& commandName) {
   return commandName.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + commandName;
 }
 
+QString ZoomText(double scale) { return QString::number(std::max(1, int(std::lround(scale * 100)))) + '%'; }
+
+QString SelectionText(int left, int top, int width, int height) {
+  return QStringLiteral("Selection %1 X %2 at %3, %4").arg(width).arg(height).arg(left).arg(top);
+}
+
+QString RedoCaption(const QString& commandName) {
+  return commandName.isEmpty() ? QStringLiteral("Redo") : QStringLiteral("Redo ") + commandName;
+}
+
 QString SizeText(int width, int height) { return QStringLiteral("%1 X %2").arg(width).arg(height); }
 
 std::optional<int> GaugeUpdate(qint64 lastUpdate, qint64 now, int step, int max) {

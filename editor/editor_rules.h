@@ -54,10 +54,16 @@ bool EditableExtension(const QString& path);
 // ---- Undo ----
 // "Undo" without a copy, "Undo " + the command's name with one.
 QString UndoCaption(const QString& commandName);
+// "Redo" without a step undone, "Redo " + the step's name with one.
+QString RedoCaption(const QString& commandName);
 
 // ---- Status bar ----
 // "W X H".
 QString SizeText(int width, int height);
+// The scale the picture is shown at: "100%", "25%", "150%" (whole percents, at least 1).
+QString ZoomText(double scale);
+// The selection in picture pixels: "Selection 30 X 40 at 10, 20".
+QString SelectionText(int left, int top, int width, int height);
 // The gauge's position for a progress event, or nothing when the event leaves the gauge
 // as it is: no maximum, or within 200 ms of the last update (times in milliseconds).
 std::optional<int> GaugeUpdate(qint64 lastUpdate, qint64 now, int step, int max);

@@ -73,7 +73,12 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   viewer_->SetZoomFactor(1.0);
   viewer_->SetPicBoxColor(palette().color(QPalette::Button));
   setCentralWidget(viewer_);
-  sb_ = new ui::TStatusBar({{120, Qt::AlignLeft | Qt::AlignVCenter}, {150, Qt::AlignCenter}, {70, Qt::AlignCenter}},
+  // Size, gauge, Stop, zoom and selection.
+  sb_ = new ui::TStatusBar({{120, Qt::AlignLeft | Qt::AlignVCenter},
+                            {150, Qt::AlignCenter},
+                            {70, Qt::AlignCenter},
+                            {60, Qt::AlignCenter},
+                            {200, Qt::AlignLeft | Qt::AlignVCenter}},
                            this);
   sb_->setObjectName(QStringLiteral("SB1"));
   setStatusBar(sb_);
@@ -101,10 +106,12 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
   };
   // A selection dragged past the picture's edge holds only what is inside.
   viewer_->OnSelectionChange = [this](TPGImage& viewer) {
+    ShowViewState();
     if (!viewer.Selection() || viewer.IsEmpty()) return;
     if (const auto inside = ClippedSelection(viewer.SelectionBounds(), viewer.ImageWidth(), viewer.ImageHeight()))
       viewer.SetSelectionBounds(inside->Left, inside->Top, inside->Width, inside->Height);
   };
+  viewer_->OnZoomFactorChange = [this](TPGImage&) { ShowViewState(); };
   viewer_->viewport()->setAcceptDrops(true);
   viewer_->viewport()->installEventFilter(this);
 
@@ -149,6 +156,7 @@ void TfrmAcquire::BuildCommands() {
   places.CustomIcon = [](const QString& name) { return ToolPicture(name); };
   ui::BuildCommands(*this, Commands(), std::move(places));
   undo_ = Command(QStringLiteral("Undo1"));
+  redo_ = Command(QStringLiteral("Redo1"));
   imageMenu_ = findChild<QMenu*>(QStringLiteral("Image1"));
   filtersMenu_ = findChild<QMenu*>(QStringLiteral("Filters1"));
   autoSize_ = Command(QStringLiteral("tbAutoSize"));
@@ -191,7 +199,7 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
   viewer_->TakePixelGraphic(std::move(image));
   pictureFile_ = path;
   modified_ = false;
-  undoIsSaved_ = false;  // the undo copy is not what the file holds
+  history_.ForgetSaved();  // the copies are not what the file holds
   return true;
 }
 
@@ -276,6 +284,18 @@ void TfrmAcquire::PixelGraphicChange() {
   const QSize size(viewer_->ImageWidth(), viewer_->ImageHeight());
   if (size != shownSize_) viewer_->SetSelection(false);
   shownSize_ = size;
+  ShowViewState();
+}
+
+void TfrmAcquire::ShowViewState() {
+  const bool has = !viewer_->IsEmpty();
+  sb_->SetPanelText(3, has ? ZoomText(viewer_->EffectiveScale()) : QString());
+  // A selection dragged up or to the left has a negative size until it is cut to the picture.
+  const TSelectionBounds s = viewer_->SelectionBounds();
+  const int left = std::min(s.Left, s.Left + s.Width), top = std::min(s.Top, s.Top + s.Height);
+  sb_->SetPanelText(4, has && viewer_->Selection() && s.Width != 0 && s.Height != 0
+                           ? SelectionText(left, top, std::abs(s.Width), std::abs(s.Height))
+                           : QString());
 }
 
 void TfrmAcquire::UpdateCommands() {
@@ -292,10 +312,11 @@ void TfrmAcquire::UpdateCommands() {
   };
   enable(imageMenu_);
   enable(filtersMenu_);
-  undo_->setEnabled(idle && undoCopy_ != nullptr);
+  undo_->setEnabled(idle && history_.CanUndo());
+  redo_->setEnabled(idle && history_.CanRedo());
   // What would replace the picture, or read it while the work may still replace it.
-  for (const char* name : {"New1", "Open1", "SaveAs1", "ExportasGif89a1", "Print1", "tbRotateLeft", "tbRotateRight",
-                           "tbRedEye", "tbScreenCapture"})
+  for (const char* name : {"New1", "Open1", "Save1", "SaveAs1", "ExportasGif89a1", "Print1", "tbRotateLeft",
+                           "tbRotateRight", "tbRedEye", "tbScreenCapture"})
     if (QAction* a = Command(QString::fromLatin1(name))) a->setEnabled(idle);
   for (const char* name : {"Select1", "Acquire1"})
     if (QAction* a = Command(QString::fromLatin1(name))) a->setEnabled(idle && ScannerPresent());
@@ -303,25 +324,35 @@ void TfrmAcquire::UpdateCommands() {
 }
 
 void TfrmAcquire::StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy) {
-  undoCopy_ = std::move(copy);
-  undoIsSaved_ = !modified_;
-  undo_->setText(UndoCaption(name));
+  history_.Push(name.toStdString(), std::move(copy), !modified_);
   modified_ = true;
-  UpdateCommands();
+  ShowUndoState();
 }
 
 void TfrmAcquire::ClearUndo() {
-  undoCopy_.reset();
-  undo_->setText(UndoCaption({}));
+  history_.Clear();
+  ShowUndoState();
+}
+
+void TfrmAcquire::ShowUndoState() {
+  undo_->setText(UndoCaption(QString::fromStdString(history_.UndoName())));
+  redo_->setText(RedoCaption(QString::fromStdString(history_.RedoName())));
   UpdateCommands();
 }
 
+// Back to the picture as it was opened or saved: nothing is unsaved.
 void TfrmAcquire::Undo1Click() {
-  if (!undoCopy_ || Working()) return;
-  viewer_->TakePixelGraphic(std::move(undoCopy_));
-  ClearUndo();
-  // Back to the picture as it was opened or saved: nothing is unsaved.
-  modified_ = !undoIsSaved_;
+  if (!history_.CanUndo() || Working()) return;
+  modified_ =
+      !history_.Undo([this](auto picture) { return viewer_->ExchangePixelGraphic(std::move(picture)); }, !modified_);
+  ShowUndoState();
+}
+
+void TfrmAcquire::Redo1Click() {
+  if (!history_.CanRedo() || Working()) return;
+  modified_ =
+      !history_.Redo([this](auto picture) { return viewer_->ExchangePixelGraphic(std::move(picture)); }, !modified_);
+  ShowUndoState();
 }
 
 namespace {
@@ -345,15 +376,20 @@ void TfrmAcquire::Change(const QString& undoName, TMake make) {
       true);
 }
 
-void TfrmAcquire::Work(TMake make, TTake take, bool changesPicture) {
+void TfrmAcquire::Work(TMake make, TTake take, bool changesPicture, std::function<void()> done) {
   const TPixelGraphic* shown = viewer_->PeekPixelGraphic();
   if (!shown || Working()) return;
   // Nothing changes the shown picture while the worker reads it: every command that
   // would is off until the work is taken in.
+  StartJob([shown, make = std::move(make)](TJobControl& control) { return make(*shown, control); }, std::move(take),
+           changesPicture, std::move(done));
+}
+
+void TfrmAcquire::StartJob(TPictureJob::TWork work, TTake take, bool changesPicture, std::function<void()> done) {
   jobTake_ = std::move(take);
+  jobDone_ = std::move(done);
   jobChangesPicture_ = changesPicture;
-  job_ = std::make_unique<TPictureJob>(
-      [shown, make = std::move(make)](TJobControl& control) { return make(*shown, control); });
+  job_ = std::make_unique<TPictureJob>(std::move(work));
   // Most edits of a screen-sized picture are done before anyone would notice a wait:
   // they are taken at once, without the gauge and with the commands left on.
   if (job_->WaitFor(kQuickWorkMs)) {
@@ -398,10 +434,12 @@ void TfrmAcquire::FinishWork() {
   TPictureJob::TOutcome outcome = job_->Take();
   job_.reset();
   const TTake take = std::exchange(jobTake_, {});
+  const std::function<void()> done = std::exchange(jobDone_, {});
   ProgressEnd();
   UpdateCommands();
   // An empty picture (a size of nothing) is no result: it never replaces the edited one.
   if (outcome.Result && !outcome.Result->GetEmpty()) take(std::move(outcome.Result));
+  if (done && outcome.Error.empty() && !outcome.Stopped) done();
   if (!outcome.Error.empty())
     Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(outcome.Error));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // TfrmAcquire, "Lumora Image Editor": one picture in a viewer, with commands that open,
-// capture, turn, filter, decorate and save it, and one level of undo. Made hidden on
+// capture, turn, filter, decorate and save it, with undo and redo of many steps. Made hidden on
 // first use and kept for the run; the position and size live in the settings store.
 // Menu items and tool buttons are QActions named after their commands ("Crop1",
 // "tbZoom"), made from the table in editor_command_table.cpp; the handlers are in
@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "imaging/processing/undo_history.h"
 #include "ui/tool_window.h"
 
 class QAction;
@@ -74,6 +75,8 @@ class TfrmAcquire : public QMainWindow {
   QString SaveFileName() const { return saveName_; }
   bool Modified() const { return modified_; }
   int ZoomTenths() const { return zoomTenths_; }
+  // The pictures before each step and the steps undone (tests set a small bound).
+  TUndoHistory& UndoHistory() { return history_; }
   // A click with the zoom tool at a picture-box point.
   void ZoomClick(QPoint boxPoint, bool rightButton);
   // Loads a dropped file as a drop does (no question asked about unsaved changes here).
@@ -94,7 +97,10 @@ class TfrmAcquire : public QMainWindow {
   // ---- Commands, run from the command table ----
   void New1Click();
   void Open1Click();
+  void Save1Click();  // over the file the picture came from, in its format
   void SaveAs1Click();
+  // Writes the picture to `path` on the worker; once written it is the picture's file.
+  void SaveTo(const QString& path);
   void SaveOptions1Click();
   void ExportasGif89a1Click();
   // Asks for the GIF file and writes the picture of 256 colours or fewer to it.
@@ -104,6 +110,7 @@ class TfrmAcquire : public QMainWindow {
   void Acquire1Click();  // editor_scan.cpp
   void Quit1Click();
   void Undo1Click();
+  void Redo1Click();
   void N180Degrees1Click();
   void N90DegreesCW1Click();
   void N90DegreesCCW1Click();
@@ -121,7 +128,8 @@ class TfrmAcquire : public QMainWindow {
   void RedEyeReduction1Click();
   void GaussianBlur1Click();
   void Fisheye1Click(int tag);    // 1 Fisheye, 2 Swirl, 3 Emboss
-  void SprayPaint1Click(int tag);  // 1 Spray Paint, 2 B/W Noise, 3 Color Noise, 4 Mosaic
+  // 1 Spray Paint, 2 B/W Noise, 3 Color Noise, 4 Mosaic, 5 Fisheye, 6 Swirl
+  void SprayPaint1Click(int tag);
   void PencilDraw1Click();
   void Posterize1Click();
   void Antique1Click();
@@ -139,6 +147,7 @@ class TfrmAcquire : public QMainWindow {
   // The help window on a topic, through the browser link (the main window's help).
   void ShowHelp(int topic);
   void PixelGraphicChange();
+  void ShowViewState();  // the zoom and the selection in the status bar
   void ProgressStart();
   void ProgressStep(int step, int max);
   void ProgressEnd();
@@ -161,8 +170,12 @@ class TfrmAcquire : public QMainWindow {
   void Change(const QString& undoName, TMake make);
   // Work that reads the shown picture and leaves it as it is: its result goes to `take`.
   // `changesPicture`: the running work counts as an unsaved change (ConfirmDiscard).
-  void Work(TMake make, TTake take, bool changesPicture);
+  // `done` follows work that ended without an error or a Stop, whatever it made.
+  void Work(TMake make, TTake take, bool changesPicture, std::function<void()> done = {});
   void ChangeCopy(const QString& undoName, TEdit edit);
+  // Runs `work` on the worker with the gauge and Stop; Work and the Open command use it.
+  void StartJob(std::function<std::unique_ptr<TPixelGraphic>(TJobControl&)> work, TTake take, bool changesPicture,
+                std::function<void()> done = {});
   // A result made on this thread (by a dialog) replaces the picture at once.
   void ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result);
   void PollWork();
@@ -173,6 +186,7 @@ class TfrmAcquire : public QMainWindow {
   void CaptureScreen();
   void StoreUndo(const QString& name, std::unique_ptr<TPixelGraphic> copy);
   void ClearUndo();
+  void ShowUndoState();  // the Undo and Redo captions and whether they can be chosen
   void Rotate(double angle);
   // Loads into a new picture and hands it to the viewer only when it was read, so a
   // file that fails keeps the picture shown. The reason goes to `error`.
@@ -186,6 +200,7 @@ class TfrmAcquire : public QMainWindow {
   QMenu* imageMenu_ = nullptr;
   QMenu* filtersMenu_ = nullptr;
   QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
   QAction* autoSize_ = nullptr;
   QAction* tile_ = nullptr;
   QAction* pointer_ = nullptr;
@@ -195,6 +210,7 @@ class TfrmAcquire : public QMainWindow {
   QTimer* workPoll_ = nullptr;
   std::unique_ptr<TPictureJob> job_;
   TTake jobTake_;
+  std::function<void()> jobDone_;
   bool jobChangesPicture_ = false;
   bool capturePending_ = false;  // a screen capture waits for the screen to repaint
   // One dialog of each kind for the editor's life (children of the window): each shows
@@ -204,11 +220,10 @@ class TfrmAcquire : public QMainWindow {
   TGaussianBlurDialog* gaussianDialog_ = nullptr;
   TBorderDialog* borderDialog_ = nullptr;
   TfrmColorRez* colorRezDialog_ = nullptr;
-  std::unique_ptr<TPixelGraphic> undoCopy_;
+  TUndoHistory history_;
   QString saveName_;
   QString pictureFile_;  // where the picture came from or was saved to, "" for none
   bool modified_ = false;
-  bool undoIsSaved_ = false;  // the undo copy is the picture as it was opened or saved
   int zoomTenths_ = 10;
   qint64 progressTime_ = 0;
   QSize shownSize_;  // the picture's size at the last change

@@ -112,6 +112,8 @@ class TSearchRun::TSink : public TSearchSink {
     run_.folder_ = folder;
   }
   bool Found(std::string path) override {
+    const TFileFilter& filter = run_.options_.filter;
+    if (filter.Any() && !filter.AcceptsFile(path)) return true;
     if (run_.count_ >= run_.options_.capacity) {
       run_.capacityReached_ = true;
       return false;

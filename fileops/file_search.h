@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fileops/file_filter.h"
 #include "fileops/name_mask.h"
 
 namespace lumora::fileops {
@@ -34,7 +35,8 @@ TWalkEnd WalkForMatches(const std::string& root, const TNameMasks& masks, const 
 
 // One search run on a worker thread: the roots one after the other, results collected for
 // the window to take in batches. A root that cannot be entered is skipped, or ends the run
-// with `stopAtRefusedRoot`. More than `capacity` results end the walk of that root.
+// with `stopAtRefusedRoot`. More than `capacity` results end the walk of that root. A
+// match outside the filter's ranges is left out.
 class TSearchRun {
  public:
   struct TOptions {
@@ -42,6 +44,7 @@ class TSearchRun {
     std::string masks;
     std::size_t capacity = 1'000'000;
     bool stopAtRefusedRoot = false;
+    TFileFilter filter;
   };
   explicit TSearchRun(TOptions options);
   ~TSearchRun();  // stops the walk and waits for the worker

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "formats/byte_source.h"
@@ -157,6 +158,7 @@ class TIfdWalker {
     std::optional<std::uint32_t> exifIfd;
     WalkChain(firstIfd_, TDirectory::Main, &exifIfd);
     if (exifIfd && *exifIfd != 0) WalkChain(*exifIfd, TDirectory::Exif, nullptr);
+    if (gpsIfd_) ReadGps(*gpsIfd_);
   }
 
  private:
@@ -199,6 +201,9 @@ class TIfdWalker {
       if (row.Type == kLong || row.Type == tiff::kIfd) *exifIfd = ifd_.U32(field);
       else if (row.Type == kShort) *exifIfd = ifd_.U16(field);
     }
+    if (exifIfd && index == 0 && row.Tag == kTagGpsOffset && row.Count >= 1 &&
+        (row.Type == kLong || row.Type == tiff::kIfd))
+      gpsIfd_ = ifd_.U32(field);
     row.Value = FormatValue(entry);
     listing_.Rows.push_back(std::move(row));
   }
@@ -244,8 +249,36 @@ class TIfdWalker {
     }
   }
 
+  // The GPS directory's reference letters, position (up to three rationals) and altitude.
+  void ReadGps(std::uint32_t offset) {
+    if (offset < tiff::kHeaderBytes || !visited_.insert(offset).second) return;
+    const std::optional<tiff::TIfd> ifd = ifd_.ReadIfd(offset);
+    if (!ifd) return;
+    TGpsFields gps;
+    for (const tiff::TIfdEntry& entry : ifd->Entries) {
+      if (entry.Type == kAscii && (entry.Tag == 1 || entry.Tag == 3)) {
+        std::vector<std::uint8_t> text = ifd_.ValueBytes(entry, 1);
+        (entry.Tag == 1 ? gps.LatitudeRef : gps.LongitudeRef) = text.empty() ? "" : std::string(1, char(text[0]));
+      } else if (entry.Type == kRational && (entry.Tag == 2 || entry.Tag == 4 || entry.Tag == 6)) {
+        const std::vector<std::uint8_t> bytes = ifd_.ValueBytes(entry, std::min<std::size_t>(entry.Count, 3) * 8);
+        std::vector<double> values;
+        for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8)
+          values.push_back(RationalValue(ifd_.U32(&bytes[i]), ifd_.U32(&bytes[i + 4])));
+        if (entry.Tag == 6) {
+          if (!values.empty()) gps.Altitude = values[0];
+        } else {
+          (entry.Tag == 2 ? gps.Latitude : gps.Longitude) = std::move(values);
+        }
+      } else if (entry.Tag == 5 && entry.Type == kByte && entry.Count >= 1) {
+        gps.BelowSeaLevel = entry.Field[0] == 1;
+      }
+    }
+    listing_.Gps = std::move(gps);
+  }
+
   const tiff::TIfdReader ifd_;
   const std::uint32_t firstIfd_;
+  std::optional<std::uint32_t> gpsIfd_;
   TExifListing& listing_;
   std::set<std::uint32_t> visited_;
 };
@@ -292,6 +325,10 @@ TExifListing ReadExifFile(const std::string& path) {
     return listing;
   }
   return ListExif(file);
+}
+
+double RationalValue(std::uint32_t numerator, std::uint32_t denominator) {
+  return denominator == 0 ? std::numeric_limits<double>::quiet_NaN() : double(numerator) / double(denominator);
 }
 
 std::optional<std::string> ExifDateTime(const TExifListing& listing) {

@@ -45,8 +45,18 @@ struct TExifRow {
   std::string Value;        // the formatted value, UTF-8
 };
 
+// The position fields of the GPS directory (its pointer is a row of the picture's IFD),
+// read apart from the rows.
+struct TGpsFields {
+  std::string LatitudeRef, LongitudeRef;    // "N" or "S", "E" or "W"; "" when absent
+  std::vector<double> Latitude, Longitude;  // degrees, minutes, seconds as far as given
+  std::optional<double> Altitude;           // metres
+  bool BelowSeaLevel = false;
+};
+
 struct TExifListing {
   std::vector<TExifRow> Rows;  // in reading order
+  std::optional<TGpsFields> Gps;  // when the picture's IFD points to a GPS directory
   TBlockSource Source = TBlockSource::None;
   TByteOrder Order = TByteOrder::Intel;
   std::uint64_t Base = 0;      // file position of the byte-order mark; offsets count from it
@@ -65,6 +75,9 @@ TExifListing ListExif(const TByteSource& file);
 TExifListing ListExif(std::span<const std::uint8_t> file);
 // The file is opened read-only; OpenError says why when it cannot be.
 TExifListing ReadExifFile(const std::string& path);
+
+// A rational's value; not a number when its denominator is 0.
+double RationalValue(std::uint32_t numerator, std::uint32_t denominator);
 
 // The value of the last "DateTime" entry (tag 306) read, if any.
 std::optional<std::string> ExifDateTime(const TExifListing& listing);

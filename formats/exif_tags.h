@@ -17,6 +17,7 @@ using tiff::FieldTypeSize;
 inline constexpr std::uint16_t kTagOrientation = 274;
 inline constexpr std::uint16_t kTagDateTime = 306;
 inline constexpr std::uint16_t kTagExifOffset = 34665;
+inline constexpr std::uint16_t kTagGpsOffset = 34853;
 
 // The tag's name, or "Undefined (" + its decimal number + ")".
 std::string TagName(std::uint16_t tag);

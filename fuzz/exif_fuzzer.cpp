@@ -1,9 +1,11 @@
 // EXIF blocks come from any file the user clicks while the EXIF window is open. Reading
 // must end quickly with a bounded listing of valid UTF-8 text, whatever the bytes.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "formats/exif_readable.h"
 #include "formats/exif_reader.h"
 
 namespace {
@@ -23,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   for (const auto& row : listing.Rows) {
     if (row.Value.size() > 4 * lumora::exif::kMaxUndefinedBytes + 32) std::abort();
     if (row.Type == 2 && !ValidUtf8(row.Value)) std::abort();
+    if (lumora::exif::ReadableValue(row).empty() != row.Value.empty()) std::abort();
   }
+  // A decoded position is always on the globe.
+  if (listing.Gps)
+    if (const auto p = lumora::exif::GpsPosition(*listing.Gps);
+        p && (!(std::fabs(p->Latitude) <= 90) || !(std::fabs(p->Longitude) <= 180)))
+      std::abort();
   // The orientation the upright load applies is 1 to 8 or none, whatever the block holds.
   for (const int ifd : {0, 1, 2})
     if (const auto orientation = lumora::exif::ExifOrientation(listing, ifd);

@@ -1,5 +1,6 @@
 #include "tools/exif_rules.h"
 
+#include "formats/exif_readable.h"
 #include "formats/exif_reader.h"
 #include "tools/tools_texts.h"
 
@@ -16,6 +17,12 @@ std::vector<std::pair<QString, QString>> ExifRowTexts(const exif::TExifListing& 
   for (const exif::TExifRow& row : listing.Rows)
     rows.emplace_back(QString::fromStdString(row.Description), QString::fromStdString(row.Value));
   return rows;
+}
+
+QStringList ExifReadableTexts(const exif::TExifListing& listing) {
+  QStringList texts;
+  for (const exif::TExifRow& row : listing.Rows) texts << QString::fromStdString(exif::ReadableValue(row));
+  return texts;
 }
 
 bool RefillsOnSelection(bool windowVisible, const QString& listedPath, const QString& selectedPath, bool selectedExists) {

@@ -2,11 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "formats/exif_readable.h"
 #include "formats/exif_reader.h"
+#include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "tools/exif_rules.h"
 #include "tools/tools_texts.h"
@@ -22,9 +28,10 @@ TfrmEXIF::TfrmEXIF(const ui::TToolInputs& inputs)
   ListView1->setRootIsDecorated(false);
   ListView1->setUniformRowHeights(true);
   ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setHeaderLabels({texts::kExifDescription, texts::kExifValue});
+  ListView1->setHeaderLabels({texts::kExifDescription, texts::kExifValue, texts::kExifReadable});
   ListView1->setColumnWidth(0, kExifDescriptionWidth);
   ListView1->setColumnWidth(1, kExifValueWidth);
+  ListView1->setColumnWidth(2, kExifReadableWidth);
   QPalette palette = ListView1->palette();
   palette.setColor(QPalette::Base, ExifBackgroundColor());
   palette.setColor(QPalette::AlternateBase, ExifBackgroundColor());
@@ -32,7 +39,19 @@ TfrmEXIF::TfrmEXIF(const ui::TToolInputs& inputs)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(ListView1);
-  resize(kExifDescriptionWidth + kExifValueWidth + 30, 400);
+  Position = new QLabel(this);
+  Position->setObjectName(QStringLiteral("lblPosition"));
+  Position->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  ShowOnMap = new QPushButton(texts::kExifShowOnMap, this);
+  ShowOnMap->setObjectName(QStringLiteral("btnShowOnMap"));
+  connect(ShowOnMap, &QPushButton::clicked, this, [this] { platform::OpenUrl(QUrl(mapAddress_)); });
+  auto* positionRow = new QHBoxLayout;
+  positionRow->setContentsMargins(6, 4, 6, 6);
+  positionRow->addWidget(Position, 1);
+  positionRow->addWidget(ShowOnMap);
+  layout->addLayout(positionRow);
+  ShowPosition({}, {});
+  resize(kExifDescriptionWidth + kExifValueWidth + kExifReadableWidth + 30, 400);
   if (inputs.Browser) inputs.Browser->FollowSelection(this, [this](const QString& path) { SelectionChanged(path); });
 }
 
@@ -50,15 +69,27 @@ void TfrmEXIF::ListExifData(const QString& path) {
   ListView1->clear();
   const exif::TExifListing listing = exif::ReadExifFile(QFile::encodeName(path).toStdString());
   QList<QTreeWidgetItem*> items;
-  for (const auto& [description, value] : ExifRowTexts(listing))
-    items << new QTreeWidgetItem(QStringList{description, value});  // item texts are never markup
+  const QStringList readable = ExifReadableTexts(listing);
+  for (const auto& [description, value] : ExifRowTexts(listing))  // item texts are never markup
+    items << new QTreeWidgetItem(QStringList{description, value, readable.value(items.size())});
   ListView1->addTopLevelItems(items);
   ListView1->setUpdatesEnabled(true);
+  setWindowTitle(texts::kExifTitleOfFile.arg(QFileInfo(path).fileName()));
+  const auto position = listing.Gps ? exif::GpsPosition(*listing.Gps) : std::nullopt;
+  if (position) ShowPosition(exif::GpsText(*position), exif::MapAddress(*position));
+  else ShowPosition({}, {});
   if (!listing.OpenError.empty()) {
     platform::TMessageBoxes& boxes = messages_ ? *messages_ : platform::MessageBoxes();
     boxes.Show(this, platform::TMessageKind::Error,
                OpenFailureText(path, QString::fromLocal8Bit(listing.OpenError.c_str())));
   }
+}
+
+void TfrmEXIF::ShowPosition(const std::string& text, const std::string& mapAddress) {
+  mapAddress_ = QString::fromStdString(mapAddress);
+  Position->setText(texts::kExifPosition.arg(QString::fromStdString(text)));
+  Position->setVisible(!text.empty());
+  ShowOnMap->setVisible(!text.empty());
 }
 
 void TfrmEXIF::SelectionChanged(const QString& path) {

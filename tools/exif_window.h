@@ -1,12 +1,17 @@
 #pragma once
-// "EXIF Data": the tags of a file's EXIF block in a two-column list on light yellow. It
-// stays above the main window, is shown without being modal, and follows the main
-// list's selection while it is visible.
+// "EXIF Data": the tags of a file's EXIF block in a list on light yellow, each with its
+// value as stored and as people read it; the GPS position in degrees with a button that
+// shows it on a map in the default browser. It stays above the main window, is shown
+// without being modal, and follows the main list's selection while it is visible.
 #include <QString>
 #include <QWidget>
 
+#include <string>
+
 #include "ui/tool_window.h"
 
+class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace lumora::platform {
@@ -31,10 +36,15 @@ class TfrmEXIF : public QWidget {
 
   QString ListedPath() const { return listedPath_; }
   QTreeWidget* ListView1 = nullptr;
+  QLabel* Position = nullptr;        // hidden without a position
+  QPushButton* ShowOnMap = nullptr;  // opens MapAddress() through platform::OpenUrl
 
  private:
+  void ShowPosition(const std::string& text, const std::string& mapAddress);
+
   platform::TMessageBoxes* messages_ = nullptr;
   QString listedPath_;
+  QString mapAddress_;
 };
 
 }  // namespace lumora::tools

@@ -9,6 +9,10 @@ namespace lumora::tools::texts {
 inline const QString kExifTitle = QStringLiteral("EXIF Data");
 inline const QString kExifDescription = QStringLiteral("Description");
 inline const QString kExifValue = QStringLiteral("Value");
+inline const QString kExifReadable = QStringLiteral("Readable");
+inline const QString kExifTitleOfFile = QStringLiteral("EXIF Data - %1");
+inline const QString kExifPosition = QStringLiteral("GPS position: %1");
+inline const QString kExifShowOnMap = QStringLiteral("Show on &Map");
 // The platform's reason follows.
 inline const QString kCannotOpenFile = QStringLiteral("Cannot open file \"%1\". %2");
 

@@ -1,9 +1,11 @@
 // `lumora-cli exif`: the rows the EXIF window shows, for scripts.
+#include <clocale>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/cli/cli_options.h"
+#include "formats/exif_readable.h"
 #include "formats/exif_reader.h"
 
 namespace lumora::cli {
@@ -24,14 +26,16 @@ std::string Hex4(unsigned value) {
 }  // namespace
 
 int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  bool raw = false;
+  bool raw = false, readable = false;
   std::vector<std::string> files;
   for (const std::string& a : args) {
     if (a == "--raw") raw = true;
+    else if (a == "--readable") readable = true;
     else if (a.starts_with("--")) throw TUsageError{"unknown option " + a};
     else files.push_back(a);
   }
   if (files.empty()) throw TUsageError{"exif needs at least one FILE"};
+  if (readable) std::setlocale(LC_TIME, "");  // dates in the user's form, as the window shows them
   int status = 0;
   for (const std::string& file : files) {
     const exif::TExifListing listing = exif::ReadExifFile(file);
@@ -43,7 +47,14 @@ int Exif(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     for (const exif::TExifRow& row : listing.Rows) {
       if (files.size() > 1) out << file << '\t';
       if (raw) out << DirectoryName(row) << '\t' << Hex4(row.Tag) << '\t' << row.Type << '\t' << row.Count << '\t';
-      out << row.Description << '\t' << row.Value << '\n';
+      out << row.Description << '\t' << row.Value;
+      if (readable) out << '\t' << exif::ReadableValue(row);
+      out << '\n';
+    }
+    const auto position = listing.Gps ? exif::GpsPosition(*listing.Gps) : std::nullopt;
+    if (readable && position) {
+      if (files.size() > 1) out << file << '\t';
+      out << "GPS position\t" << exif::GpsText(*position) << '\t' << exif::MapAddress(*position) << '\n';
     }
   }
   return status;

@@ -228,6 +228,13 @@ void SaveGraphic(TPixelGraphic& image, TStream& stream, const std::string& exten
   writer->WriteImage(stream, *converted);
 }
 
+bool HasWriterFor(const std::string& fileName) {
+  const std::string ext = FileExtensionLower(fileName);
+  for (const auto& w : FileFormatWriters())
+    if (EqualsIgnoreCase(w->Extension, ext)) return true;
+  return false;
+}
+
 std::string BuildOpenFilter() {
   const TReaderList& readers = FileFormatReaders();
   std::string patterns, entries;

@@ -179,6 +179,8 @@ std::string FileInfoSizeLine(const TImageInfo& info);
 // The save algorithm: writer by extension, colour-resolution class and fallback,
 // the warning action, a converted temporary image when needed.
 void SaveGraphic(TPixelGraphic& image, TStream& stream, const std::string& extension);
+// Whether a writer takes the file's extension, so SaveToFile can write it.
+bool HasWriterFor(const std::string& fileName);
 
 std::string BuildOpenFilter();
 std::string BuildSaveFilter();

@@ -20,7 +20,7 @@ TEffectDialog::TEffectDialog(const TPixelGraphic& picture, TDialogEffect effect,
   slider_->setObjectName("TrackBar1");
   slider_->setRange(SliderMin(param), SliderMax(param));
   slider_->setSingleStep(1);
-  slider_->setValue(SliderMin(param));
+  slider_->setValue(DialogEffectStart(effect));
   slider_->setGeometry(5, 250, 242, 25);
   accepted_ = slider_->value();
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -37,8 +37,11 @@ void TEffectDialog::SetPicture(const TPixelGraphic& picture) {
   reference_.Allocate(size.Width, size.Height, 3);
   if (!picture.GetEmpty()) reference_.StretchFrom(picture);
   working_.Assign(&reference_);
+  // The amounts in pixels are scaled to the preview's size.
+  scale_ = picture.GetEmpty() ? 1.0 : double(size.Width) / picture.Width();
   // At the slider's start nothing changes (and no random numbers are drawn).
-  if (Position() != slider_->minimum()) PositionChanged(Position());
+  if (Position() != slider_->minimum() || effect_ == TDialogEffect::Fisheye || effect_ == TDialogEffect::Swirl)
+    PositionChanged(Position());
 }
 
 int TEffectDialog::Position() const { return slider_->value(); }
@@ -52,7 +55,7 @@ QPoint TEffectDialog::PreviewOrigin() const {
 }
 
 void TEffectDialog::PositionChanged(int position) {
-  RunDialogEffect(effect_, reference_, working_, position);
+  RunDialogEffect(effect_, reference_, working_, position, scale_);
   update();
 }
 

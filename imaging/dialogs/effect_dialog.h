@@ -1,7 +1,9 @@
 #pragma once
-// The effect dialog ("EFX"): previews spray paint, monochrome noise, colour noise or
-// mosaic on a copy of the picture reduced to fit 240 x 240, driven by one slider over the
-// dialog range of the effect's table (0..100), starting at 0, where nothing changes. The
+// The effect dialog ("EFX"): previews spray paint, monochrome noise, colour noise, mosaic,
+// fisheye or swirl on a copy of the picture reduced to fit 240 x 240, driven by one slider
+// over the dialog range of the effect's table (0..100 for the first four), starting at 0,
+// where nothing changes (at the default amount for fisheye and swirl). Amounts counted in
+// pixels are scaled to the preview, so it looks as the result will. The
 // editor runs the effect's registry entry with the dialog's values on OK. The dialog can
 // be shown again, for another picture too: it opens at the position of its last OK.
 #include <QDialog>
@@ -48,6 +50,7 @@ class TEffectDialog : public QDialog {
   const TEffectEntry& entry_;
   QSlider* slider_;
   TPixelGraphic reference_, working_;
+  double scale_ = 1;  // the preview's size over the picture's
   int accepted_;
 };
 

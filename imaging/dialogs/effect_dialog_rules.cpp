@@ -16,8 +16,17 @@ const TEffectEntry& DialogEffectEntry(TDialogEffect effect) {
     case TDialogEffect::MonoNoise: name = "mono-noise"; break;
     case TDialogEffect::ColorNoise: name = "color-noise"; break;
     case TDialogEffect::Mosaic: name = "mosaic"; break;
+    case TDialogEffect::Fisheye: name = "fisheye"; break;
+    case TDialogEffect::Swirl: name = "swirl"; break;
   }
   return *FindEffect(name);
+}
+
+int DialogEffectStart(TDialogEffect effect) {
+  const TFilterParam& param = DialogEffectEntry(effect).params[0];
+  if (effect == TDialogEffect::Fisheye || effect == TDialogEffect::Swirl)
+    return SliderPosition(param, param.defaultValue);
+  return SliderMin(param);
 }
 
 std::string_view DialogEffectCaption(TDialogEffect effect) { return DialogEffectEntry(effect).title; }
@@ -29,17 +38,25 @@ TPreviewSize EffectPreviewSize(int width, int height) {
   return {std::max(1, int(std::nearbyint(ratio * 240))), 240};
 }
 
-void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position) {
+void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position,
+                     double scale) {
   if (reference.GetEmpty() || working.Width() != reference.Width() || working.Height() != reference.Height()) return;
   TPixelGraphic& source = const_cast<TPixelGraphic&>(reference);  // only read through the view
   TFastBMP from(source), to(working);
+  const auto scaled = [scale](double pixels) { return int(std::lround(pixels * scale)); };
   if (effect == TDialogEffect::Spray) {
-    Spray(from, to, position);
+    Spray(from, to, scaled(position));
+  } else if (effect == TDialogEffect::Fisheye) {
+    Fisheye(from, to, float(SliderValue(DialogEffectEntry(effect).params[0], position)));
+  } else if (effect == TDialogEffect::Swirl) {
+    // A twist of 0 pixels per radian is none; a scaled amount never becomes one.
+    const int amount = scaled(position);
+    Swirl(from, to, amount == 0 && position != 0 ? (position > 0 ? 1 : -1) : amount);
   } else {
     to.CopyFrom(from);
     if (effect == TDialogEffect::MonoNoise) AddMonoNoise(to, position);
     else if (effect == TDialogEffect::ColorNoise) AddColorNoise(to, position);
-    else Mosaic(to, position, position);
+    else Mosaic(to, scaled(position), scaled(position));
   }
   working.Changed();
 }

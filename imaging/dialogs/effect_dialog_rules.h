@@ -10,13 +10,16 @@
 
 namespace lumora {
 
-// The effect dialog's effects in the order of their menu tags 1..4.
-enum class TDialogEffect { Spray = 1, MonoNoise = 2, ColorNoise = 3, Mosaic = 4 };
+// The effect dialog's effects: the menu tags 1..4, then the lens effects.
+enum class TDialogEffect { Spray = 1, MonoNoise = 2, ColorNoise = 3, Mosaic = 4, Fisheye = 5, Swirl = 6 };
 // The effect's entry in the effect registry ("spray", "mono-noise", "color-noise",
-// "mosaic"): its table gives the dialog's slider, its title the caption.
+// "mosaic", "fisheye", "swirl"): its table gives the dialog's slider, its title the caption.
 const TEffectEntry& DialogEffectEntry(TDialogEffect effect);
-// "Spray Paint", "Monochrome Noise", "Color Noise", "Mosaic".
+// "Spray Paint", "Monochrome Noise", "Color Noise", "Mosaic", "Fisheye", "Swirl".
 std::string_view DialogEffectCaption(TDialogEffect effect);
+// Where the slider starts: at 0, where nothing changes, for the first four; at the
+// table's default amount for the lens effects, which always change the picture.
+int DialogEffectStart(TDialogEffect effect);
 
 struct TPreviewSize {
   int Width, Height;
@@ -25,10 +28,14 @@ struct TPreviewSize {
 // 240 x Round(240 / ratio), else Round(ratio * 240) x 240), at least 1 x 1.
 TPreviewSize EffectPreviewSize(int width, int height);
 
-// Runs the dialog's effect for slider position P: spray reads the reference and writes
-// the working picture; the others copy the reference into the working picture first and
-// run on it (mosaic with P x P blocks). Both are 24-bit pictures of one size.
-void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position);
+// Runs the dialog's effect for slider position P: spray, fisheye and swirl read the
+// reference and write the working picture; the others copy the reference into the
+// working picture first and run on it (mosaic with P x P blocks). Both are 24-bit
+// pictures of one size. `scale` is the reference's size over the picture's: the amounts
+// counted in pixels (spray's distance, mosaic's blocks, swirl's radius) are scaled by it,
+// so the preview looks as the result will at that size.
+void RunDialogEffect(TDialogEffect effect, const TPixelGraphic& reference, TPixelGraphic& working, int position,
+                     double scale = 1);
 
 // A digits-only field's key filter: what a key would type (the key event's text) may
 // reach the field when it types no character (arrows, Home), is an editing key

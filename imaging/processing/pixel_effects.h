@@ -22,10 +22,10 @@ inline constexpr TFilterParam kMosaicParams[] = {
      .note = "block height in pixels (below 1: nothing happens)", .dialogMin = 0, .dialogMax = 100}};
 inline constexpr TFilterParam kFisheyeParams[] = {
     {.name = "amount", .scale = TSliderScale::Hundredths, .min = 0.01, .max = 100, .defaultValue = 1,
-     .note = "radius of the lens in picture widths"}};
+     .note = "radius of the lens in picture widths", .dialogMin = 0.1, .dialogMax = 3}};
 inline constexpr TFilterParam kSwirlParams[] = {
     {.name = "amount", .control = TParamControl::Fixed, .min = -1000000, .max = 1000000, .defaultValue = 100,
-     .note = "pixels of radius per radian of twist (0: nothing happens)"}};
+     .note = "pixels of radius per radian of twist (0: nothing happens)", .dialogMin = -1000, .dialogMax = 1000}};
 
 struct TNoiseParams {
   int Amount = int(DefaultOf(kNoiseParams, "amount"));

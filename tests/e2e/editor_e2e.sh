@@ -112,8 +112,8 @@ shot undone
 sharpen 2
 shot sharpened
 
-# Save As a PNG.
-focus_editor; xdotool key --window "$ed" ctrl+s
+# Save As a PNG (Ctrl+S would write over the opened JPEG).
+focus_editor; xdotool key --window "$ed" ctrl+shift+s
 wait_for 'xdotool search --name "^Lumora Save File$" >/dev/null 2>&1' || fail "no save dialog"
 shot save_dialog
 xdotool key ctrl+a; xdotool type --delay 20 "$root/edited.png"; xdotool key Return

@@ -55,6 +55,31 @@ TEST(CliExif, PrintsTheWindowsRowsTabSeparated) {
   EXPECT_EQ(RunCli({"exif", "--frob", "x"}).status, 2);
 }
 
+TEST(CliExif, ReadablePrintsTheWindowsReadableColumnAndThePosition) {
+  TTempDir dir;
+  WriteFileBytes(dir.file("a.jpg"), CameraJpeg(exif::TByteOrder::Motorola));
+  const TCliResult r = RunCli({"exif", "--readable", dir.file("a.jpg")});
+  EXPECT_EQ(r.status, 0);
+  for (const char* line :
+       {"\nExposure Time\t10/770\t1/77 s\n", "\nF Number\t28/10\tf/2.8\n", "\nFocal Length\t128/10\t12.8 mm\n",
+        "\nMetering Mode\t5\tPattern\n", "\nISO Speed Rating\t80\tISO 80\n", "\nColor Space\t1\tsRGB\n",
+        "\nExposure Bias Value\t-1/3\t-0.33 EV\n", "\nExif Version\t48,50,49,48\t48,50,49,48\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+  EXPECT_EQ(r.out.find("GPS position"), std::string::npos);  // the camera gave none
+
+  // A position is the last row, in degrees and as a map address.
+  TBlockWriter w(exif::TByteOrder::Intel);
+  w.Header();
+  w.Ifd({Raw(exif::kTagGpsOffset, exif::kLong, 1, 26)});
+  w.Ifd({Ascii(1, "S"), Numbers(2, exif::kRational, {33, 1, 51, 1, 36, 1}), Ascii(3, "E"),
+         Numbers(4, exif::kRational, {151, 1, 12, 1, 36, 1})});
+  WriteFileBytes(dir.file("gps.jpg"), JpegWithExif(w.bytes));
+  const TCliResult gps = RunCli({"exif", "--readable", dir.file("gps.jpg")});
+  EXPECT_EQ(gps.out,
+            "GPSInfo\t26\t26\nGPS position\t33.86\u00b0 S, 151.21\u00b0 E\t"
+            "https://www.openstreetmap.org/?mlat=-33.86&mlon=151.21#map=15/-33.86/151.21\n");
+}
+
 // One entry as both programs list it: the IFD, tag, type, count and the value in our
 // form (first value; UNDEFINED bytes with commas).
 using TPeerRow = std::tuple<std::string, unsigned, unsigned, unsigned, std::string>;

@@ -85,6 +85,12 @@ class EditorRulesTest : public QObject {
     QCOMPARE(UndoCaption(QString()), QStringLiteral("Undo"));
     QCOMPARE(UndoCaption(QStringLiteral("Flip Vertical")), QStringLiteral("Undo Flip Vertical"));
     QCOMPARE(SizeText(640, 480), QStringLiteral("640 X 480"));
+    QCOMPARE(RedoCaption(QString()), QStringLiteral("Redo"));
+    QCOMPARE(RedoCaption(QStringLiteral("Crop")), QStringLiteral("Redo Crop"));
+    QCOMPARE(SelectionText(3, 4, 50, 60), QStringLiteral("Selection 50 X 60 at 3, 4"));
+    const std::pair<double, const char*> zooms[] = {{1, "100%"},     {0.25, "25%"}, {1.5, "150%"},
+                                                    {0.3333, "33%"}, {0.001, "1%"}, {12, "1200%"}};
+    for (const auto& [scale, text] : zooms) QCOMPARE(ZoomText(scale), QString::fromLatin1(text));
   }
 
   void gaugeUpdates_data() {

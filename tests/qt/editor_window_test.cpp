@@ -17,7 +17,10 @@
 #include <QSlider>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
@@ -37,6 +40,7 @@
 #include "imaging/dialogs/radial_dialog.h"
 #include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/processing/effect_registry.h"
+#include "imaging/processing/picture_job.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
@@ -44,6 +48,7 @@
 #include "platform/screen_info.h"
 #include "platform/settings.h"
 #include "tests/qt/paint_counter.h"
+#include "tests/qt/qt_screenshots.h"
 #include "tests/support/test_files.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -346,8 +351,11 @@ class EditorWindowTest : public QObject {
     for (int depth : {24, 8}) {
       const QByteArray bits = " " + QByteArray::number(depth) + "-bit";
       QTest::newRow("emboss" + bits) << "Emboss1" << "emboss" << QList<double>{} << depth;
-      QTest::newRow("fisheye" + bits) << "Fisheye1" << "fisheye" << QList<double>{} << depth;
-      QTest::newRow("swirl" + bits) << "Swirl1" << "swirl" << QList<double>{} << depth;
+      // The scripted dialog's slider at 40: an amount of 0.40 and of 40 pixels.
+      QTest::newRow("fisheye" + bits) << "Fisheye1"
+                                      << "fisheye" << QList<double>{0.4} << depth;
+      QTest::newRow("swirl" + bits) << "Swirl1"
+                                    << "swirl" << QList<double>{40} << depth;
       QTest::newRow("pencil" + bits) << "PencilDraw1" << "pencil" << QList<double>{} << depth;
       QTest::newRow("posterize" + bits) << "Posterize1" << "posterize" << QList<double>{} << depth;
       QTest::newRow("antique" + bits) << "Antique1" << "antique" << QList<double>{} << depth;
@@ -585,8 +593,10 @@ class EditorWindowTest : public QObject {
     }
   }
 
+  // A history of one step is the single undo copy of old.
   void twoFiltersThenUndoGivesThePictureBeforeTheSecond() {
     auto e = Editor();
+    e->UndoHistory().SetLimits({.Steps = 1});
     Trigger(*e, "Negative1");
     const QByteArray afterFirst = Shown(*e);
     Trigger(*e, "FlipVertical1");
@@ -617,6 +627,28 @@ class EditorWindowTest : public QObject {
     QVERIFY(!e->Modified());
     QVERIFY(e->Command("Undo1")->isEnabled());
     QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo Flip Horizontal"));
+  }
+
+  // The status bar shows the scale the picture is drawn at and the selection in pixels.
+  void statusBarShowsTheZoomAndTheSelection() {
+    auto e = Editor();
+    Trigger(*e, "tbZoom");
+    e->Viewer().Arrange(true);
+    QCOMPARE(e->StatusBar().PanelText(3), QStringLiteral("100%"));
+    e->ZoomClick(QPoint(4, 4), false);
+    e->Viewer().Arrange(true);
+    QCOMPARE(e->StatusBar().PanelText(3), ZoomText(e->Viewer().ZoomFactor()));
+    QVERIFY(e->StatusBar().PanelText(3) != QStringLiteral("100%"));
+    QCOMPARE(e->StatusBar().PanelText(4), QString());
+    e->Viewer().SetSelectionBounds(5, 6, 10, 8);
+    e->Viewer().SetSelection(true);
+    QCOMPARE(e->StatusBar().PanelText(4), QStringLiteral("Selection 10 X 8 at 5, 6"));
+    test::CaptureScreen("editview-editor-status.png");
+    // Dragged up and to the left.
+    e->Viewer().SetSelectionBounds(20, 16, -4, -3);
+    QCOMPARE(e->StatusBar().PanelText(4), QStringLiteral("Selection 4 X 3 at 16, 13"));
+    e->Viewer().SetSelection(false);
+    QCOMPARE(e->StatusBar().PanelText(4), QString());
   }
 
   void zoomClicksStopAtTheLimits() {
@@ -971,6 +1003,185 @@ class EditorWindowTest : public QObject {
     QCOMPARE(messages_->shown.size(), 1);
     QVERIFY(e->Modified());
     QCOMPARE(FileFingerprint(fixture_), flipped);
+  }
+
+  // Ctrl+S writes over the opened file in the format it has; the file holds the shown
+  // picture and nothing is left unsaved.
+  void saveWritesTheOpenedFilesFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<bool>("lossless");
+    QTest::newRow("png") << "photo.png" << QByteArray("\x89PNG") << true;
+    QTest::newRow("bmp") << "photo.bmp" << QByteArray("BM") << true;
+    QTest::newRow("tiff") << "photo.tif" << QByteArray() << true;
+    QTest::newRow("ppm") << "photo.ppm" << QByteArray("P") << true;  // P3 or P6, as the save options say
+    QTest::newRow("jpeg") << "photo.jpg" << QByteArray("\xff\xd8\xff") << false;
+  }
+  void saveWritesTheOpenedFilesFormat() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    QFETCH(bool, lossless);
+    const QString path = File(name.toLatin1().constData());
+    Fixture()->SaveToFile(path.toStdString());
+    TfrmAcquire e(Inputs());
+    QVERIFY(e.EditFile(path));
+    QCOMPARE(e.Command("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(e.Command("SaveAs1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Trigger(e, "FlipHorizontal1");
+    QVERIFY(e.Modified());
+    Trigger(e, "Save1");
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    QVERIFY(dialogs_->savedFrom.isEmpty());  // no name asked
+    QVERIFY(!e.Modified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(8);
+    if (!magic.isEmpty()) QVERIFY2(head.startsWith(magic), head.toHex().constData());
+    else QVERIFY2(head.startsWith("II*") || head.startsWith("MM"), head.toHex().constData());
+    // Nothing but the file: no temporary left beside it.
+    QCOMPARE(QDir(File("")).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("photo")).size(), 1);
+    if (lossless) QCOMPARE(FileFingerprint(path), Shown(e));
+    // Undo back past the save: the picture differs from the file again.
+    Trigger(e, "Undo1");
+    QVERIFY(e.Modified());
+  }
+
+  // A picture without a file asks for a name, and so does a file of a format the program
+  // reads but cannot write.
+  void saveOfAPictureWithoutAFileAsksForAName() {
+    auto e = Editor();
+    dialogs_->grab = [] {
+      QImage screen(32, 24, QImage::Format_RGB32);
+      screen.fill(qRgb(10, 20, 30));
+      return platform::TScreenGrab{screen, 24, QString()};
+    };
+    Trigger(*e, "tbScreenCapture");
+    QVERIFY(e->Modified());
+    const QString saved = File("capture.png");
+    dialogs_->savePath = saved;
+    Trigger(*e, "Save1");
+    QCOMPARE(dialogs_->savedFrom, QString());  // asked, with no name to offer
+    QVERIFY(QFile::exists(saved));
+    QVERIFY(!e->Modified());
+    // Now it has a file: Save goes there without asking.
+    dialogs_->savePath = File("never.png");
+    Trigger(*e, "FlipVertical1");
+    Trigger(*e, "Save1");
+    QVERIFY(!QFile::exists(dialogs_->savePath));
+    QCOMPARE(FileFingerprint(saved), Shown(*e));
+  }
+
+  // The save runs on the worker; a Stop in the middle leaves the file as it was.
+  void stoppedSaveLeavesTheFile() {
+    const QString path = File("big.png");  // the PNG writer reports each row
+    Fixture(1200, 900)->SaveToFile(path.toStdString());
+    const QByteArray before = FileFingerprint(path);
+    TfrmAcquire e(Inputs());
+    QVERIFY(e.EditFile(path));
+    Trigger(e, "FlipVertical1");
+    std::atomic<bool> release{false};
+    SetJobProgressProbe([&](int, int) {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    e.Command("Save1")->trigger();
+    SetJobProgressProbe({});
+    QVERIFY(e.Working());
+    QVERIFY(!e.Command("Save1")->isEnabled());
+    e.StopWork();
+    release = true;
+    e.WaitForWork();
+    QVERIFY(e.Modified());
+    QCOMPARE(FileFingerprint(path), before);
+  }
+
+  // Open reads on the worker: the shown picture stays (and paints) until the new one is in.
+  void openReadsOnTheWorker() {
+    const QString big = File("big-open.png");  // the PNG reader reports each row
+    Fixture(1200, 900)->SaveToFile(big.toStdString());
+    auto e = Editor();
+    std::atomic<bool> release{false};
+    SetJobProgressProbe([&](int, int) {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    dialogs_->openPath = big;
+    e->Command("Open1")->trigger();
+    SetJobProgressProbe({});
+    QVERIFY(e->Working());
+    QVERIFY(!e->Command("Open1")->isEnabled());
+    QCOMPARE(e->Viewer().ImageWidth(), 40);
+    release = true;
+    e->WaitForWork();
+    QCOMPARE(e->Viewer().ImageWidth(), 1200);
+    QCOMPARE(e->SaveFileName(), big);
+    QVERIFY(!e->Modified());
+  }
+
+  // Undo and redo over a chain of 25 steps bring back every picture; the captions name
+  // the steps; Ctrl+Shift+Z and Ctrl+Y redo.
+  void undoAndRedoAChainOfSteps() {
+    auto e = Editor();
+    QCOMPARE(e->Command("Undo1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(e->Command("Redo1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QCOMPARE(e->Command("RedoKey")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    struct TStep {
+      const char* action;
+      const char* caption;
+    };
+    const TStep kinds[] = {{"FlipHorizontal1", "Flip Horizontal"},
+                           {"N90DegreesCW1", "Rotate"},
+                           {"Negative1", "Negative"},
+                           {"Posterize1", "Posterize"},
+                           {"FlipVertical1", "Flip Vertical"}};
+    QList<QByteArray> states{Shown(*e)};
+    for (int k = 0; k < 25; ++k) {
+      Trigger(*e, kinds[k % 5].action);
+      states << Shown(*e);
+      QCOMPARE(e->Command("Undo1")->text(), QStringLiteral("Undo ") + QLatin1String(kinds[k % 5].caption));
+    }
+    QVERIFY(!e->Command("Redo1")->isEnabled());
+    for (int k = 24; k >= 0; --k) {
+      Trigger(*e, "Undo1");
+      QCOMPARE(Shown(*e), states[k]);
+      QCOMPARE(e->Command("Redo1")->text(), QStringLiteral("Redo ") + QLatin1String(kinds[k % 5].caption));
+    }
+    QVERIFY(!e->Command("Undo1")->isEnabled());
+    QVERIFY(!e->Modified());  // back to the file as opened
+    for (int k = 1; k <= 25; ++k) {
+      Trigger(*e, k % 2 ? "Redo1" : "RedoKey");
+      QCOMPARE(Shown(*e), states[k]);
+    }
+    QVERIFY(!e->Command("Redo1")->isEnabled());
+    QCOMPARE(e->Command("Redo1")->text(), QStringLiteral("Redo"));
+    // A new step after undoing drops what was undone.
+    Trigger(*e, "Undo1");
+    Trigger(*e, "Negative1");
+    QVERIFY(!e->Command("Redo1")->isEnabled());
+  }
+
+  // The copies stay within the bound, oldest dropped first; one step is always kept.
+  void undoCopiesRespectTheMemoryBound() {
+    auto e = Editor();
+    const std::int64_t picture = e->Viewer().PeekPixelGraphic()->ImageByteSize();
+    e->UndoHistory().SetLimits({.Bytes = 3 * picture});
+    QList<QByteArray> states{Shown(*e)};
+    for (int k = 0; k < 8; ++k) {
+      Trigger(*e, k % 2 ? "Negative1" : "FlipHorizontal1");
+      states << Shown(*e);
+      QVERIFY(e->UndoHistory().Bytes() <= 3 * picture);
+    }
+    int undone = 0;
+    while (e->Command("Undo1")->isEnabled()) {
+      Trigger(*e, "Undo1");
+      ++undone;
+      QCOMPARE(Shown(*e), states[8 - undone]);
+    }
+    QCOMPARE(undone, 3);
+    // A bound below one picture keeps the single undo of old.
+    e->UndoHistory().SetLimits({.Bytes = 1});
+    Trigger(*e, "Negative1");
+    Trigger(*e, "FlipVertical1");
+    Trigger(*e, "Undo1");
+    QVERIFY(!e->Command("Undo1")->isEnabled());
   }
 
   void exportGif() {

@@ -71,6 +71,53 @@ class EffectDialogsTest : public QObject {
     QVERIFY(Same(picture, original));
   }
 
+  // Amounts in pixels are the picture's: the preview, at a tenth of the size, shows blocks
+  // and spray distances a tenth as large, as the result looks at that size.
+  void previewAmountsFollowThePicturesScale_data() {
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("previewAmount");
+    QTest::newRow("mosaic") << int(TDialogEffect::Mosaic) << 40 << 4;
+    QTest::newRow("spray") << int(TDialogEffect::Spray) << 50 << 5;
+    QTest::newRow("swirl") << int(TDialogEffect::Swirl) << 300 << 30;
+    QTest::newRow("mono noise: not in pixels") << int(TDialogEffect::MonoNoise) << 30 << 30;
+  }
+  void previewAmountsFollowThePicturesScale() {
+    QFETCH(int, effect);
+    QFETCH(int, position);
+    QFETCH(int, previewAmount);
+    TPixelGraphic picture;
+    Gradient(picture, 2400, 1200);
+    TEffectDialog dialog(picture, TDialogEffect(effect));
+    const std::uint32_t seed = ProgramRandom().Seed();
+    dialog.Slider()->setValue(position);
+    TPixelGraphic reduced, expected;
+    reduced.Allocate(240, 120, 3);
+    reduced.StretchFrom(picture);
+    expected.Assign(&reduced);
+    ProgramRandom().SetSeed(seed);
+    RunDialogEffect(TDialogEffect(effect), reduced, expected, previewAmount);
+    QVERIFY(Same(dialog.Preview(), expected));
+  }
+
+  // Fisheye and swirl open at the amounts the menu always used, and change the preview there.
+  void lensEffectsStartAtTheirDefaultAmount() {
+    TPixelGraphic picture;
+    Gradient(picture, 240, 120);
+    TEffectDialog fisheye(picture, TDialogEffect::Fisheye), swirl(picture, TDialogEffect::Swirl);
+    QCOMPARE(fisheye.windowTitle(), QString("Fisheye"));
+    QCOMPARE(fisheye.Values(), std::vector<double>{1.0});
+    QCOMPARE(swirl.Values(), std::vector<double>{100});
+    QCOMPARE(fisheye.Slider()->minimum(), 10);
+    QCOMPARE(fisheye.Slider()->maximum(), 300);
+    QCOMPARE(swirl.Slider()->minimum(), -1000);
+    TPixelGraphic swirled;
+    swirled.Assign(&picture);
+    ApplySwirl(swirled, {});
+    QVERIFY(Same(swirl.Preview(), swirled));  // same size: the picture's own amount
+    QVERIFY(!Same(fisheye.Preview(), picture));
+  }
+
   void effectDialogAtZeroChangesNothing_data() {
     QTest::addColumn<int>("effect");
     for (int e = 1; e <= 4; ++e) QTest::newRow(DialogEffectCaption(TDialogEffect(e)).data()) << e;
@@ -190,7 +237,7 @@ class EffectDialogsTest : public QObject {
     TPixelGraphic expected;
     expected.Allocate(120, 240, 3);
     expected.StretchFrom(second);
-    ApplyMosaic(expected, {6, 6});
+    ApplyMosaic(expected, {24, 24});  // 6-pixel blocks of the picture, shown 4 times larger
     QVERIFY(Same(mosaic.Preview(), expected));
 
     TColor offered = RGBColor(1, 2, 3);

@@ -1,15 +1,19 @@
 // The "EXIF Data" window: its list, a file it cannot open, and the refill that follows
 // the main window's selection while it is visible.
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
 
 #include "browser/main_window.h"
+#include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
 #include "platform/settings.h"
+#include "qt_screenshots.h"
 #include "tools/exif_window.h"
 #include "tools_test_files.h"
 #include "ui/file_list_view.h"
@@ -49,6 +53,32 @@ class ExifWindowTest : public QObject {
     test::WriteExifJpeg(pics_ + "/intel.jpg", exif::TByteOrder::Intel, "Canon");
     test::WriteExifJpeg(pics_ + "/motorola.jpg", exif::TByteOrder::Motorola, "<b>NIKON</b>");
     test::TwoColorPicture(8, 8)->SaveToFile(QFile::encodeName(pics_ + "/plain.bmp").toStdString());
+    WriteGpsJpeg(pics_ + "/gps.jpg");
+  }
+
+  // A camera's block: exposure, aperture, focal length, flash, metering, orientation, the
+  // date, and a GPS directory at 48°51'30.132" N, 2°17'40.1316" E.
+  static void WriteGpsJpeg(const QString& path) {
+    using namespace lumora::test;
+    const std::string name = QFile::encodeName(path).toStdString();
+    TwoColorPicture(40, 30)->SaveToFile(name);
+    Bytes jpeg = ReadFileBytes(name);
+    TBlockWriter w(exif::TByteOrder::Intel);
+    w.Header();
+    // IFD0 at 8 with 4 entries and its date out of line (20 bytes): the Exif IFD at 82,
+    // the GPS IFD after the Exif IFD's 6 entries and its 3 rationals (24 bytes): 82 + 2 +
+    // 72 + 4 + 24 = 184.
+    w.Ifd({Numbers(274, exif::kShort, {6}), Ascii(306, "2024:05:03 14:22:10"),
+           Raw(exif::kTagExifOffset, exif::kLong, 1, 82), Raw(exif::kTagGpsOffset, exif::kLong, 1, 184)});
+    w.Ifd({Numbers(33434, exif::kRational, {1, 125}), Numbers(33437, exif::kRational, {71, 10}),
+           Numbers(37386, exif::kRational, {50, 1}), Numbers(37385, exif::kShort, {16}),
+           Numbers(37383, exif::kShort, {5}), Numbers(34855, exif::kShort, {200})});
+    w.Ifd({Ascii(1, "N"), Numbers(2, exif::kRational, {48, 1, 51, 1, 30132, 1000}), Ascii(3, "E"),
+           Numbers(4, exif::kRational, {2, 1, 17, 1, 401316, 10000})});
+    Bytes segment;
+    AppendSegment(segment, 0xE1, ExifSegmentData(w.bytes));
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    WriteFileBytes(name, jpeg);
   }
 
   void init() {
@@ -89,6 +119,39 @@ class ExifWindowTest : public QObject {
     window.ListExifData(pics_ + "/plain.bmp");  // no block: an empty list, no message
     QCOMPARE(list->topLevelItemCount(), 0);
     QVERIFY(messages_->shown.isEmpty());
+  }
+
+  // Beside each raw value the readable one; the title names the file; the position in
+  // degrees, and the map button opens it in the browser.
+  void readableValuesAndThePositionOnAMap() {
+    QList<QUrl> opened;
+    platform::SetUrlOpener([&](const QUrl& url) {
+      opened << url;
+      return true;
+    });
+    TfrmEXIF window(Inputs({}));
+    QCOMPARE(window.ListView1->headerItem()->text(2), QString("Readable"));
+    window.Present(Inputs(pics_ + "/gps.jpg"));
+    QCOMPARE(window.windowTitle(), QString("EXIF Data - gps.jpg"));
+    const QStringList raw = Column(window.ListView1, 1), readable = Column(window.ListView1, 2);
+    const QStringList expected = {"Rotated 90\u00b0 clockwise", "",        "82",     "184", "1/125 s", "f/7.1", "50 mm",
+                                  "Did not fire, suppressed",   "Pattern", "ISO 200"};
+    QCOMPARE(readable.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+      if (i != 1) QCOMPARE(readable[i], QString::fromUtf8(expected[i].toUtf8()));
+    QVERIFY2(readable[1] != raw[1] && readable[1].contains("22"), qPrintable(readable[1]));  // the date, re-formed
+    QVERIFY(!window.Position->isHidden());
+    QCOMPARE(window.Position->text(), QString::fromUtf8("GPS position: 48.85837\u00b0 N, 2.294481\u00b0 E"));
+    test::CaptureScreen("editview-exif-readable.png");
+    window.ShowOnMap->click();
+    platform::SetUrlOpener({});
+    QCOMPARE(opened,
+             QList<QUrl>{QUrl("https://www.openstreetmap.org/?mlat=48.85837&mlon=2.294481#map=15/48.85837/2.294481")});
+    // A file without a position hides the row.
+    window.ListExifData(pics_ + "/intel.jpg");
+    QVERIFY(window.Position->isHidden());
+    QVERIFY(window.ShowOnMap->isHidden());
+    QCOMPARE(window.windowTitle(), QString("EXIF Data - intel.jpg"));
   }
 
   void aFileThatCannotBeOpenedLeavesTheListEmptyWithTheReason() {

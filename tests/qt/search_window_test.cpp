@@ -1,12 +1,15 @@
 // "File Search": the drive rules without a display, and the window on a fixture tree:
 // Find and Stop, the sorted results, the texts, Escape and Enter, and the double click
 // that shows the file in the browser.
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +53,76 @@ class SearchWindowTest : public QObject {
     QVERIFY(test::MakeFile(r + "/a/notes.txt"));
     QVERIFY(test::MakeFile(r + "/.hidden/z.jpg"));
     QVERIFY(test::MakeFile(r + "/c/0.jpg"));
+    // Sizes and times for the ranges: 2 KB and 20 KB, in 2020 and 2024 (local noon).
+    QVERIFY(test::MakeFile(r + "/ranges/old-small.jpg", 2048, At(2020, 6, 1)));
+    QVERIFY(test::MakeFile(r + "/ranges/old-big.jpg", 20480, At(2020, 6, 1)));
+    QVERIFY(test::MakeFile(r + "/ranges/sub/new-small.jpg", 2048, At(2024, 3, 31)));
+    QVERIFY(test::MakeFile(r + "/ranges/new-big.jpg", 20480, At(2024, 4, 1)));
+  }
+  static qint64 At(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0)).toSecsSinceEpoch(); }
+  QStringList Found(TfSearch& window) {
+    QSignalSpy ended(&window, &TfSearch::SearchEnded);
+    window.btnFindClick();
+    if (!ended.wait(5000)) return {"(no end)"};
+    QStringList names;
+    for (int i = 0; i < window.Results->Count(); ++i) names << QFileInfo(window.Results->PathAt(i)).fileName();
+    names.sort();
+    return names;
+  }
+
+  // Opened from a folder, the search looks there and in its subfolders; the drives remain
+  // a choice; the size and date rows narrow what is found.
+  void searchesWhereYouAreWithinTheRanges() {
+    ui::TToolInputs inputs = Inputs();
+    inputs.Folder = root_.path() + "/ranges";
+    TfSearch window(inputs);
+    QVERIFY(window.InFolder->isChecked());
+    QVERIFY(window.InFolder->text().endsWith("ranges"));
+    QVERIFY(!window.MinSize->isEnabled());
+    QCOMPARE(Found(window), (QStringList{"new-big.jpg", "new-small.jpg", "old-big.jpg", "old-small.jpg"}));
+
+    struct TCase {
+      bool bySize;
+      int minKB, maxKB;
+      bool byDate;
+      QDate from, to;
+      QStringList found;
+    };
+    const TCase cases[] = {
+        {true, 10, 100, false, {}, {}, {"new-big.jpg", "old-big.jpg"}},
+        {true, 2, 2, false, {}, {}, {"new-small.jpg", "old-small.jpg"}},
+        {false, 0, 0, true, QDate(2024, 1, 1), QDate(2024, 3, 31), {"new-small.jpg"}},  // the last day counts
+        {false,
+         0,
+         0,
+         true,
+         QDate(2024, 4, 1),
+         QDate(2019, 1, 1),
+         {"new-small.jpg", "old-big.jpg", "old-small.jpg", "new-big.jpg"}},
+        {true, 0, 5, true, QDate(2024, 1, 1), QDate(2030, 1, 1), {"new-small.jpg"}},
+    };
+    for (const TCase& c : cases) {
+      window.BySize->setChecked(c.bySize);
+      window.MinSize->setValue(c.minKB);
+      window.MaxSize->setValue(c.maxKB);
+      window.ByDate->setChecked(c.byDate);
+      window.DateFrom->setDate(c.from.isValid() ? c.from : QDate(2000, 1, 1));
+      window.DateTo->setDate(c.to.isValid() ? c.to : QDate(2000, 1, 1));
+      QStringList expected = c.found;
+      expected.sort();
+      QCOMPARE(Found(window), expected);
+    }
+    // The whole drive is still there to choose.
+    window.ByDate->setChecked(false);
+    window.BySize->setChecked(false);
+    window.SetDrives({{root_.path() + "/c", "ext4", "c"}});
+    window.SelectedDrive->setChecked(true);
+    QCOMPARE(Found(window), QStringList{"0.jpg"});
+
+    // Without a folder the drive is the default, as it always was.
+    TfSearch nowhere(Inputs());
+    QVERIFY(!nowhere.InFolder->isEnabled());
+    QVERIFY(nowhere.SelectedDrive->isChecked());
   }
 
   void drivesAreRealFileSystemsEachOnce() {
