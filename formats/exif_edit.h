@@ -11,9 +11,10 @@
 #include <span>
 #include <vector>
 
+#include "formats/exif_tags.h"
+
 namespace lumora::exif {
 
-inline constexpr std::uint16_t kTagGpsOffset = 34853;
 inline constexpr std::uint16_t kTagInteropOffset = 40965;
 
 struct TExifEdit {
