@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "browser/main_window.h"
+#include "imaging/processing/upright_load.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
 #include "platform/settings.h"
@@ -89,6 +90,21 @@ class ExifWindowTest : public QObject {
     window.ListExifData(pics_ + "/plain.bmp");  // no block: an empty list, no message
     QCOMPARE(list->topLevelItemCount(), 0);
     QVERIFY(messages_->shown.isEmpty());
+  }
+
+  // A picture opened and saved again as JPEG lists the same rows as its source.
+  void listsASavedCopyAsItsSource() {
+    TPixelGraphic picture;
+    LoadPicture(picture, QFile::encodeName(pics_ + "/intel.jpg").toStdString(), {.KeepMetadata = true});
+    picture.SaveToFile(QFile::encodeName(pics_ + "/saved.jpg").toStdString());
+    TfrmEXIF window(Inputs({}));
+    window.ListExifData(pics_ + "/intel.jpg");
+    const QStringList names = Column(window.ListView1, 0), values = Column(window.ListView1, 1);
+    QVERIFY(!names.isEmpty());
+    window.ListExifData(pics_ + "/saved.jpg");
+    QCOMPARE(Column(window.ListView1, 0), names);
+    QCOMPARE(Column(window.ListView1, 1), values);
+    QFile::remove(pics_ + "/saved.jpg");
   }
 
   void aFileThatCannotBeOpenedLeavesTheListEmptyWithTheReason() {
