@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "browser/main_window.h"
+#include "imaging/processing/upright_load.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
 #include "platform/screen_info.h"
@@ -152,6 +153,21 @@ class ExifWindowTest : public QObject {
     QVERIFY(window.Position->isHidden());
     QVERIFY(window.ShowOnMap->isHidden());
     QCOMPARE(window.windowTitle(), QString("EXIF Data - intel.jpg"));
+  }
+
+  // A picture opened and saved again as JPEG lists the same rows as its source.
+  void listsASavedCopyAsItsSource() {
+    TPixelGraphic picture;
+    LoadPicture(picture, QFile::encodeName(pics_ + "/intel.jpg").toStdString(), {.KeepMetadata = true});
+    picture.SaveToFile(QFile::encodeName(pics_ + "/saved.jpg").toStdString());
+    TfrmEXIF window(Inputs({}));
+    window.ListExifData(pics_ + "/intel.jpg");
+    const QStringList names = Column(window.ListView1, 0), values = Column(window.ListView1, 1);
+    QVERIFY(!names.isEmpty());
+    window.ListExifData(pics_ + "/saved.jpg");
+    QCOMPARE(Column(window.ListView1, 0), names);
+    QCOMPARE(Column(window.ListView1, 1), values);
+    QFile::remove(pics_ + "/saved.jpg");
   }
 
   void aFileThatCannotBeOpenedLeavesTheListEmptyWithTheReason() {
