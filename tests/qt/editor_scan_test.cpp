@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -153,7 +154,9 @@ class EditorScanTest : public QObject {
   void initTestCase() {
     home_ = std::make_unique<test::TTempDir>();
     const std::string home = home_->path().string();
-    for (const char* dir : {"config", "data", "cache", "sane"}) std::filesystem::create_directories(home + "/" + dir);
+    for (const char* dir : {"config", "data", "cache", "sane", "tmp"})
+      std::filesystem::create_directories(home + "/" + dir);
+    qputenv("TMPDIR", QByteArray::fromStdString(home + "/tmp"));
     qputenv("HOME", QByteArray::fromStdString(home));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/config"));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home + "/data"));
@@ -233,6 +236,8 @@ class EditorScanTest : public QObject {
     QVERIFY(editor->Modified());
     QVERIFY(editor->SaveFileName().isEmpty());
     QVERIFY(editor->isEnabled());
+    // The scan went through a temporary BMP file, gone once it was loaded.
+    QCOMPARE(QDir(QString::fromStdString(home_->path().string() + "/tmp")).entryList(QDir::Files), QStringList());
 
     QProcess scanimage;
     scanimage.start(QStringLiteral("scanimage"),
