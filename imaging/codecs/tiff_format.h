@@ -24,6 +24,7 @@ enum TTiffTag : std::uint16_t {
   tagPlanarConfiguration = 284,
   tagResolutionUnit = 296,
   tagColorMap = 320,
+  tagIccProfile = 34675,
 };
 
 constexpr int kTiffCompressionNone = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/registry.h"
@@ -221,9 +222,14 @@ void TPixelGraphic::LoadFromStreamEx(TStream& stream, const std::string& extensi
   const TCodecSettings settings = CodecSettings();
   Allocate(0, 0, 3);
   Gamma = settings.DisplayGamma;
+  IccProfile.clear();
+  ConvertedToSRGB = false;
   TFileFormatReader* reader = FindReader(stream, extension);
   if (!reader) throw EPGUnknownFileFormat(PGMessage(msgUnknownFileFormat));
   reader->ReadImage(stream, *this, index);
+  ConvertEmbeddedProfileToSRGB(*this);
+  // The profile describes the file's tones; a file gamma beside it is not applied again.
+  if (ConvertedToSRGB) Gamma = settings.DisplayGamma;
   if (settings.GammaCorrectionOnRead) ApplyGammaCorrection();
   DeterminePaletteIdent();
 }
@@ -328,6 +334,8 @@ void TPixelGraphic::Assign(const TPixelGraphic* source) {
   DitherErrorLimitSoft = source->DitherErrorLimitSoft;
   SetUsePaletteCache(source->usePaletteCache_);
   Gamma = source->Gamma;
+  IccProfile = source->IccProfile;
+  ConvertedToSRGB = source->ConvertedToSRGB;
   SetRGBWeighting(source->rgbWeighting_);
   InterpolateRotation = source->InterpolateRotation;
   StretchMode = source->StretchMode;

@@ -123,6 +123,11 @@ class TPixelGraphic {
   int PreviewHeight = 0;
   bool PaletteRealized = false;
   double Gamma;  // DisplayGamma at construction
+  // The colour profile (ICC) the loaded file embeds, as stored (empty without one), for
+  // the writers that carry it on save; ConvertedToSRGB when the load converted the
+  // pixels from it to sRGB (the pixels are then sRGB, not what the profile describes).
+  std::vector<std::uint8_t> IccProfile;
+  bool ConvertedToSRGB = false;
   bool InterpolateRotation = true;
   TStretchMode StretchMode = smPrecise;
   bool Transparent = false;
