@@ -22,6 +22,8 @@ inline const QString kAssociate = QStringLiteral("Associate");
 inline const QString kAskAssociate = QStringLiteral("Would you like to associate the selected file types with Lumora?");
 inline const QString kLocate = QStringLiteral("Locate");
 inline const QString kShowUpright = QStringLiteral("Show pictures upright (as the camera held them)");
+inline const QString kColorManagement =
+    QStringLiteral("Show colours as the picture's profile means them (colour management)");
 inline const QString kCannotWriteSettings = QStringLiteral("Cannot write the settings to ");
 
 inline const QString kFileTypeOf = QStringLiteral("File type of ");

@@ -50,6 +50,8 @@ TfPrefs::TfPrefs(QWidget* parent) : QDialog(parent), ChooseProgram(&AskForProgra
 
   cbShowUpright = new QCheckBox(texts::kShowUpright, this);
   cbShowUpright->setObjectName(QStringLiteral("cbShowUpright"));
+  cbColorManagement = new QCheckBox(texts::kColorManagement, this);
+  cbColorManagement->setObjectName(QStringLiteral("cbColorManagement"));
   Button1 = new QPushButton(texts::kAssociate, this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setAutoDefault(false);
@@ -65,6 +67,7 @@ TfPrefs::TfPrefs(QWidget* parent) : QDialog(parent), ChooseProgram(&AskForProgra
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(PageControl1);
   layout->addWidget(cbShowUpright);
+  layout->addWidget(cbColorManagement);
   // "Associate" acts at once and stands apart from OK and Cancel.
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Button1);
@@ -132,6 +135,7 @@ void TfPrefs::FormShow() {
   cbConfirmDeletions->setChecked(platform::ReadSetting(QStringLiteral("Confirm Deletions"), QStringLiteral("1")) ==
                                  QLatin1String("1"));
   cbShowUpright->setChecked(platform::kShowPicturesUpright.Read());
+  cbColorManagement->setChecked(platform::kColorManagement.Read());
 }
 
 bool TfPrefs::BitBtn1Click() {
@@ -147,7 +151,12 @@ bool TfPrefs::BitBtn1Click() {
                       ConfirmDeletions() ? QStringLiteral("1") : QStringLiteral("0"));
   values.emplace_back(platform::kShowPicturesUpright.Name(),
                       cbShowUpright->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-  if (platform::SettingsStore().WriteValues(values)) return true;
+  values.emplace_back(platform::kColorManagement.Name(),
+                      cbColorManagement->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  if (platform::SettingsStore().WriteValues(values)) {
+    platform::ApplyColorManagement();
+    return true;
+  }
   platform::ShowError(
       texts::kCannotWriteSettings + platform::SettingsFileForKey(QString::fromLatin1(platform::kSettingsKey)), this);
   return false;

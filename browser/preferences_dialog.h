@@ -50,6 +50,7 @@ class TfPrefs : public QDialog {
   QButtonGroup* DeletionItems = nullptr;
   QCheckBox* cbConfirmDeletions = nullptr;
   QCheckBox* cbShowUpright = nullptr;
+  QCheckBox* cbColorManagement = nullptr;
 
  private:
   void BuildEditorsTab();

@@ -79,13 +79,13 @@ TTransformPtr MakeTransform(const std::string& from, const std::string& to, TSou
   if (!source || !target) return nullptr;
   const cmsColorSpaceSignature wanted = kind == TSourceKind::kGrayPalette ? cmsSigGrayData : cmsSigRgbData;
   if (cmsGetColorSpace(source.get()) != wanted || cmsGetColorSpace(target.get()) != cmsSigRgbData) return nullptr;
-  // Without lcms2's one-pixel cache a transform can run on several threads at once.
   const cmsUInt32Number in = kind == TSourceKind::kColorRows      ? TYPE_BGR_8
                              : kind == TSourceKind::kColorPalette ? TYPE_BGR_16
                                                                   : TYPE_GRAY_16;
   const cmsUInt32Number out = kind == TSourceKind::kColorRows ? TYPE_BGR_8 : TYPE_BGR_16;
   // Palettes are converted exactly: their few entries need no precomputed tables.
   const cmsUInt32Number exact = kind == TSourceKind::kColorRows ? 0 : cmsFLAGS_NOOPTIMIZE;
+  // Without lcms2's one-pixel cache a transform can run on several threads at once.
   cmsHTRANSFORM transform =
       cmsCreateTransform(source.get(), in, target.get(), out, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | exact);
   if (!transform) return nullptr;
@@ -194,7 +194,10 @@ bool ConvertPictureColors(TPixelGraphic& image, TIccBytes from, TIccBytes to) {
 
 void ConvertEmbeddedProfileToSRGB(TPixelGraphic& image) {
   if (image.IccProfile.empty() || !CodecSettings().ColorManagement) return;
+  // A profile that cannot describe these pixels (broken, or of another colour space) is
+  // dropped, so no writer carries it over to them.
   if (ConvertPictureColors(image, image.IccProfile)) image.ConvertedToSRGB = true;
+  else image.IccProfile.clear();
 }
 
 void SetColorManagementThreads(int threads) { threadLimit = std::max(threads, 0); }

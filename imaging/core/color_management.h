@@ -32,7 +32,7 @@ bool ConvertPictureColors(TPixelGraphic& image, TIccBytes from, TIccBytes to = {
 
 // The load's step: with TCodecSettings::ColorManagement on, the picture's IccProfile to
 // sRGB; sets ConvertedToSRGB when it converted. A profile that cannot be used leaves the
-// picture as stored.
+// pixels as stored and is dropped from the picture (a writer must not give it to them).
 void ConvertEmbeddedProfileToSRGB(TPixelGraphic& image);
 
 // The threads a conversion uses at most (0, the default: two); tests and benchmarks

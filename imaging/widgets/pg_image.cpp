@@ -134,6 +134,7 @@ void TPGImage::LoadFromFileEx(const std::string& fileName, int index) {
         image->SetFillColor(backGroundColor_);
         AttachEvents(*image, false);
         LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright()});
+        monitorProfile_ = platform::DisplayProfile();
         AttachEvents(*image, true);
         image_ = std::move(image);
       }
@@ -407,6 +408,7 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   in.ImageBitCount = image_->BitCount();
   in.ImagePalette = image_->PaletteIdent();
   in.ScreenDepth = ScreenDepth();
+  in.MonitorProfile = !monitorProfile_.empty();
   const TDisplayCopyDecision d = DecideDisplayCopy(in);
   copyInvalid_ = d.Invalid;
   if (d.DropCopy) {
@@ -455,6 +457,7 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   job.DitherErrorLimitAuto = ditherErrorLimitAuto_;
   job.DitherErrorLimitSoft = ditherErrorLimitSoft_;
   job.RGBWeighting = rgbWeighting_;
+  job.MonitorProfile = monitorProfile_;
   pendingRegion_ = job.Region;
   pendingResampled_ = d.Resample;
   regionBuild_ = region;

@@ -279,6 +279,7 @@ TEST(ColorManagementTest, BrokenOrUnfittingProfilesShowThePictureAsStored) {
       TPicture managed;
       ASSERT_NO_THROW(managed = Load(file, f.extension));
       EXPECT_FALSE(managed->ConvertedToSRGB);
+      EXPECT_TRUE(managed->IccProfile.empty());
       EXPECT_EQ(LargestDifference(*managed, *stored), 0);
       if (f.extension != std::string("jpg")) {
         EXPECT_EQ(LargestDifference(*managed, *FromRgb(TestRgb())), 0);
