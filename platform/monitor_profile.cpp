@@ -36,8 +36,10 @@ std::vector<std::uint8_t> MonitorProfile() {
   static std::vector<std::uint8_t> profile;
   std::call_once(once, [] {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) return;
-    if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>()) profile = ReadRootProperty(x11->connection());
+    // Only on the X display itself: the offscreen platform answers for X too, without one.
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) profile = ReadRootProperty(x11->connection());
   });
   return profile;
 }
