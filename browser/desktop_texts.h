@@ -23,6 +23,8 @@ inline const QString kAskAssociate = QStringLiteral("Would you like to associate
 inline const QString kLocate = QStringLiteral("Locate");
 inline const QString kShowUpright = QStringLiteral("Show pictures upright (as the camera held them)");
 inline const QString kNaturalOrder = QStringLiteral("Sort names as numbers count (img2 before img10)");
+inline const QString kColorManagement =
+    QStringLiteral("Show colours as the picture's profile means them (colour management)");
 inline const QString kCannotWriteSettings = QStringLiteral("Cannot write the settings to ");
 
 inline const QString kFileTypeOf = QStringLiteral("File type of ");

@@ -52,6 +52,8 @@ TfPrefs::TfPrefs(QWidget* parent) : QDialog(parent), ChooseProgram(&AskForProgra
   cbShowUpright->setObjectName(QStringLiteral("cbShowUpright"));
   cbNaturalOrder = new QCheckBox(texts::kNaturalOrder, this);
   cbNaturalOrder->setObjectName(QStringLiteral("cbNaturalOrder"));
+  cbColorManagement = new QCheckBox(texts::kColorManagement, this);
+  cbColorManagement->setObjectName(QStringLiteral("cbColorManagement"));
   Button1 = new QPushButton(texts::kAssociate, this);
   Button1->setObjectName(QStringLiteral("Button1"));
   Button1->setAutoDefault(false);
@@ -68,6 +70,7 @@ TfPrefs::TfPrefs(QWidget* parent) : QDialog(parent), ChooseProgram(&AskForProgra
   layout->addWidget(PageControl1);
   layout->addWidget(cbShowUpright);
   layout->addWidget(cbNaturalOrder);
+  layout->addWidget(cbColorManagement);
   // "Associate" acts at once and stands apart from OK and Cancel.
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Button1);
@@ -136,6 +139,7 @@ void TfPrefs::FormShow() {
                                  QLatin1String("1"));
   cbShowUpright->setChecked(platform::kShowPicturesUpright.Read());
   cbNaturalOrder->setChecked(platform::kNaturalNameOrder.Read());
+  cbColorManagement->setChecked(platform::kColorManagement.Read());
 }
 
 bool TfPrefs::BitBtn1Click() {
@@ -153,7 +157,12 @@ bool TfPrefs::BitBtn1Click() {
                       cbShowUpright->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
   values.emplace_back(platform::kNaturalNameOrder.Name(),
                       cbNaturalOrder->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-  if (platform::SettingsStore().WriteValues(values)) return true;
+  values.emplace_back(platform::kColorManagement.Name(),
+                      cbColorManagement->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+  if (platform::SettingsStore().WriteValues(values)) {
+    platform::ApplyColorManagement();
+    return true;
+  }
   platform::ShowError(
       texts::kCannotWriteSettings + platform::SettingsFileForKey(QString::fromLatin1(platform::kSettingsKey)), this);
   return false;

@@ -51,6 +51,7 @@ class TfPrefs : public QDialog {
   QCheckBox* cbConfirmDeletions = nullptr;
   QCheckBox* cbShowUpright = nullptr;
   QCheckBox* cbNaturalOrder = nullptr;
+  QCheckBox* cbColorManagement = nullptr;
 
  private:
   void BuildEditorsTab();

@@ -1,5 +1,7 @@
 #include "platform/preferences.h"
 
+#include "imaging/core/codec_settings.h"
+#include "platform/monitor_profile.h"
 #include "platform/settings.h"
 
 namespace lumora::platform {
@@ -16,5 +18,16 @@ bool TSwitchSetting::Write(bool on) const {
 }
 
 bool ShowPicturesUpright() { return kShowPicturesUpright.Read(); }
+
+void ApplyColorManagement() {
+  TCodecSettings settings = CodecSettings();
+  settings.ColorManagement = kColorManagement.Read();
+  SetCodecSettings(settings);
+}
+
+std::vector<std::uint8_t> DisplayProfile() {
+  if (!CodecSettings().ColorManagement) return {};
+  return MonitorProfile();
+}
 
 }  // namespace lumora::platform

@@ -3,6 +3,8 @@
 // off). A check box binds to one with Read() for its state and Write() when applied;
 // the windows read it where they act on it, so a change counts from the next picture.
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace lumora::platform {
 
@@ -32,5 +34,18 @@ inline constexpr TSwitchSetting kNaturalNameOrder{"Natural Order", true};
 // kShowPicturesUpright.Read(): what the viewer, slide show, file dialogs, editor,
 // printing, properties and every later picture window pass to the upright load.
 bool ShowPicturesUpright();
+
+// Pictures with a colour profile are converted to sRGB when they load, and the viewer's
+// display copies to the monitor's profile where the display publishes one; off shows
+// the stored pixels. On by default.
+inline constexpr TSwitchSetting kColorManagement{"Color Management", true};
+
+// Hands kColorManagement to the image library's settings (every load reads it there);
+// the programs call it at start and the Preferences dialog after storing the switch.
+void ApplyColorManagement();
+
+// The monitor profile the viewer converts its display copies to: empty with colour
+// management off, on another display than X or where none is published.
+std::vector<std::uint8_t> DisplayProfile();
 
 }  // namespace lumora::platform

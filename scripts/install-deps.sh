@@ -10,14 +10,14 @@ packages=(
   clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libisal-dev
-  libwebp-dev libavif-dev libheif-dev libjxl-dev libtiff-dev
+  libwebp-dev libavif-dev libheif-dev libjxl-dev libtiff-dev liblcms2-dev libxcb1-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   qt6-qpa-plugins libgl-dev
   fonts-liberation2
   xvfb xauth x11-apps xdotool
   chromium
   libtiff-tools netpbm giflib-tools libgif-dev
-  webp libavif-bin libheif-examples libjxl-tools
+  webp libavif-bin libheif-examples libjxl-tools liblcms2-utils
   imagemagick
   poppler-utils cups-daemon cups-client cups-filters printer-driver-cups-pdf
   exiv2

@@ -13,6 +13,7 @@
 #include "browser/desktop_commands.h"
 #include "browser/main_window.h"
 #include "imaging/metafile/metafile_player.h"
+#include "platform/preferences.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumora: cannot listen for open requests at %s\n", qPrintable(server.SocketPath()));
 
   lumora::RegisterMetafilePlayer();
+  lumora::platform::ApplyColorManagement();
   lumora::app::ShowSplash();
   QApplication::setApplicationName(lumora::browser::texts::kApplicationTitle);
   QApplication::setDesktopFileName(QStringLiteral("lumora"));

@@ -13,6 +13,7 @@
 #include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/metafile/metafile_player.h"
 #include "imaging/widgets/pg_image.h"
+#include "platform/preferences.h"
 
 using namespace lumora;
 
@@ -102,6 +103,7 @@ void OpenFilterDialog(TPGImage& viewer, const QString& spec) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   RegisterMetafilePlayer();
+  platform::ApplyColorManagement();
   const QStringList args = app.arguments();
   if (args.size() < 2) {
     std::fprintf(stderr, "usage: lumora-view FILE [--fast] [--screenshot OUT.png] [--filter NAME[:P=V,...]]\n");

@@ -14,6 +14,7 @@
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/flatten_rows.h"
 #include "imaging/codecs/isobmff_brands.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/pixel_graphic.h"
@@ -79,6 +80,8 @@ class TAvifReader : public TFileFormatReader {
     const std::vector<std::uint8_t> data = ReadRemaining(stream);
     TAvifDecoder decoder = ParsedDecoder(data);
     const avifImage* header = decoder->image;
+    if (header->icc.data && header->icc.size <= kMaxIccProfileBytes)
+      image.Metadata.IccProfile.assign(header->icc.data, header->icc.data + header->icc.size);
     const bool gray = header->yuvFormat == AVIF_PIXEL_FORMAT_YUV400 && !decoder->alphaPresent;
     const bool alpha = decoder->alphaPresent;
     const bool deep = header->depth > 8;

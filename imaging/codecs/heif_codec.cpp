@@ -13,6 +13,7 @@
 #include "imaging/codecs/flatten_rows.h"
 #include "imaging/codecs/isobmff_brands.h"
 #include "imaging/codecs/rgb_rows.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/pixel_graphic.h"
@@ -71,6 +72,18 @@ struct TPrimaryImage {
   }
 };
 
+// The ICC profile the file gives the image ("prof" or "rICC"); empty for none or a
+// colour description of another kind.
+std::vector<std::uint8_t> RawColorProfile(const heif_image_handle* handle) {
+  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
+  const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+  if (size == 0 || size > kMaxIccProfileBytes) return {};
+  std::vector<std::uint8_t> profile(size);
+  if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) return {};
+  return profile;
+}
+
 class THEIFReader : public TFileFormatReader {
  public:
   explicit THEIFReader(const char* extension)
@@ -89,6 +102,7 @@ class THEIFReader : public TFileFormatReader {
   void DecodeImage(TStream& stream, TPixelGraphic& image, int) override {
     const std::vector<std::uint8_t> data = ReadRemaining(stream);
     TPrimaryImage primary(data);
+    image.Metadata.IccProfile = RawColorProfile(primary.handle.get());
     const bool deep = primary.bits > 8;
     // Both orders of the sides: the size is checked before rotation is known to libheif.
     CheckImageSize(primary.width, primary.height, 24);

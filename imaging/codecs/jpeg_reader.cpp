@@ -7,6 +7,7 @@
 
 #include "imaging/codecs/cmyk_rows.h"
 #include "imaging/codecs/jpeg_codec.h"
+#include "imaging/codecs/jpeg_icc.h"
 #include "imaging/codecs/jpeg_lower_rows.h"
 #include "imaging/codecs/jpeg_support.h"
 #include "imaging/core/codec_settings.h"
@@ -41,7 +42,9 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
 
   auto d = std::make_unique<TJpegDecompressor>(stream, image.ReadWarningAction);
   j_decompress_ptr cinfo = &d->cinfo;
+  KeepIccSegments(*d);
   d->ReadHeader();
+  image.Metadata.IccProfile = JpegIccProfile(*d);
 
   cinfo->scale_num = 1;
   cinfo->scale_denom = 1;

@@ -18,6 +18,7 @@
 
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/flatten_rows.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/pixel_graphic.h"
@@ -119,6 +120,25 @@ class TJxlDecoding {
 int UprightWidth(const JxlBasicInfo& info) { return int(info.orientation > 4 ? info.ysize : info.xsize); }
 int UprightHeight(const JxlBasicInfo& info) { return int(info.orientation > 4 ? info.xsize : info.ysize); }
 
+// The ICC profile of the pixels the decoder gives; empty when they are sRGB (or grey
+// with sRGB's curve) already, so those are not converted at all.
+std::vector<std::uint8_t> DataProfile(const JxlDecoder* decoder) {
+  JxlColorEncoding e;
+  if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &e) == JXL_DEC_SUCCESS &&
+      e.white_point == JXL_WHITE_POINT_D65 && e.transfer_function == JXL_TRANSFER_FUNCTION_SRGB &&
+      (e.color_space == JXL_COLOR_SPACE_GRAY || (e.color_space == JXL_COLOR_SPACE_RGB && e.primaries == JXL_PRIMARIES_SRGB)))
+    return {};
+  size_t size = 0;
+  if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS ||
+      size == 0 || size > kMaxIccProfileBytes)
+    return {};
+  std::vector<std::uint8_t> profile(size);
+  if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(), size) !=
+      JXL_DEC_SUCCESS)
+    return {};
+  return profile;
+}
+
 class TJXLReader : public TFileFormatReader {
  public:
   TJXLReader() : TFileFormatReader("jxl", kDescription, kError, {.ShownAsStored = true, .ProgressAroundRead = true}) {
@@ -137,7 +157,8 @@ class TJXLReader : public TFileFormatReader {
     std::unique_ptr<void, TRunnerDeleter> runner(JxlThreadParallelRunnerCreate(nullptr, 2));
     if (runner) decoding.Check(JxlDecoderSetParallelRunner(decoding.get(), JxlThreadParallelRunner, runner.get()));
     // Basic info first, then the frame: the size is checked before any pixel memory.
-    Check(decoding, JxlDecoderSubscribeEvents(decoding.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE));
+    Check(decoding, JxlDecoderSubscribeEvents(decoding.get(),
+                                              JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE));
     while (decoding.Next() != JXL_DEC_BASIC_INFO) {
     }
     JxlBasicInfo info;
@@ -167,6 +188,8 @@ class TJXLReader : public TFileFormatReader {
         CheckImageSize(width, height, 8 * format.Channels * format.BytesPerSample());
         rows.resize(bytes);
         decoding.Check(JxlDecoderSetImageOutBuffer(decoding.get(), &pixelFormat, rows.data(), rows.size()));
+      } else if (status == JXL_DEC_COLOR_ENCODING) {
+        image.Metadata.IccProfile = DataProfile(decoding.get());
       } else if (status == JXL_DEC_FULL_IMAGE || status == JXL_DEC_SUCCESS) {
         break;  // the first frame is enough
       }

@@ -249,6 +249,12 @@ void ReadPngImage(TStream& stream, TPixelGraphic& image, TPngRowReading reading)
 
   double fileGamma = 0;
   if (png_get_gAMA(png, info, &fileGamma) && fileGamma > 0) image.Gamma = 1.0 / fileGamma;
+  png_charp profileName = nullptr;
+  png_bytep profile = nullptr;
+  png_uint_32 profileBytes = 0;
+  int compression = 0;
+  if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileBytes) && profile)
+    image.Metadata.IccProfile.assign(profile, profile + profileBytes);
 
   int passes = 1;
   s.Call([png, info, bitDepth, colorType, flatten, &passes] {

@@ -160,10 +160,10 @@ void TPngReadStructs::ReadInfo() {
   png_infop i = info;
   Call([p, i, limit] {
     png_set_user_limits(p, limit, limit);
-    // Colour profiles play no part in this reader; skipping them also skips libpng's
-    // profile checks and their warnings.
-    static const png_byte kIgnored[] = "iCCP\0sRGB";
-    png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_NEVER, kIgnored, 2);
+    // The sRGB chunk says what the pixels already are; skipping it also skips libpng's
+    // checks of it against the gamma chunk and their warnings. iCCP profiles are kept.
+    static const png_byte kIgnored[] = "sRGB";
+    png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_NEVER, kIgnored, 1);
     png_read_info(p, i);
   });
 }

@@ -16,6 +16,7 @@
 #include "imaging/codecs/tiff_format.h"
 #include "imaging/codecs/tiff_libtiff_reader.h"
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/packed_rows.h"
@@ -42,6 +43,7 @@ struct TTiffDirectory {
   std::vector<std::uint32_t> bitsPerSample;
   std::vector<std::uint32_t> stripOffsets;
   std::vector<std::uint32_t> colorMap;
+  std::vector<std::uint8_t> iccProfile;
   bool rowsPerStripGiven = false;
   std::uint32_t rowsPerStripValue = 0;
 
@@ -158,6 +160,9 @@ TTiffDirectory ReadDirectory(TTiffFile& file, int index) {
         break;
       case tagPlanarConfiguration: d.planar = EntryValue(ifd, e); break;
       case tagColorMap: d.colorMap = EntryValues(ifd, e); break;
+      case tagIccProfile:
+        d.iccProfile = ifd.ValueBytes(e, std::size_t(std::min<std::uint64_t>(ifd.ValueSize(e), kMaxIccProfileBytes)));
+        break;
       case tagNewSubfileType:
       case tagStripByteCounts: EntryValues(ifd, e); break;  // read and bounded, not needed
       default: break;
@@ -323,6 +328,7 @@ class TTIFFReader : public TFileFormatReader {
     const int width = int(d.width), height = int(d.height);
     image.Allocate(width, height, TPixelGraphic::BitCountToNum(bitCount));
     SetPalette(image, d);
+    image.Metadata.IccProfile = std::move(d.iccProfile);
 
     std::vector<std::uint8_t> row(static_cast<size_t>(rowBytes));
     TInput& in = file.Input();

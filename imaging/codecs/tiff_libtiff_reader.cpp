@@ -24,6 +24,7 @@
 
 #include "imaging/codecs/buffered_input.h"
 #include "imaging/codecs/flatten_rows.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/packed_rows.h"
@@ -524,6 +525,10 @@ bool ReadTiffThroughLibtiff(TStream& stream, TPixelGraphic& image, int index) {
   const TLayout layout(tif);
   if (!TIFFIsCODECConfigured(layout.compression)) return false;
   if (layout.width == 0 || layout.height == 0) kError.Raise(msgZeroSize);
+  std::uint32_t profileBytes = 0;
+  const std::uint8_t* profile = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileBytes, &profile) && profile && profileBytes <= kMaxIccProfileBytes)
+    image.Metadata.IccProfile.assign(profile, profile + profileBytes);
   // JPEG-compressed YCbCr comes out of libjpeg as RGB.
   TLayout effective = layout;
   if (layout.compression == COMPRESSION_JPEG && layout.photometric == PHOTOMETRIC_YCBCR) {

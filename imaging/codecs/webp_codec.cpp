@@ -53,6 +53,17 @@ struct TAnimDecoderDeleter {
   void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
 };
 
+// The profile of the container's "ICCP" chunk; empty without one.
+std::vector<std::uint8_t> IccProfileOf(const std::vector<std::uint8_t>& data) {
+  const WebPData webp{data.data(), data.size()};
+  std::unique_ptr<WebPDemuxer, TDemuxDeleter> demux(WebPDemux(&webp));
+  WebPChunkIterator chunk;
+  if (!demux || !WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) return {};
+  std::vector<std::uint8_t> profile(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return profile;
+}
+
 int FrameCountOf(const std::vector<std::uint8_t>& data) {
   const WebPData webp{data.data(), data.size()};
   std::unique_ptr<WebPDemuxer, TDemuxDeleter> demux(WebPDemux(&webp));
@@ -135,6 +146,7 @@ class TWebPReader : public TFileFormatReader {
   void DecodeImage(TStream& stream, TPixelGraphic& image, int index) override {
     const std::vector<std::uint8_t> data = ReadRemaining(stream);
     const WebPBitstreamFeatures features = FeaturesOf(data);
+    image.Metadata.IccProfile = IccProfileOf(data);
     if (features.has_animation) {
       DecodeAnimationFrame(data, features, image, index);
       return;

@@ -7,8 +7,9 @@
 namespace lumora {
 
 struct TCodecSettings {
-  double DisplayGamma = 1.8;
+  double DisplayGamma = 2.2;  // an sRGB display
   bool GammaCorrectionOnRead = true;
+  bool ColorManagement = true;  // pictures with a colour profile converted to sRGB on load
   bool BMP16BitRounding = true;
   int JPEGReadDCTMethod = 0;   // 0 accurate integer, 1 fast integer, 2 floating point
   int JPEGWriteDCTMethod = 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/registry.h"
@@ -221,10 +222,13 @@ void TPixelGraphic::LoadFromStreamEx(TStream& stream, const std::string& extensi
   const TCodecSettings settings = CodecSettings();
   Allocate(0, 0, 3);
   Gamma = settings.DisplayGamma;
-  Metadata = {};  // a reader may put the file's profile here
+  Metadata = {};  // the reader puts the file's profile here
   TFileFormatReader* reader = FindReader(stream, extension);
   if (!reader) throw EPGUnknownFileFormat(PGMessage(msgUnknownFileFormat));
   reader->ReadImage(stream, *this, index);
+  ConvertEmbeddedProfileToSRGB(*this);
+  // The profile describes the file's tones; a file gamma beside it is not applied again.
+  if (Metadata.IccConverted) Gamma = settings.DisplayGamma;
   if (settings.GammaCorrectionOnRead) ApplyGammaCorrection();
   DeterminePaletteIdent();
 }

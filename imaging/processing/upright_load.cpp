@@ -14,13 +14,13 @@ int StoredOrientation(const std::string& path, int index) {
 
 namespace {
 
-// The blocks of the file beside the pixels just loaded; a profile a reader put there stays.
+// The blocks of the file beside the pixels just loaded. The profile is the reader's own:
+// the load dropped one that does not fit the pixels, and it is not taken again here.
 void TakeMetadata(TPixelGraphic& image, const std::string& path, bool turned) {
   metadata::TMetadataBlocks blocks = metadata::ReadMetadataFile(path);
   TPictureMetadata& m = image.Metadata;
   m.Exif = std::move(blocks.Exif);
   m.Xmp = std::move(blocks.Xmp);
-  if (m.IccProfile.empty()) m.IccProfile = std::move(blocks.Icc);
   m.TurnedUpright = turned;
   m.PixelsChanged = false;
   m.LoadedWidth = image.Width();

@@ -25,6 +25,7 @@ TDisplayCopyDecision DecideDisplayCopy(const TDisplayCopyInput& in) {
       needed = !ownPaletteServes && firstBuild;
     }
   }
+  if (in.MonitorProfile && depth > 8 && firstBuild) needed = true;
   d.Needed = needed;
 
   const bool mayKeepInvalid = in.KeepOldPaintPixelGraphic && in.UseThread;

@@ -25,6 +25,7 @@ struct TDisplayCopyInput {
   int ImageWidth = 0, ImageHeight = 0, ImageBitCount = 24;
   TPaletteIdent ImagePalette = pTrueColor;
   int ScreenDepth = 24;  // bits per pixel times planes
+  bool MonitorProfile = false;  // colours converted for the monitor: drawn through a copy
 };
 
 struct TDisplayCopyDecision {

@@ -134,8 +134,13 @@ void TPGImage::LoadFromFileEx(const std::string& fileName, int index) {
         image->ReadWarningAction = readWarningAction_;
         image->SetFillColor(backGroundColor_);
         AttachEvents(*image, false);
+<<<<<<< HEAD
         // With its metadata: a save from a window that shows it (the converter) keeps it.
         LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright(), true});
+=======
+        LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright()});
+        monitorProfile_ = platform::DisplayProfile();
+>>>>>>> 9ad07b84ec903bbce03fc907f7e6a0b6693c97a6
         AttachEvents(*image, true);
         image_ = std::move(image);
       }
@@ -468,6 +473,7 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   in.ImageBitCount = image_->BitCount();
   in.ImagePalette = image_->PaletteIdent();
   in.ScreenDepth = ScreenDepth();
+  in.MonitorProfile = !monitorProfile_.empty();
   const TDisplayCopyDecision d = DecideDisplayCopy(in);
   copyInvalid_ = d.Invalid;
   if (d.DropCopy) {
@@ -516,6 +522,7 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   job.DitherErrorLimitAuto = ditherErrorLimitAuto_;
   job.DitherErrorLimitSoft = ditherErrorLimitSoft_;
   job.RGBWeighting = rgbWeighting_;
+  job.MonitorProfile = monitorProfile_;
   pendingRegion_ = job.Region;
   pendingResampled_ = d.Resample;
   regionBuild_ = region;

@@ -260,6 +260,7 @@ class TPGImage : public QAbstractScrollArea {
   bool pendingResampled_ = false;
   bool regionBuild_ = false;    // the running build holds only part of the box
   TDisplayCopyDecision lastDecision_;
+  std::vector<std::uint8_t> monitorProfile_;  // of the loaded picture's display copies
   bool copyInvalid_ = true;
   int lastCopyWidth_ = 0, lastCopyHeight_ = 0;
   std::unique_ptr<TCreatePaintPGThread> worker_;

@@ -1,5 +1,6 @@
 #include "imaging/widgets/pg_paint_worker.h"
 
+#include "imaging/core/color_management.h"
 #include "imaging/processing/preview_reduction.h"
 
 namespace lumora {
@@ -53,7 +54,9 @@ std::unique_ptr<TPixelGraphic> Build(const TPaintCopyJob& job, const TBuildHooks
   preview.OnFitted = hooks.nextStage;
   preview.OnPaletteOptimized = hooks.nextStage;
   preview.Stopped = hooks.terminated;
-  return ReducePreview(*job.Source, ReductionFor(job), preview);
+  std::unique_ptr<TPixelGraphic> copy = ReducePreview(*job.Source, ReductionFor(job), preview);
+  if (copy && !job.MonitorProfile.empty()) ConvertPictureColors(*copy, {}, job.MonitorProfile);
+  return copy;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/view/display_copy_policy.h"
@@ -27,6 +28,8 @@ struct TPaintCopyJob {
   bool DitherErrorLimitAuto = true;
   bool DitherErrorLimitSoft = true;
   bool RGBWeighting = true;
+  // The monitor's colour profile the copy is converted to from sRGB (empty: none).
+  std::vector<std::uint8_t> MonitorProfile;
 };
 
 class TCreatePaintPGThread {

@@ -33,6 +33,20 @@ TEST(DisplayCopyPolicyTest, TrueColourFastDrawsTheImage) {
   EXPECT_TRUE(d.DropCopy);
 }
 
+// A monitor profile: the colours are converted in a copy, even at the picture's own size
+// and with fast stretching.
+TEST(DisplayCopyPolicyTest, MonitorProfileDrawsThroughA24BitCopy) {
+  for (const TStretchMode mode : {smFast, smPrecise}) {
+    TDisplayCopyInput in = TrueColor24(400, 300);
+    in.StretchMode = mode;
+    in.MonitorProfile = true;
+    const TDisplayCopyDecision d = DecideDisplayCopy(in);
+    EXPECT_TRUE(d.Needed) << mode;
+    EXPECT_TRUE(d.StartBuild) << mode;
+    EXPECT_EQ(d.CopyBitCountNum, 3) << mode;
+  }
+}
+
 TEST(DisplayCopyPolicyTest, ResamplingBuildsA24BitCopyAtTheBoxSize) {
   TDisplayCopyInput in = TrueColor24(200, 150);
   in.StretchMode = smPrecise;

@@ -61,7 +61,7 @@ TEST_F(JpegPngCliTest, BadQualityIsAUsageError) {
   EXPECT_FALSE(std::filesystem::exists(dir_.file("x.jpg")));
 }
 
-// A PNG with gAMA 1/2.2 loads darker by the exponent 2.2/1.8; without gamma correction it
+// A linear PNG (gAMA 1.0) loads lighter by the exponent 1/2.2; without gamma correction it
 // stays as stored.
 TEST_F(JpegPngCliTest, GammaCorrectionOnConversion) {
   test::PngSpec s;
@@ -69,21 +69,21 @@ TEST_F(JpegPngCliTest, GammaCorrectionOnConversion) {
   s.height = 1;
   s.colorType = PNG_COLOR_TYPE_GRAY;
   s.rows = {0, 64, 128, 255};
-  s.gamma = 1 / 2.2;
+  s.gamma = 1.0;
   test::WriteFileBytes(dir_.file("g.png"), test::EncodePng(s));
   ASSERT_EQ(RunCli({"convert", dir_.file("g.png"), dir_.file("corrected.bmp")}), 0);
   ASSERT_EQ(RunCli({"convert", dir_.file("g.png"), dir_.file("stored.bmp"), "--no-gamma-correction"}), 0);
   TPixelGraphic corrected, stored;
   corrected.LoadFromFile(dir_.file("corrected.bmp"));
   stored.LoadFromFile(dir_.file("stored.bmp"));
-  const double exponent = 2.2 / 1.8;
+  const double exponent = 1.0 / 2.2;
   for (int x = 0; x < 4; ++x) {
     const int v = s.rows[x];
     const int expected = int(std::nearbyint(255.0 * std::pow(v / 255.0, exponent)));
     EXPECT_EQ(GetRValue(corrected.GetRGBPixel(x, 0)), expected) << x;
     EXPECT_EQ(GetRValue(stored.GetRGBPixel(x, 0)), v) << x;
   }
-  EXPECT_LT(GetRValue(corrected.GetRGBPixel(1, 0)), 64);
+  EXPECT_GT(GetRValue(corrected.GetRGBPixel(1, 0)), 64);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST(PixelGraphicTest, DefaultsAfterConstruction) {
   EXPECT_EQ(image.StretchMode, smPrecise);
   EXPECT_EQ(image.ReadWarningAction, pgwaOKCancelBox);
   EXPECT_EQ(image.SaveColorResWarningAction, pgwaOKCancelBox);
-  EXPECT_DOUBLE_EQ(image.Gamma, 1.8);
+  EXPECT_DOUBLE_EQ(image.Gamma, 2.2);  // the display gamma of an sRGB screen
 }
 
 struct StrideCase {

@@ -59,7 +59,7 @@ TEST_P(PngFormatTest, DecodesEveryPixel) {
   ASSERT_EQ(image.Width(), 13);
   ASSERT_EQ(image.Height(), 9);
   ASSERT_EQ(image.BitCountNum(), c.bitCountNum);
-  EXPECT_DOUBLE_EQ(image.Gamma, 1.8);
+  EXPECT_DOUBLE_EQ(image.Gamma, 2.2);
 
   const bool color = c.colorType & PNG_COLOR_MASK_COLOR;
   const bool alpha = c.colorType & PNG_COLOR_MASK_ALPHA;
@@ -255,15 +255,32 @@ Bytes GammaFile(double gamma) {
 
 int Corrected(int v, double exponent) { return int(std::nearbyint(255.0 * std::pow(v / 255.0, exponent))); }
 
-TEST(PngGammaTest, FileGammaLoadsDarkerByTheExponent) {
-  TPixelGraphic plain, gamma;
+// On the default display gamma 2.2 a file with the standard gamma chunk loads as stored
+// and a linear file loads lighter by the exponent 1 / 2.2.
+TEST(PngGammaTest, FileGammaIsCorrectedToTheDisplayGamma) {
+  TPixelGraphic plain, standard, linear;
   test::LoadPng(plain, GammaFile(0));
-  test::LoadPng(gamma, GammaFile(0.45455));
+  test::LoadPng(standard, GammaFile(0.45455));
+  test::LoadPng(linear, GammaFile(1.0));
   EXPECT_EQ(plain.GetPixel(0, 0), RGBColor(0, 64, 128));
+  EXPECT_EQ(standard.GetPixel(0, 0), RGBColor(0, 64, 128));
+  EXPECT_EQ(standard.GetPixel(1, 0), RGBColor(160, 200, 255));
+  const double exponent = 1.0 / 2.2;
+  EXPECT_EQ(linear.GetPixel(0, 0), RGBColor(0, Corrected(64, exponent), Corrected(128, exponent)));
+  EXPECT_EQ(linear.GetPixel(1, 0), RGBColor(Corrected(160, exponent), Corrected(200, exponent), 255));
+  EXPECT_GT(GetGValue(linear.GetPixel(0, 0)), 64);
+  EXPECT_DOUBLE_EQ(linear.Gamma, 2.2);
+}
+
+// A display gamma a user has set still rules the correction.
+TEST(PngGammaTest, AStoredDisplayGammaIsKept) {
+  TCodecSettings settings = CodecSettings();
+  settings.DisplayGamma = 1.8;
+  TScopedCodecSettings scoped(settings);
+  TPixelGraphic gamma;
+  test::LoadPng(gamma, GammaFile(0.45455));
   const double exponent = (1 / 0.45455) / 1.8;
   EXPECT_EQ(gamma.GetPixel(0, 0), RGBColor(0, Corrected(64, exponent), Corrected(128, exponent)));
-  EXPECT_EQ(gamma.GetPixel(1, 0), RGBColor(Corrected(160, exponent), Corrected(200, exponent), 255));
-  EXPECT_LT(GetGValue(gamma.GetPixel(0, 0)), 64);
   EXPECT_DOUBLE_EQ(gamma.Gamma, 1.8);
 }
 
@@ -289,10 +306,10 @@ TEST(PngGammaTest, SavedBackWithTheGammaOfThePicture) {
     settings.GammaCorrectionOnRead = correct;
     TScopedCodecSettings scoped(settings);
     TPixelGraphic image;
-    test::LoadPng(image, GammaFile(0.45455));
+    test::LoadPng(image, GammaFile(1.0));
     TMemoryStream out;
     image.SaveToStreamEx(out, "png");
-    EXPECT_NEAR(WrittenGamma(out.bytes()), correct ? 1 / 1.8 : 0.45455, 1e-5) << correct;
+    EXPECT_NEAR(WrittenGamma(out.bytes()), correct ? 0.45455 : 1.0, 1e-5) << correct;
   }
   TCodecSettings settings = CodecSettings();
   settings.PNGWriteGamma = false;

@@ -2,11 +2,15 @@
 // decode flattened the way the reader flattens it; every damaged file is refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/exceptions.h"
 #include "tests/imaging/jpeg_png_test_util.h"
+#include "tests/support/reference_samples.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
 
 namespace lumora {
 namespace {
@@ -102,6 +106,85 @@ TEST_F(PngSuiteTest, FileGammaBecomesThePictureGamma) {
     image.LoadFromFile((test::CorpusDir() / "png" / "pngsuite" / c.name).string());
     EXPECT_NEAR(image.Gamma, c.gamma, 1e-4) << c.name;
   }
+}
+
+// The gamma files (g03 .. g25, file gammas 0.35 to 2.5) loaded with the default settings: each intended sample v becomes 255 * (v / 255) ^ ((1 / file gamma) /
+// display gamma), rounded, unless the two gammas differ by 5 percent or less.
+TEST_F(PngSuiteTest, GammaFilesFollowTheCorrectionRuleOnTheDefaultDisplay) {
+  const double display = TCodecSettings{}.DisplayGamma;
+  ASSERT_EQ(display, 2.2);
+  int checked = 0;
+  for (const std::string& path : SuiteFiles(false)) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name[0] != 'g' || !std::isdigit(static_cast<unsigned char>(name[1]))) continue;
+    SCOPED_TRACE(name);
+    const test::Bytes file = test::ReadFileBytes(path);
+    double fileGamma = 0;
+    for (const auto& c : test::PngChunks(file))
+      if (c.type == "gAMA") fileGamma = GetBE32(file.data() + c.offset + 8) / 100000.0;
+    ASSERT_GT(fileGamma, 0);
+    const double exponent = (1.0 / fileGamma) / display;
+    const bool corrected = std::fabs(exponent - 1.0) > 0.05;
+    int table[256];
+    for (int v = 0; v < 256; ++v)
+      table[v] = corrected ? int(std::nearbyint(255.0 * std::pow(v / 255.0, exponent))) : v;
+    const test::PngReference ref = test::DecodePngReference(file);
+    TPixelGraphic image;
+    image.LoadFromFile(path);
+    for (int y = 0; y < ref.height; ++y)
+      for (int x = 0; x < ref.width; ++x) {
+        const TColor stored = IntendedColor(ref, x, y);
+        const TColor expected =
+            RGBColor(table[GetRValue(stored)], table[GetGValue(stored)], table[GetBValue(stored)]);
+        ASSERT_EQ(image.GetRGBPixel(x, y), expected) << x << "," << y;
+      }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no gamma file in PngSuite";
+}
+
+// The standard gamma chunk (0.45455) on the default display gamma: the pictures load as
+// stored, as pngtopnm writes them.
+TEST(PngStandardGammaTest, CorpusFilesEqualPngtopnm) {
+  const std::filesystem::path corpus = test::CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "conformance corpus not found (set LUMORA_CORPUS)";
+  if (!test::HaveProgram("pngtopnm")) GTEST_SKIP() << "pngtopnm not found (netpbm, scripts/install-deps.sh)";
+  test::TTempDir dir;
+  int checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    if (entry.path().extension() != ".png") continue;
+    const test::Bytes file = test::ReadFileBytes(entry.path().string());
+    const auto chunks = test::PngChunks(file);
+    if (chunks.empty() || file.size() < 26 || (file[25] & PNG_COLOR_MASK_ALPHA)) continue;
+    bool standardGamma = false, transparency = false;
+    for (const auto& c : chunks) {
+      if (c.type == "gAMA") standardGamma = GetBE32(file.data() + c.offset + 8) == 45455;
+      if (c.type == "tRNS" || c.type == "iCCP") transparency = true;
+    }
+    if (!standardGamma || transparency) continue;
+    SCOPED_TRACE(entry.path().string());
+    const std::optional<std::string> pnm = test::RunProgram({"pngtopnm", entry.path().string()});
+    ASSERT_TRUE(pnm);
+    const std::string refPath = dir.file("ref.pnm");
+    test::WriteFileBytes(refPath, test::Bytes(pnm->begin(), pnm->end()));
+    const std::optional<test::TReferenceSamples> ref = test::ReadReferenceSamples(refPath);
+    ASSERT_TRUE(ref);
+    TPixelGraphic image;
+    image.LoadFromFile(entry.path().string());
+    ASSERT_EQ(image.Width(), ref->Width);
+    ASSERT_EQ(image.Height(), ref->Height);
+    const int shift = ref->MaxValue > 255 ? 8 : 0;
+    for (int y = 0; y < ref->Height; ++y)
+      for (int x = 0; x < ref->Width; ++x) {
+        const bool grey = ref->Channels == 1;
+        const int r = ref->At(x, y, 0) >> shift;
+        const int g = ref->At(x, y, grey ? 0 : 1) >> shift;
+        const int b = ref->At(x, y, grey ? 0 : 2) >> shift;
+        ASSERT_EQ(image.GetRGBPixel(x, y), RGBColor(r, g, b)) << x << "," << y;
+      }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no file with the standard gamma chunk in the corpus";
 }
 
 TEST_F(PngSuiteTest, DamagedFilesAreRefused) {

@@ -346,27 +346,27 @@ class GammaTest : public RegistryTest {
 };
 
 TEST_F(GammaTest, TrueColorBytesAreMappedAndGammaBecomesTheDisplayGamma) {
-  auto image = Load(3, 2.2);
-  const double e = 2.2 / 1.8;
+  auto image = Load(3, 1.0);  // a linear file on the default display gamma 2.2
+  const double e = 1.0 / 2.2;
   EXPECT_EQ(image->GetPixel(0, 0), RGBColor(Corrected(128, e), Corrected(64, e), Corrected(255, e)));
   EXPECT_EQ(image->GetPixel(1, 0), RGBColor(0, Corrected(10, e), Corrected(200, e)));
-  EXPECT_DOUBLE_EQ(image->Gamma, 1.8);
+  EXPECT_DOUBLE_EQ(image->Gamma, 2.2);
 }
 
 TEST_F(GammaTest, PaletteEntriesAreMapped) {
-  auto image = Load(2, 2.2);
-  EXPECT_EQ(image->PaletteColor(0), RGBColor(Corrected(128, 2.2 / 1.8), Corrected(64, 2.2 / 1.8), 255));
+  auto image = Load(2, 1.0);
+  EXPECT_EQ(image->PaletteColor(0), RGBColor(Corrected(128, 1.0 / 2.2), Corrected(64, 1.0 / 2.2), 255));
 }
 
 TEST_F(GammaTest, SmallDifferencesAndSwitchedOffCorrectionLeaveThePixels) {
-  auto close = Load(3, 1.85);
+  auto close = Load(3, 2.25);
   EXPECT_EQ(close->GetPixel(0, 0), RGBColor(128, 64, 255));
   TCodecSettings settings = CodecSettings();
   settings.GammaCorrectionOnRead = false;
   TScopedCodecSettings off(settings);
-  auto kept = Load(3, 2.2);
+  auto kept = Load(3, 1.0);
   EXPECT_EQ(kept->GetPixel(0, 0), RGBColor(128, 64, 255));
-  EXPECT_DOUBLE_EQ(kept->Gamma, 2.2);
+  EXPECT_DOUBLE_EQ(kept->Gamma, 1.0);
 }
 
 TEST_F(GammaTest, LoadingFiresOneChange) {

@@ -25,6 +25,7 @@
 #include "browser/external_editor.h"
 #include "browser/main_window.h"
 #include "browser/preferences_dialog.h"
+#include "imaging/core/codec_settings.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/associations.h"
 #include "platform/bookmarks.h"
@@ -226,6 +227,7 @@ class DesktopCommandsTest : public QObject {
     store_->Write("Deletions", "1");
     store_->Write("Confirm Deletions", "0");
     store_->Write("Show Upright", "0");
+    store_->Write("Color Management", "0");
     TfPrefs prefs;
     prefs.FormShow();
     QCOMPARE(prefs.windowTitle(), QString("Preferences"));
@@ -238,6 +240,7 @@ class DesktopCommandsTest : public QObject {
              QString("Permanently delete it from your disk (can not be restored)"));
     QVERIFY(!prefs.cbConfirmDeletions->isChecked());
     QVERIFY(!prefs.cbShowUpright->isChecked());
+    QVERIFY(!prefs.cbColorManagement->isChecked());
     // "Associate" belongs to the editors tab.
     prefs.show();
     QVERIFY(prefs.Button1->isVisible());
@@ -255,6 +258,7 @@ class DesktopCommandsTest : public QObject {
       prefs.Edits[0]->setText("/opt/editor");
       prefs.DeletionItems->button(1)->setChecked(true);
       prefs.cbConfirmDeletions->setChecked(false);
+      prefs.cbColorManagement->setChecked(false);
       prefs.ChooseProgram = [](QWidget*) { return QString("/opt/my editor/run \"x\""); };
       prefs.Locates[3]->click();
       test::CaptureScreen("preferences.png");
@@ -270,6 +274,9 @@ class DesktopCommandsTest : public QObject {
     QCOMPARE(store_->Read("Deletions"), std::optional<QString>("1"));
     QCOMPARE(store_->Read("Confirm Deletions"), std::optional<QString>("0"));
     QCOMPARE(store_->Read("Show Upright"), std::optional<QString>("1"));
+    QCOMPARE(store_->Read("Color Management"), std::optional<QString>("0"));
+    QVERIFY(!CodecSettings().ColorManagement);  // the next picture loads as stored
+    SetCodecSettings(TCodecSettings{});
     QCOMPARE(form.DeletionMode, 1);
     QVERIFY(!form.ConfirmDeletions);
     QVERIFY(!form.FileMasks.contains("*.gif"));

@@ -44,7 +44,7 @@ TCodecSettings NonDefault() {
   s.TIFFYResolutionNum = 360;
   s.TIFFYResolutionDen = 3;
   s.PNGWriteGamma = false;
-  s.DisplayGamma = 2.2;
+  s.DisplayGamma = 1.8;
   s.GammaCorrectionOnRead = false;
   s.WEBPQuality = 44;
   s.WEBPLossless = true;
@@ -79,7 +79,7 @@ void ChooseDefaults(QWidget& d) {
   Type(d, "TIFFResVertNEdit", "300");
   Type(d, "TIFFResVertDEdit", "1");
   Find<QCheckBox>(d, "WriteGammaCB")->setChecked(true);
-  Type(d, "ScreenGammaEdit", "1.8");
+  Type(d, "ScreenGammaEdit", "2.2");
   Find<QCheckBox>(d, "GammaCorrectionOnReadCB")->setChecked(true);
 }
 
@@ -135,7 +135,7 @@ class SaveOptionsFormTest : public QObject {
     QCOMPARE(Find<QLineEdit>(d, "TIFFResHorizDEdit")->text(), QString("7"));
     QCOMPARE(Find<QLineEdit>(d, "TIFFResVertNEdit")->text(), QString("360"));
     QCOMPARE(Find<QLineEdit>(d, "TIFFResVertDEdit")->text(), QString("3"));
-    QCOMPARE(Find<QLineEdit>(d, "ScreenGammaEdit")->text(), QString("2.2"));
+    QCOMPARE(Find<QLineEdit>(d, "ScreenGammaEdit")->text(), QString("1.8"));
   }
 
   void okStoresEveryControl() {
@@ -161,7 +161,7 @@ class SaveOptionsFormTest : public QObject {
     QCOMPARE(now.TIFFYResolutionNum, 300);
     QCOMPARE(now.TIFFYResolutionDen, 1);
     QCOMPARE(now.PNGWriteGamma, true);
-    QCOMPARE(now.DisplayGamma, 1.8);
+    QCOMPARE(now.DisplayGamma, 2.2);
     QCOMPARE(now.GammaCorrectionOnRead, true);
     QCOMPARE(now.WEBPQuality, 75);
     QCOMPARE(now.WEBPLossless, false);

@@ -61,7 +61,7 @@ TCodecSettings Changed() {
   s.TIFFYResolutionNum = 96;
   s.TIFFYResolutionDen = 3;
   s.PNGWriteGamma = false;
-  s.DisplayGamma = 2.2;
+  s.DisplayGamma = 1.8;
   s.GammaCorrectionOnRead = false;
   s.WEBPQuality = 10;
   s.WEBPLossless = true;
@@ -80,7 +80,7 @@ class SaveOptionsRulesTest : public QObject {
     const TSaveOptionsInputs in = SaveOptionsInputsFrom(TCodecSettings{});
     QCOMPARE(in.HorizNumerator, QString("300"));
     QCOMPARE(in.HorizDenominator, QString("1"));
-    QCOMPARE(in.ScreenGamma, QString("1.8"));  // shortest form, not 1.80000000000000004
+    QCOMPARE(in.ScreenGamma, QString("2.2"));  // shortest form, not 2.20000000000000018
     QCOMPARE(in.JPEGWriteDCTMethod, 2);
     QCOMPARE(in.TIFFResolutionUnit, 1);
     // Showing and storing unchanged controls gives every option back.
@@ -148,7 +148,7 @@ class SaveOptionsRulesTest : public QObject {
     const TCodecSettings now = CodecSettings();
     QCOMPARE(now.JPEGQuality, 80);
     QCOMPARE(now.JPEGProgressive, true);
-    QCOMPARE(now.DisplayGamma, 2.2);
+    QCOMPARE(now.DisplayGamma, 1.8);
   }
 };
 
