@@ -3,7 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include "imaging/core/exceptions.h"
@@ -16,27 +16,19 @@ namespace {
 constexpr std::int64_t kMinPixels = std::int64_t(2) << 20;
 
 // True when a core would idle beside the reader: the process may run on two cores or
-// more, and both the tasks runnable at this moment (this thread among them) and the load
-// of the last minute leave a core free. The helper adds the Huffman decoding of the upper
-// part to the work, which only pays while a core would otherwise idle; on a machine whose
-// cores are all busy it makes the decode slower (measured at a load of 16 on two cores:
-// 1.4 times djpeg's time with the helper, 1.1 without). The minute's average
-// alone lets the helper start in a burst of work; the moment's count alone, in a lull
-// of a busy machine.
+// more and the load of the last minute leaves one free. The helper adds the Huffman
+// decoding of the upper part to the work, which only pays while a core would otherwise
+// idle; on a machine whose cores are all busy it makes the decode slower (measured at a
+// load of 16 on two cores: 1.4 times djpeg's time with the helper, 1.1 without). The
+// tasks runnable at the moment are no guide: a niced background task counts as one
+// though it leaves the core to us.
 bool CoreToSpare() {
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   const int cores =
       sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : int(std::thread::hardware_concurrency());
-  if (cores < 2) return false;
-  // "0.52 0.58 0.59 2/187 4123": the averages, then runnable / all tasks.
-  std::FILE* file = std::fopen("/proc/loadavg", "r");
-  if (!file) return true;
-  double minute = 0;
-  int running = 0;
-  const bool read = std::fscanf(file, "%lf %*f %*f %d/", &minute, &running) == 2;
-  std::fclose(file);
-  return !read || (running - 1 < cores && minute < double(cores));
+  double load = 0;
+  return cores >= 2 && (getloadavg(&load, 1) != 1 || load < double(cores));
 }
 
 }  // namespace

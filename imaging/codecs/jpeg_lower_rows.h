@@ -28,8 +28,8 @@ class TJpegLowerRows {
  public:
   // The first row of the lower part for the decompressor `main` (started, full size,
   // sequential), whose file holds `fileBytes` bytes; 0 when a helper does not pay (when
-  // `onlyLarge`: a picture under two megapixels, or no core that would idle beside the
-  // reader).
+  // `onlyLarge`: a picture under two megapixels, a process that may use one core only, or
+  // a load average that keeps every core busy).
   static int SplitRow(const jpeg_decompress_struct& main, std::int64_t fileBytes, bool onlyLarge);
 
   // Starts decoding rows `first` .. end of `image` (allocated for `main`'s output) from
