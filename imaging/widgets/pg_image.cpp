@@ -134,13 +134,9 @@ void TPGImage::LoadFromFileEx(const std::string& fileName, int index) {
         image->ReadWarningAction = readWarningAction_;
         image->SetFillColor(backGroundColor_);
         AttachEvents(*image, false);
-<<<<<<< HEAD
         // With its metadata: a save from a window that shows it (the converter) keeps it.
         LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright(), true});
-=======
-        LoadPicture(*image, fileName, {index, platform::ShowPicturesUpright()});
         monitorProfile_ = platform::DisplayProfile();
->>>>>>> 9ad07b84ec903bbce03fc907f7e6a0b6693c97a6
         AttachEvents(*image, true);
         image_ = std::move(image);
       }
