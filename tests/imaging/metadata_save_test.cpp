@@ -169,7 +169,8 @@ TEST(MetadataSave, UprightLoadTakesTheBlocksOnlyWhenAsked) {
   TPixelGraphic kept;
   EXPECT_EQ(LoadPicture(kept, dir.file("camera.jpg"), {.KeepMetadata = true}), 6);
   EXPECT_EQ(kept.Metadata.Exif, picture.Metadata.Exif);
-  EXPECT_EQ(kept.Metadata.IccProfile, picture.Metadata.IccProfile);
+  // The test's profile describes no colours: the load drops it rather than carry it over.
+  EXPECT_TRUE(kept.Metadata.IccProfile.empty());
   EXPECT_TRUE(kept.Metadata.TurnedUpright);
   EXPECT_EQ(kept.Metadata.LoadedWidth, 6);  // turned: the upright size
   // A picture loaded next in the same object brings none of the last one's metadata.
