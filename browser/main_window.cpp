@@ -24,6 +24,7 @@
 #include "browser/list_folder.h"
 #include "browser/main_window_commands.h"
 #include "browser/picture_preloader.h"
+#include "editor/editor_scan.h"
 #include "imaging/widgets/gif_image.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/colors.h"
@@ -251,6 +252,8 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
+  // Whether a scanner library is there, asked once: quick, it lists no device.
+  editor::ScannerPresent();
   BuildFileMasks();
   if (arguments_.size() == 1) {
     OpenArgument(arguments_.front());
