@@ -21,18 +21,9 @@ runs=${2:-5}
 count=${3:-500}
 cli=$build/app/cli/lumora-cli
 screen=$build/bench/qt/thumbnail_screen_timing
-base=/dev/shm
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/lumora-thumbs.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-"$build/bench/write_bench_pictures" . plasma-3000x2000.ppm >/dev/null
-if command -v cjpeg >/dev/null; then cjpeg -quality 90 plasma-3000x2000.ppm >photo.jpg
-else "$cli" convert plasma-3000x2000.ppm photo.jpg --jpeg-quality 90; fi
-rm plasma-3000x2000.ppm
-mkdir pictures
-for i in $(seq -w 1 "$count"); do cp photo.jpg "pictures/photo$i.jpg"; done
+source "$(dirname "$0")/bench_photos.sh"
+enter_work_folder lumora-thumbs
+make_bench_photos "$count"
 ls pictures/*.jpg | head -n $((count / 2)) >half1
 ls pictures/*.jpg | tail -n +$((count / 2 + 1)) >half2
 

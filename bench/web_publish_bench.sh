@@ -20,18 +20,9 @@ runs=${2:-3}
 count=${3:-100}
 cli=$build/app/cli/lumora-cli
 command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail is not installed (scripts/install-deps.sh --bench)"; exit 1; }
-base=/dev/shm
-[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-work=$(mktemp -d "$base/lumora-web.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-
-"$build/bench/write_bench_pictures" . plasma-3000x2000.ppm >/dev/null
-if command -v cjpeg >/dev/null; then cjpeg -quality 90 plasma-3000x2000.ppm >photo.jpg
-else "$cli" convert plasma-3000x2000.ppm photo.jpg --jpeg-quality 90; fi
-rm plasma-3000x2000.ppm
-mkdir pictures
-for i in $(seq -w 1 "$count"); do cp photo.jpg "pictures/photo$i.jpg"; done
+source "$(dirname "$0")/bench_photos.sh"
+enter_work_folder lumora-web
+make_bench_photos "$count"
 "$build/bench/write_bench_album" album.alb "$PWD"/pictures/*.jpg
 ls "$PWD"/pictures/*.jpg | head -n $((count / 2)) >half1
 ls "$PWD"/pictures/*.jpg | tail -n +$((count / 2 + 1)) >half2
