@@ -63,6 +63,11 @@ TEST(WebPage, SevenEntriesOnThreeByTwoGiveTwoLinkedPages) {
       "</html>",
   });
   EXPECT_EQ(PageText(style, 1, 2, Cells(1, 6)), page1);
+  // Six entries fill the one page: the same text without the line of page links.
+  std::string onePage = page1;
+  const std::string links = "<p>Page 1 <a href=\"myphotos_2.html\">2</a></p>\r\n";
+  onePage.erase(onePage.find(links), links.size());
+  EXPECT_EQ(PageText(style, 1, 1, Cells(1, 6)), onePage);
 
   const std::string page2 = PageText(style, 2, 2, Cells(7, 1));
   EXPECT_NE(page2.find("<p>Page <a href=\"myphotos_1.html\">1</a> 2</p>\r\n"), std::string::npos);
