@@ -8,9 +8,9 @@
 namespace lumora::fileops {
 
 struct TFileFilter {
-  std::optional<std::uint64_t> MinBytes, MaxBytes;  // both inclusive
+  std::optional<std::uint64_t> MinBytes = {}, MaxBytes = {};  // both inclusive
   // Seconds since the epoch: from inclusive, before exclusive (the day after the last one).
-  std::optional<std::int64_t> ModifiedFrom, ModifiedBefore;
+  std::optional<std::int64_t> ModifiedFrom = {}, ModifiedBefore = {};
 
   bool Any() const { return MinBytes || MaxBytes || ModifiedFrom || ModifiedBefore; }
   bool Accepts(std::uint64_t bytes, std::int64_t modified) const;

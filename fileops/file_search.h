@@ -44,7 +44,7 @@ class TSearchRun {
     std::string masks;
     std::size_t capacity = 1'000'000;
     bool stopAtRefusedRoot = false;
-    TFileFilter filter;
+    TFileFilter filter = {};
   };
   explicit TSearchRun(TOptions options);
   ~TSearchRun();  // stops the walk and waits for the worker

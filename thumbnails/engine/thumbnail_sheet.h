@@ -95,7 +95,7 @@ TSheetRect NameClip(const TSheetRect& cell, const TSheetOptions& options);
 struct TSheetProgress {
   std::function<void(int k, int count)> OnFile;               // before file k (0-based)
   std::function<void(const std::string& path)> OnFileFailed;  // "Error loading file ..."
-  std::function<bool()> Stopped;                              // asked before each file
+  std::function<bool()> Stopped = {};                         // asked before each file
 };
 
 // The sheet without its texts: the background (colour, or `backgroundTile` copied 1:1
