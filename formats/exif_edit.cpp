@@ -180,6 +180,9 @@ std::optional<std::vector<std::uint8_t>> EditExifBlock(std::span<const std::uint
     }
   }
   if (edit.DropThumbnail) DropThumbnail(r, w, ifdAt, *ifd, bytes);
+  // A hostile table can name a location again once rewritten (its count or the header's
+  // offset overlapping what the edit wrote): then nothing of the block is kept.
+  if (edit.DropGps && HasGpsDirectory(bytes)) return std::nullopt;
   return bytes;
 }
 
