@@ -82,7 +82,6 @@ void TfrmAcquire::Open1Click() {
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
   const QString path = EditorDialogs().AskOpenFileName(dialog);
   if (path.isEmpty()) return;
-  zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
   // Read on the worker into a new picture: one that cannot be read leaves the shown one, and
   // the error says why.
@@ -173,7 +172,7 @@ void TfrmAcquire::ExportasGif89a1Click() {
   // runs on the worker and the file is asked for once it is ready.
   Work(
       [](const TPixelGraphic& source, TJobControl& control) {
-        return ConvertColorResolution(source, OptimizedPaletteConversion(8), {control.ProgressHandler()});
+        return ConvertColorResolution(source, OptimizedPaletteConversion(8), {.OnProgress = control.ProgressHandler()});
       },
       [this](std::unique_ptr<TPixelGraphic> reduced) { SaveGif(*reduced); }, false);
 }
@@ -345,7 +344,7 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
   Change(texts::kUndoColorResolution, [conversion](const TPixelGraphic& source, TJobControl& control) {
-    return ConvertColorResolution(source, conversion, {control.ProgressHandler()});
+    return ConvertColorResolution(source, conversion, {.OnProgress = control.ProgressHandler()});
   });
 }
 

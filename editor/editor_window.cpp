@@ -112,6 +112,8 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
       viewer.SetSelectionBounds(inside->Left, inside->Top, inside->Width, inside->Height);
   };
   viewer_->OnZoomFactorChange = [this](TPGImage&) { ShowViewState(); };
+  viewer_->SetUserZoom(true);
+  viewer_->OnUserZoom = [this](TPGImage&, double zoom, QPoint at) { ZoomAround(zoom, at); };
   viewer_->viewport()->setAcceptDrops(true);
   viewer_->viewport()->installEventFilter(this);
 
@@ -176,6 +178,7 @@ void TfrmAcquire::Present(const ui::TToolInputs& inputs) {
   show();
   raise();
   activateWindow();
+  viewer_->setFocus();  // its keys: the zoom's "+", "-", "1" and "0", the arrows
 }
 
 void TfrmAcquire::showEvent(QShowEvent* event) {
@@ -215,7 +218,6 @@ bool TfrmAcquire::EditFile(const QString& path) {
     FinishWork();
   }
   capturePending_ = false;
-  zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
   if (!LoadFile(path)) return false;
   saveName_ = path;
@@ -223,6 +225,7 @@ bool TfrmAcquire::EditFile(const QString& path) {
   show();
   raise();
   activateWindow();
+  viewer_->setFocus();
   return true;
 }
 
@@ -503,7 +506,6 @@ void TfrmAcquire::tbZoomClick() {
     const int h = viewer_->horizontalScrollBar()->value(), v = viewer_->verticalScrollBar()->value();
     autoSize_->setChecked(false);
     viewer_->SetActionMode(amNone);
-    zoomTenths_ = ZoomTenthsOf(viewer_->ZoomFactor());
     viewer_->SetStretch(sZoomKAR);
     viewer_->horizontalScrollBar()->setValue(h);
     viewer_->verticalScrollBar()->setValue(v);
@@ -526,15 +528,25 @@ void TfrmAcquire::tbAutoSizeClick() {
 void TfrmAcquire::tbTileClick() { viewer_->SetTiling(tile_->isChecked() ? tRepeat : tNone); }
 
 void TfrmAcquire::ZoomClick(QPoint boxPoint, bool rightButton) {
-  const double zoom = zoomTenths_ / 10.0;
+  const double zoom = viewer_->ZoomFactor();
   const int x = int(std::trunc(boxPoint.x() / zoom)), y = int(std::trunc(boxPoint.y() / zoom));
-  zoomTenths_ = ZoomClickTenths(zoomTenths_, rightButton);
-  const double now = zoomTenths_ / 10.0;
+  const double now = ZoomClickLevel(zoom, rightButton);
   viewer_->SetZoomFactor(now);
   if (viewer_->horizontalScrollBar()->maximum() > 0)
     viewer_->horizontalScrollBar()->setValue(RecentredScroll(now, x, viewer_->width()));
   if (viewer_->verticalScrollBar()->maximum() > 0)
     viewer_->verticalScrollBar()->setValue(RecentredScroll(now, y, viewer_->height()));
+}
+
+void TfrmAcquire::ZoomAround(double zoom, QPoint viewportPoint) {
+  if (zoom <= 0) {
+    autoSize_->setChecked(true);
+    tbAutoSizeClick();
+    return;
+  }
+  // Auto Size would fit the picture again at the next change: the level asked for holds.
+  autoSize_->setChecked(false);
+  viewer_->ZoomAt(zoom, viewer_->PictureAt(viewportPoint), viewportPoint);
 }
 
 }  // namespace lumora::editor

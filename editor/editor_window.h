@@ -74,11 +74,13 @@ class TfrmAcquire : public QMainWindow {
   ui::TStatusBar& StatusBar() const { return *sb_; }
   QString SaveFileName() const { return saveName_; }
   bool Modified() const { return modified_; }
-  int ZoomTenths() const { return zoomTenths_; }
   // The pictures before each step and the steps undone (tests set a small bound).
   TUndoHistory& UndoHistory() { return history_; }
   // A click with the zoom tool at a picture-box point.
   void ZoomClick(QPoint boxPoint, bool rightButton);
+  // Ctrl + wheel, "+", "-", "1" and "0" in the viewer: the picture at `zoom` with the point
+  // under `viewportPoint` kept there, whatever the tool; zoom 0 fits it (Auto Size).
+  void ZoomAround(double zoom, QPoint viewportPoint);
   // Loads a dropped file as a drop does (no question asked about unsaved changes here).
   void DropFile(const QString& path);
   // A command's work runs on a worker: the window repaints, the commands that would change
@@ -224,7 +226,6 @@ class TfrmAcquire : public QMainWindow {
   QString saveName_;
   QString pictureFile_;  // where the picture came from or was saved to, "" for none
   bool modified_ = false;
-  int zoomTenths_ = 10;
   qint64 progressTime_ = 0;
   QSize shownSize_;  // the picture's size at the last change
 };

@@ -41,6 +41,7 @@
 #include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/processing/effect_registry.h"
 #include "imaging/processing/picture_job.h"
+#include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
@@ -49,6 +50,7 @@
 #include "platform/settings.h"
 #include "tests/qt/paint_counter.h"
 #include "tests/qt/qt_screenshots.h"
+#include "tests/qt/qt_test_support.h"
 #include "tests/support/test_files.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -707,6 +709,99 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e.Viewer().ZoomFactor(), 1.4);
     QVERIFY(h->value() > 0 && h->value() < h->maximum());
     QVERIFY2(offMiddle({250, 200}) <= 12, qPrintable(QString::number(offMiddle({250, 200}))));
+  }
+
+  // Ctrl + wheel zooms along the viewer's ladder with the picture point under the pointer
+  // staying under it, whatever tool is down; the zoom tool goes on from the level reached.
+  void wheelZoomKeepsThePointUnderThePointer_data() {
+    QTest::addColumn<QString>("start");  // "100%", "fitted" or "zoom tool"
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<double>("zoom");  // 0: the ladder's rung `notches` from the fitted scale
+    QTest::newRow("100%, in, near the top left") << "100%" << QPoint(40, 30) << 1 << 1.5;
+    QTest::newRow("100%, out, left") << "100%" << QPoint(120, 120) << -1 << 2.0 / 3;
+    QTest::newRow("zoom tool at 1.4, in twice") << "zoom tool" << QPoint(200, 90) << 2 << 2.0;
+    QTest::newRow("zoom tool at 1.4, out") << "zoom tool" << QPoint(120, 150) << -1 << 1.0;
+    QTest::newRow("fitted, in three") << "fitted" << QPoint(150, 100) << 3 << 0.0;
+  }
+  void wheelZoomKeepsThePointUnderThePointer() {
+    QFETCH(QString, start);
+    QFETCH(QPoint, pointer);
+    QFETCH(int, notches);
+    QFETCH(double, zoom);
+    const QString big = File("big.bmp");
+    Fixture(800, 600)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    e.setGeometry(50, 50, 420, 360);
+    QVERIFY(e.EditFile(big));
+    TPGImage& v = e.Viewer();
+    if (start == "zoom tool") {
+      Trigger(e, "tbZoom");
+      e.ZoomClick(QPoint(300, 200), false);
+      e.ZoomClick(QPoint(300, 200), false);
+      QCOMPARE(v.ZoomFactor(), 1.4);
+    } else if (start == "fitted") {
+      Trigger(e, "tbAutoSize");
+      QVERIFY(v.BoxScale() < 0.5);
+      zoom = StepZoom(v.BoxScale(), notches);
+    }
+    v.Arrange(true);
+    // Scrolled away from the origin where there is room, as a user would have it.
+    v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum() / 3);
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum() / 2);
+    const QPointF before = v.PictureAt(pointer);
+    test::WheelAt(v.viewport(), pointer, notches);
+    QCOMPARE(v.BoxScale(), zoom);
+    const QPointF after = v.PictureAt(pointer);
+    QVERIFY2(
+        qAbs(after.x() - before.x()) * zoom <= 1 && qAbs(after.y() - before.y()) * zoom <= 1,
+        qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    QCOMPARE(e.StatusBar().PanelText(3), ZoomText(zoom));
+    // The level holds: Auto Size is off, so no later change fits the picture again.
+    QVERIFY(!e.Command("tbAutoSize")->isChecked());
+    QCOMPARE(e.Command("tbZoom")->isChecked(), start == "zoom tool");
+    if (start == "zoom tool") {
+      e.ZoomClick(QPoint(10, 10), false);
+      QCOMPARE(v.ZoomFactor(), ZoomClickLevel(zoom, false));
+    }
+    // Without Ctrl the wheel scrolls and leaves the level.
+    const double level = v.BoxScale();
+    test::WheelAt(v.viewport(), pointer, -1, Qt::NoModifier);
+    QCOMPARE(v.BoxScale(), level);
+  }
+
+  // The keys of every viewer: "+" and "-" a rung, "1" 100 %, "0" fits (Auto Size), each
+  // shown in the status bar.
+  void zoomKeys() {
+    const QString big = File("big.bmp");
+    Fixture(800, 600)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    e.setGeometry(50, 50, 420, 360);
+    QVERIFY(e.EditFile(big));
+    QCOMPARE(e.focusWidget(), &e.Viewer());
+    struct TStep {
+      Qt::Key key;
+      double scale;  // 0: fitted
+      const char* shown;
+    };
+    const TStep steps[] = {{Qt::Key_Plus, 1.5, "150%"}, {Qt::Key_Minus, 1.0, "100%"}, {Qt::Key_Minus, 2.0 / 3, "67%"},
+                           {Qt::Key_1, 1.0, "100%"},    {Qt::Key_0, 0, nullptr},      {Qt::Key_Equal, 0, nullptr}};
+    for (const TStep& step : steps) {
+      const double fitted = e.Viewer().BoxScale();
+      QTest::keyClick(&e.Viewer(), step.key);
+      if (step.key == Qt::Key_0) {
+        QVERIFY(e.Command("tbAutoSize")->isChecked());
+        QCOMPARE(e.Viewer().Stretch(), sAlwaysKAR);
+        QVERIFY(e.Viewer().BoxScale() < 0.5);
+      } else if (!step.shown) {  // "=" (the unshifted "+") from the fitted scale
+        QVERIFY(!e.Command("tbAutoSize")->isChecked());
+        QCOMPARE(e.Viewer().BoxScale(), StepZoom(fitted, 1));
+      } else {
+        QCOMPARE(e.Viewer().BoxScale(), step.scale);
+        QCOMPARE(e.StatusBar().PanelText(3), QString::fromLatin1(step.shown));
+      }
+      QCOMPARE(e.StatusBar().PanelText(3), ZoomText(e.Viewer().BoxScale()));
+    }
   }
 
   void toolModes() {
