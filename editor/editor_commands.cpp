@@ -55,6 +55,13 @@ namespace {
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+// A colour reduction on the worker reports its rows to the job's gauge and Stop.
+TConversionProgress JobProgress(TJobControl& control) {
+  TConversionProgress progress;
+  progress.OnProgress = control.ProgressHandler();
+  return progress;
+}
+
 // A new picture of the given size with the source's colour resolution and palette.
 std::unique_ptr<TPixelGraphic> SameKindAs(const TPixelGraphic& source, int width, int height) {
   auto image = std::make_unique<TPixelGraphic>();
@@ -172,7 +179,7 @@ void TfrmAcquire::ExportasGif89a1Click() {
   // runs on the worker and the file is asked for once it is ready.
   Work(
       [](const TPixelGraphic& source, TJobControl& control) {
-        return ConvertColorResolution(source, OptimizedPaletteConversion(8), {.OnProgress = control.ProgressHandler()});
+        return ConvertColorResolution(source, OptimizedPaletteConversion(8), JobProgress(control));
       },
       [this](std::unique_ptr<TPixelGraphic> reduced) { SaveGif(*reduced); }, false);
 }
@@ -344,7 +351,7 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
   Change(texts::kUndoColorResolution, [conversion](const TPixelGraphic& source, TJobControl& control) {
-    return ConvertColorResolution(source, conversion, {.OnProgress = control.ProgressHandler()});
+    return ConvertColorResolution(source, conversion, JobProgress(control));
   });
 }
 
