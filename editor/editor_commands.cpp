@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
-#include <stdexcept>
+#include <exception>
 
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
@@ -39,7 +39,6 @@
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/stylize.h"
-#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/color_dialog.h"
@@ -90,28 +89,8 @@ void TfrmAcquire::Open1Click() {
   const QString path = EditorDialogs().AskOpenFileName(dialog);
   if (path.isEmpty()) return;
   viewer_->SetZoomFactor(1.0);
-  // Read on the worker into a new picture: one that cannot be read leaves the shown one, and
-  // the error says why.
-  StartJob(
-      [path, warnings = viewer_->ReadWarningAction(), fill = viewer_->BackGroundColor(),
-       upright = platform::ShowPicturesUpright()](TJobControl& control) {
-        auto image = std::make_unique<TPixelGraphic>();
-        image->ReadWarningAction = warnings;
-        image->SetFillColor(fill);
-        control.Watch(*image);
-        LoadPicture(*image, path.toStdString(), {.Upright = upright});
-        if (image->GetEmpty()) throw std::runtime_error((texts::kCantEdit + path).toStdString());
-        return image;
-      },
-      [this, path](std::unique_ptr<TPixelGraphic> image) {
-        viewer_->TakePixelGraphic(std::move(image));
-        pictureFile_ = path;
-        saveName_ = path;
-        modified_ = false;
-        history_.ForgetSaved();  // the copies are not what the file holds
-        ShowUndoState();
-      },
-      false);
+  // A file that cannot be read leaves the shown picture, and the error says why.
+  LoadOnWorker(path, {});
 }
 
 // A picture that came from a file goes back to it, in the format its name gives, with

@@ -41,6 +41,7 @@
 #include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/processing/effect_registry.h"
 #include "imaging/processing/picture_job.h"
+#include "imaging/processing/upright_load.h"
 #include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
@@ -48,6 +49,7 @@
 #include "platform/screen_capture.h"
 #include "platform/screen_info.h"
 #include "platform/settings.h"
+#include "tests/qt/editor_test_support.h"
 #include "tests/qt/paint_counter.h"
 #include "tests/qt/qt_screenshots.h"
 #include "tests/qt/qt_test_support.h"
@@ -194,7 +196,7 @@ class EditorWindowTest : public QObject {
   // An editor holding the fixture file, unmodified.
   std::unique_ptr<TfrmAcquire> Editor() {
     auto e = std::make_unique<TfrmAcquire>(Inputs());
-    if (!e->EditFile(fixture_)) qFatal("fixture not loaded");
+    if (!test::EditAndWait(*e, fixture_)) qFatal("fixture not loaded");
     return e;
   }
   // Runs the command as a click does and waits until its work (if any) is taken in.
@@ -214,6 +216,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(e.Viewer().viewport(), &drop);
+    e.WaitForWork();  // the file is read on the worker
   }
 
  private slots:
@@ -239,12 +242,12 @@ class EditorWindowTest : public QObject {
     QVERIFY(!e.Command("Negative1")->isEnabled());
     QVERIFY(!e.Command("Undo1")->isEnabled());
     QVERIFY(e.Command("tbPointer")->isChecked());
-    QVERIFY(e.EditFile(fixture_));
+    QVERIFY(test::EditAndWait(e, fixture_));
     QVERIFY(e.Command("Crop1")->isEnabled());
     QVERIFY(e.Command("Negative1")->isEnabled());
     QCOMPARE(e.StatusBar().PanelText(0), QStringLiteral("40 X 30"));
     QCOMPARE(e.SaveFileName(), fixture_);
-    QVERIFY(!e.EditFile(File("missing.bmp")));
+    QVERIFY(!test::EditAndWait(e, File("missing.bmp")));
   }
 
   void everyCommandStoresItsUndoName_data() {
@@ -685,7 +688,7 @@ class EditorWindowTest : public QObject {
     const QString big = File("big.bmp");
     Fixture(400, 300)->SaveToFile(big.toStdString());
     TfrmAcquire e(Inputs());
-    QVERIFY(e.EditFile(big));
+    QVERIFY(test::EditAndWait(e, big));
     e.setGeometry(50, 50, 300, 260);
     Trigger(e, "tbZoom");
     // Where an image point is shown in the view, and how far that is from the view's middle
@@ -733,7 +736,7 @@ class EditorWindowTest : public QObject {
     Fixture(800, 600)->SaveToFile(big.toStdString());
     TfrmAcquire e(Inputs());
     e.setGeometry(50, 50, 420, 360);
-    QVERIFY(e.EditFile(big));
+    QVERIFY(test::EditAndWait(e, big));
     TPGImage& v = e.Viewer();
     if (start == "zoom tool") {
       Trigger(e, "tbZoom");
@@ -777,7 +780,7 @@ class EditorWindowTest : public QObject {
     Fixture(800, 600)->SaveToFile(big.toStdString());
     TfrmAcquire e(Inputs());
     e.setGeometry(50, 50, 420, 360);
-    QVERIFY(e.EditFile(big));
+    QVERIFY(test::EditAndWait(e, big));
     QCOMPARE(e.focusWidget(), &e.Viewer());
     struct TStep {
       Qt::Key key;
@@ -868,11 +871,11 @@ class EditorWindowTest : public QObject {
     const QByteArray changed = Shown(*e);
     // Unsaved changes: "No" keeps them, and there is nothing for the caller to report.
     messages_->answer = false;
-    QVERIFY(e->EditFile(File("other.bmp")));
+    QVERIFY(test::EditAndWait(*e, File("other.bmp")));
     QCOMPARE(Shown(*e), changed);
     // A file that cannot be read leaves the picture as it was.
     messages_->answer = true;
-    QVERIFY(!e->EditFile(File("missing.bmp")));
+    QVERIFY(!test::EditAndWait(*e, File("missing.bmp")));
     QCOMPARE(Shown(*e), changed);
     dialogs_->openPath = File("missing.bmp");
     Trigger(*e, "Open1");
@@ -1119,7 +1122,7 @@ class EditorWindowTest : public QObject {
     const QString path = File(name.toLatin1().constData());
     Fixture()->SaveToFile(path.toStdString());
     TfrmAcquire e(Inputs());
-    QVERIFY(e.EditFile(path));
+    QVERIFY(test::EditAndWait(e, path));
     QCOMPARE(e.Command("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(e.Command("SaveAs1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Trigger(e, "FlipHorizontal1");
@@ -1139,6 +1142,38 @@ class EditorWindowTest : public QObject {
     // Undo back past the save: the picture differs from the file again.
     Trigger(e, "Undo1");
     QVERIFY(e.Modified());
+  }
+
+  // Every way a file comes into the editor keeps what the file says about the picture, so
+  // an edit saved over it still carries it.
+  void everyWayInKeepsTheFilesMetadata_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"Edit with", "Open", "drop"}) QTest::newRow(way) << way;
+  }
+  void everyWayInKeepsTheFilesMetadata() {
+    QFETCH(QString, way);
+    const QByteArray xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/>Sunset over the bay</x:xmpmeta>";
+    const QString path = File("tagged.jpg");
+    auto tagged = Fixture();
+    tagged->Metadata.Xmp.assign(xmp.begin(), xmp.end());
+    tagged->SaveToFile(path.toStdString());
+    auto e = Editor();
+    if (way == "Edit with") {
+      QVERIFY(test::EditAndWait(*e, path));
+    } else if (way == "Open") {
+      dialogs_->openPath = path;
+      Trigger(*e, "Open1");
+    } else {
+      Drop(*e, {QUrl::fromLocalFile(path)});
+    }
+    QCOMPARE(e->SaveFileName(), path);
+    Trigger(*e, "FlipHorizontal1");
+    Trigger(*e, "Save1");
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    TPixelGraphic saved;
+    LoadPicture(saved, path.toStdString(), {.KeepMetadata = true});
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(saved.Metadata.Xmp.data()), qsizetype(saved.Metadata.Xmp.size())),
+             xmp);
   }
 
   // A picture without a file asks for a name, and so does a file of a format the program
@@ -1172,7 +1207,7 @@ class EditorWindowTest : public QObject {
     Fixture(1200, 900)->SaveToFile(path.toStdString());
     const QByteArray before = FileFingerprint(path);
     TfrmAcquire e(Inputs());
-    QVERIFY(e.EditFile(path));
+    QVERIFY(test::EditAndWait(e, path));
     Trigger(e, "FlipVertical1");
     std::atomic<bool> release{false};
     SetJobProgressProbe([&](int, int) {
@@ -1342,7 +1377,7 @@ class EditorWindowTest : public QObject {
     ui::TToolInputs inputs = Inputs();
     inputs.Browser = &link;
     TfrmAcquire e(inputs);
-    QVERIFY(e.EditFile(fixture_));
+    QVERIFY(test::EditAndWait(e, fixture_));
     Trigger(e, "HelponEditing1");
     Trigger(e, "HelponAcquire1");
     dialogs_->pressHelp = true;
