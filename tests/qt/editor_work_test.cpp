@@ -322,6 +322,7 @@ class EditorWorkTest : public QObject {
       QVERIFY(e.findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
       QVERIFY(e.Viewer().IsEmpty());
       QVERIFY(edited.isEmpty());
+      test::CaptureScreen(QStringLiteral("editview-editor-loading.png"));
       counter.paints = 0;
       e.Viewer().viewport()->update();
       QTRY_VERIFY(counter.paints > 0);
