@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_matrix_shaper.h"
 
 namespace lumora {
 namespace {
@@ -56,8 +57,9 @@ struct TProfileCloser {
 using TProfilePtr = std::unique_ptr<void, TProfileCloser>;
 
 TProfilePtr OpenProfile(const std::string& bytes) {
-  if (bytes.empty()) return TProfilePtr(cmsCreate_sRGBProfile());
-  return TProfilePtr(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+  const cmsContext context = MatrixShaperContext();
+  if (bytes.empty()) return TProfilePtr(cmsCreate_sRGBProfileTHR(context));
+  return TProfilePtr(cmsOpenProfileFromMemTHR(context, bytes.data(), cmsUInt32Number(bytes.size())));
 }
 
 // Whether the transform leaves a grid of 33 levels a channel (every eighth value and 255)
@@ -87,7 +89,8 @@ TTransformPtr MakeTransform(const std::string& from, const std::string& to, TSou
   const cmsUInt32Number exact = kind == TSourceKind::kColorRows ? 0 : cmsFLAGS_NOOPTIMIZE;
   // Without lcms2's one-pixel cache a transform can run on several threads at once.
   cmsHTRANSFORM transform =
-      cmsCreateTransform(source.get(), in, target.get(), out, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | exact);
+      cmsCreateTransformTHR(MatrixShaperContext(), source.get(), in, target.get(), out, INTENT_PERCEPTUAL,
+                            cmsFLAGS_NOCACHE | exact);
   if (!transform) return nullptr;
   const bool identity = kind == TSourceKind::kColorRows && GivesColorsBack(transform);
   return TTransformPtr(new TTransform{transform, identity});
