@@ -95,18 +95,7 @@ Bytes TestRgb() {
   return rgb;
 }
 
-// The profile as JPEG APP2 payloads of at most `partBytes` bytes each.
-std::vector<Bytes> IccSegments(const Bytes& profile, std::size_t partBytes) {
-  const std::size_t count = (profile.size() + partBytes - 1) / partBytes;
-  std::vector<Bytes> parts;
-  for (std::size_t i = 0; i < count; ++i) {
-    Bytes p = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, std::uint8_t(i + 1), std::uint8_t(count)};
-    const auto from = profile.begin() + std::ptrdiff_t(i * partBytes);
-    p.insert(p.end(), from, from + std::ptrdiff_t(std::min(partBytes, profile.size() - i * partBytes)));
-    parts.push_back(std::move(p));
-  }
-  return parts;
-}
+using test::IccSegments;
 
 // A JPEG of the test picture with the segments after its SOI, in the order given.
 Bytes JpegWithSegments(const std::vector<Bytes>& segments) {
