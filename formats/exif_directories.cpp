@@ -32,7 +32,7 @@ std::vector<TExifField> ReadFields(const TIfdReader& r, const TIfd& ifd, bool st
     if (IsPointerTag(e.Tag) || (!structureToo && IsImageStructureTag(e.Tag)) || !seen.insert(e.Tag).second) continue;
     const std::uint64_t size = TIfdReader::ValueSize(e);
     const std::uint64_t cost = tiff::kEntryBytes + (size > 4 ? size + 1 : 0);
-    if (size == 0 || cost > budget) continue;
+    if (tiff::FieldTypeSize(e.Type) == 0 || cost > budget) continue;  // an empty text is a value too
     std::vector<std::uint8_t> value = r.ValueBytes(e, std::size_t(size));
     if (value.size() != size) continue;
     budget -= std::size_t(cost);
