@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/metadata_blocks.h"
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/flatten_rows.h"
 #include "imaging/codecs/isobmff_brands.h"
@@ -56,6 +57,23 @@ TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
   if (image->width == 0 || image->height == 0) kAvifError.Raise(msgZeroSize);
   return decoder;
 }
+
+}  // namespace
+
+TAvifMetadata ReadAvifMetadata(const std::string& path) {
+  TAvifDecoder decoder(avifDecoderCreate());
+  if (!decoder || avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
+      avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
+    return {};
+  const avifImage* image = decoder->image;
+  TAvifMetadata metadata;
+  if (image->exif.data) metadata.Exif = metadata::ExifFromItemPayload({image->exif.data, image->exif.size});
+  if (image->xmp.data && image->xmp.size <= metadata::kMaxBlockBytes)
+    metadata.Xmp.assign(image->xmp.data, image->xmp.data + image->xmp.size);
+  return metadata;
+}
+
+namespace {
 
 // Turns the rows of a picture decoded top row first into the block's bottom-up order.
 void FlipRows(TPixelGraphic& image) {

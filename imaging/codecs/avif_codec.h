@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "imaging/core/codec_error.h"
 #include "imaging/core/registry.h"
@@ -16,6 +18,13 @@ bool IsAvifHeader(std::span<const std::uint8_t> header);
 
 // Raises the codec's error with libavif's text of an avifResult.
 [[noreturn]] void RaiseAvifResult(int result);
+
+// The EXIF block and XMP packet of an AVIF file, from its header alone (no pixels are
+// decoded); empty when the file is no AVIF file or carries none.
+struct TAvifMetadata {
+  std::vector<std::uint8_t> Exif, Xmp;
+};
+TAvifMetadata ReadAvifMetadata(const std::string& path);
 
 // The registry writer (avif_writer.cpp): quality and speed from the codec settings.
 std::unique_ptr<TFileFormatWriter> MakeAvifWriter();
