@@ -128,7 +128,8 @@ TEST(SaneTestBackend, StoppedScansRaiseNoBrokenPipeSignal) {
   ASSERT_EQ(device->SetOption("resolution", "300"), TScanStatus::Good);
   // A large frame read at full speed: the reader is blocked writing into a full pipe
   // when the scan is stopped.
-  struct sigaction recording {}, previous{};
+  struct sigaction recording {
+  }, previous{};
   recording.sa_handler = [](int) { ++brokenPipeSignals; };
   sigemptyset(&recording.sa_mask);
   ASSERT_EQ(sigaction(SIGPIPE, &recording, &previous), 0);
