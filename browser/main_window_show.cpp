@@ -216,13 +216,12 @@ bool TForm1::ShowIn(TDisplayKind kind, const QString& path) {
       PGImage1->SetStretch(sAlwaysKAR);  // a zoom of the last picture ends with it
       const std::string file = QFile::encodeName(path).toStdString();
       if (std::unique_ptr<TPixelGraphic> ready = preloader_->Take(file)) {
-        PGImage1->TakePixelGraphic(std::move(ready));
+        PGImage1->TakeLoadedPicture(std::move(ready), file);
       } else {
         PGImage1->SetFileName(file);
       }
-      const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
-      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
-      SizeToPicture(PGImage1, size);
+      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, PGImage1->ImageWidth(), PGImage1->ImageHeight()));
+      SizeToPicture(PGImage1, ShownContentSize());
       PGImage1->show();
       return true;
     }
@@ -273,7 +272,8 @@ QSize TForm1::ShownContentSize() const {
     case TDisplayKind::Picture: return Image1->Picture().size();
     case TDisplayKind::Viewer: break;
   }
-  return {PGImage1->ImageWidth(), PGImage1->ImageHeight()};
+  // At 100 % on a screen with a scale factor, the picture's own pixels of the screen.
+  return {PGImage1->LogicalImageWidth(), PGImage1->LogicalImageHeight()};
 }
 
 void TForm1::FitToPane() {

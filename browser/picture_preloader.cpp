@@ -108,7 +108,7 @@ void TPicturePreloader::Run() {
     try {
       held.picture->ReadWarningAction = pgwaIgnore;
       held.picture->SetFillColor(0);
-      LoadPicture(*held.picture, path, {0, upright});
+      LoadPicture(*held.picture, path, {0, upright, true});  // with its metadata, as a show reads it
     } catch (const std::exception&) {
       held.picture.reset();  // the show reports it when the user gets there
     }

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/processing/upright_load.h"
@@ -183,6 +185,12 @@ void TPGImage::TakePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   PixelGraphicChanged();
 }
 
+void TPGImage::TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName) {
+  monitorProfile_ = platform::DisplayProfile();
+  fileName_ = fileName;
+  TakePixelGraphic(std::move(image));
+}
+
 std::unique_ptr<TPixelGraphic> TPGImage::ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   StopPaintWorker();
   std::unique_ptr<TPixelGraphic> old = std::move(image_);
@@ -213,7 +221,9 @@ void TPGImage::PixelGraphicChanged() {
   StopPaintWorker();
   imageWidth_ = image_ ? image_->Width() : 0;
   imageHeight_ = image_ ? image_->Height() : 0;
-  const TSize2 size = ComputeAutoSize(imageWidth_, imageHeight_, border_, autoSizeBounds_, ScrollBarExtents());
+  pixelRatio_ = devicePixelRatioF();
+  const TSize2 size =
+      ComputeAutoSize(LogicalImageWidth(), LogicalImageHeight(), border_, autoSizeBounds_, ScrollBarExtents());
   if (OnNewAutoSize) OnNewAutoSize(*this, size.Width, size.Height);
   InvalidatePaintCopy();
   if (autoSize_ && (size.Width != width() || size.Height != height()))
@@ -271,9 +281,17 @@ void TPGImage::ApplyScrollBars(const TScrollBars& bars) {
 
 void TPGImage::Arrange(bool force) {
   arrangedSize_ = size();
+  pixelRatio_ = devicePixelRatioF();
   const int aw = width() - 2 * border_, ah = height() - 2 * border_;
-  const TArrangeResult r =
-      ComputeArrange(stretch_, center_, imageWidth_, imageHeight_, aw, ah, zoomFactor_, ScrollBarExtents());
+  const TArrangeResult r = ComputeArrange(stretch_, center_, LogicalImageWidth(), LogicalImageHeight(), aw, ah,
+                                          zoomFactor_, ScrollBarExtents());
+  const int deviceWidth = DeviceBoxExtent(imageWidth_, r.Box.Scale, r.Box.Width, pixelRatio_);
+  const int deviceHeight = DeviceBoxExtent(imageHeight_, r.Box.Scale, r.Box.Height, pixelRatio_);
+  if (deviceWidth != deviceBoxWidth_ || deviceHeight != deviceBoxHeight_) {
+    deviceBoxWidth_ = deviceWidth;
+    deviceBoxHeight_ = deviceHeight;
+    force = true;
+  }
   if (r.Box.Scale != lastScale_) {
     lastScale_ = r.Box.Scale;
     if (OnZoomFactorChange) OnZoomFactorChange(*this);
@@ -327,8 +345,9 @@ void TPGImage::ZoomAt(double zoom, QPointF picturePoint, QPoint viewportPoint) {
   Arrange(true);
   QScrollBar* h = horizontalScrollBar();
   QScrollBar* v = verticalScrollBar();
-  h->setValue(ScrollToPlace(picturePoint.x(), zoom, boxLeft_, viewportPoint.x(), h->maximum()));
-  v->setValue(ScrollToPlace(picturePoint.y(), zoom, boxTop_, viewportPoint.y(), v->maximum()));
+  const double scale = zoom / pixelRatio_;  // window pixels to a picture pixel
+  h->setValue(ScrollToPlace(picturePoint.x(), scale, boxLeft_, viewportPoint.x(), h->maximum()));
+  v->setValue(ScrollToPlace(picturePoint.y(), scale, boxTop_, viewportPoint.y(), v->maximum()));
 }
 
 void TPGImage::wheelEvent(QWheelEvent* e) {
@@ -439,12 +458,13 @@ void TPGImage::SetSelectionColor2(TColor color) {
 // ---- Display copy ----
 
 TViewRect TPGImage::WantedCopyRegion(bool resampledRegion) const {
-  if (!resampledRegion) return {0, 0, boxWidth_, boxHeight_};
+  if (!resampledRegion) return {0, 0, deviceBoxWidth_, deviceBoxHeight_};
   const QRect box = PicBoxViewportRect();
   const TTileRange tiles = ComputeTileRange(tiling_, ToViewRect(box), clientWidth_, clientHeight_);
-  return ComputeCopyRegion(ToViewRect(box), clientWidth_, clientHeight_, flipHorizontal_,
-                           flipVertical_, tiles.FirstColumn != tiles.LastColumn, tiles.FirstRow != tiles.LastRow,
-                           kCopyMargin);
+  const TViewRect region =
+      ComputeCopyRegion(ToViewRect(box), clientWidth_, clientHeight_, flipHorizontal_, flipVertical_,
+                        tiles.FirstColumn != tiles.LastColumn, tiles.FirstRow != tiles.LastRow, kCopyMargin);
+  return DeviceRegion(region, pixelRatio_, deviceBoxWidth_, deviceBoxHeight_);
 }
 
 const TPixelGraphic* TPGImage::PreparePaintCopy() {
@@ -462,8 +482,8 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   in.Allow24BitStretch = allow24BitStretch_;
   in.Palette8BitSys8BitGraphic = palette8Sys8_;
   in.Palette8BitSys24BitGraphic = palette8Sys24_;
-  in.BoxWidth = boxWidth_;
-  in.BoxHeight = boxHeight_;
+  in.BoxWidth = deviceBoxWidth_;
+  in.BoxHeight = deviceBoxHeight_;
   in.ImageWidth = image_->Width();
   in.ImageHeight = image_->Height();
   in.ImageBitCount = image_->BitCount();
@@ -482,9 +502,10 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   } else if (paintCopy_ && copyResampled_ && !worker_ && !reduceOnLoad_) {
     // A copy of part of a zoomed picture: a new one when the visible part moved out.
     const TViewRect wanted = WantedCopyRegion(true);
-    const TViewRect visible = ComputeCopyRegion(ToViewRect(PicBoxViewportRect()), clientWidth_,
-                                                clientHeight_, flipHorizontal_, flipVertical_,
-                                                wanted.Width() == boxWidth_, wanted.Height() == boxHeight_, 0);
+    const TViewRect visible = DeviceRegion(
+        ComputeCopyRegion(ToViewRect(PicBoxViewportRect()), clientWidth_, clientHeight_, flipHorizontal_,
+                          flipVertical_, wanted.Width() == deviceBoxWidth_, wanted.Height() == deviceBoxHeight_, 0),
+        pixelRatio_, deviceBoxWidth_, deviceBoxHeight_);
     const bool covered = visible.Left >= copyRegion_.Left && visible.Right <= copyRegion_.Right &&
                          visible.Top >= copyRegion_.Top && visible.Bottom <= copyRegion_.Bottom;
     if (!covered) StartPaintBuild(lastDecision_);
@@ -499,8 +520,8 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   stage_ = 1;
   stages_ = d.Stages;
   percent_ = 0;
-  lastCopyWidth_ = boxWidth_;
-  lastCopyHeight_ = boxHeight_;
+  lastCopyWidth_ = deviceBoxWidth_;
+  lastCopyHeight_ = deviceBoxHeight_;
   copyInvalid_ = false;
   ++buildsStarted_;
   // Only a 24-bit copy has pixels independent of each other (no dithering), so only
@@ -509,8 +530,8 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   TPaintCopyJob job;
   job.Source = image_.get();
   job.Decision = d;
-  job.BoxWidth = boxWidth_;
-  job.BoxHeight = boxHeight_;
+  job.BoxWidth = deviceBoxWidth_;
+  job.BoxHeight = deviceBoxHeight_;
   job.Region = WantedCopyRegion(region);
   job.StretchMode = stretchMode_;
   job.Dither = dither_;
@@ -608,30 +629,44 @@ void TPGImage::paintEvent(QPaintEvent* e) {
 }
 
 void TPGImage::PaintPicture(QPainter& p, const TPixelGraphic& picture, const QRect& paintRect) {
-  const QRect box = PicBoxViewportRect();
-  if (box.isEmpty()) return;
-  const TTileRange tiles = ComputeTileRange(tiling_, ToViewRect(box), clientWidth_, clientHeight_);
+  const QRect logicalBox = PicBoxViewportRect();
+  if (logicalBox.isEmpty()) return;
+  // Drawn in the screen's pixels, so that a picture pixel at 100 % is one of them whatever
+  // the screen's scale factor; the box's window pixels may hold a part of one more.
+  const double ratio = pixelRatio_;
+  p.save();
+  if (ratio != 1.0) {
+    p.fillRect(logicalBox, picBoxColor_);
+    p.scale(1 / ratio, 1 / ratio);
+  }
+  const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+  const QRect box(device(logicalBox.left()), device(logicalBox.top()), deviceBoxWidth_, deviceBoxHeight_);
+  const QRect paint(QPoint(int(std::floor(paintRect.left() * ratio)), int(std::floor(paintRect.top() * ratio))),
+                    QPoint(int(std::ceil((paintRect.right() + 1) * ratio)) - 1,
+                           int(std::ceil((paintRect.bottom() + 1) * ratio)) - 1));
+  const TTileRange tiles = ComputeTileRange(tiling_, ToViewRect(box), device(clientWidth_), device(clientHeight_));
   const QImage view = PixelBlockView(picture);
   const bool boxScaleCopy = &picture == paintCopy_.get() && copyResampled_;
-  const bool partial = boxScaleCopy && !(copyRegion_ == TViewRect{0, 0, boxWidth_, boxHeight_});
+  const bool partial = boxScaleCopy && !(copyRegion_ == TViewRect{0, 0, deviceBoxWidth_, deviceBoxHeight_});
   const QRectF whole(0, 0, picture.Width(), picture.Height());
   for (int row = tiles.FirstRow; row <= tiles.LastRow; ++row) {
     for (int col = tiles.FirstColumn; col <= tiles.LastColumn; ++col) {
       const QRect tile = box.translated(col * box.width(), row * box.height());
-      if (!tile.intersects(paintRect)) continue;
+      if (!tile.intersects(paint)) continue;
       const bool mh = TileMirroredHorizontally(tiling_, flipHorizontal_, col);
       const bool mv = TileMirroredVertically(tiling_, flipVertical_, row);
       QRectF target = tile;
       if (boxScaleCopy) {
         const TViewRect& r = copyRegion_;
-        const int x0 = mh ? boxWidth_ - r.Right : r.Left;
-        const int y0 = mv ? boxHeight_ - r.Bottom : r.Top;
+        const int x0 = mh ? deviceBoxWidth_ - r.Right : r.Left;
+        const int y0 = mv ? deviceBoxHeight_ - r.Bottom : r.Top;
         target = QRectF(tile.left() + x0, tile.top() + y0, r.Width(), r.Height());
         if (partial) p.fillRect(tile, picBoxColor_);
       }
       DrawBlockView(p, target, view, whole, mh, mv);
     }
   }
+  p.restore();
 }
 
 void TPGImage::PaintPlaceholder(QPainter& p) {

@@ -505,6 +505,7 @@ class PreviewPaneTest : public QObject {
     form->NextImageButtonClick();
     QCoreApplication::processEvents();
     QCOMPARE(form->CurrentFile, steps_ + "/b.bmp");
+    QCOMPARE(QString::fromStdString(form->PGImage1->FileName()), steps_ + "/b.bmp");  // named as if loaded here
     QCOMPARE(form->PGImage1->ImageWidth(), 20);
     QCOMPARE(form->PGImage1->PeekPixelGraphic()->GetRGBPixel(5, 5), TColor(0x3366CC));
     QVERIFY(!form->Preloader().Take(b));  // taken by the show
