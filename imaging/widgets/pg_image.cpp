@@ -101,7 +101,11 @@ void TPGImage::WaitForPaintCopy() {
 }
 
 void TPGImage::AttachEvents(TPixelGraphic& image, bool withChange) {
-  if (withChange) image.OnChange = [this](TPixelGraphic&) { PixelGraphicChanged(); };
+  if (withChange)
+    image.OnChange = [this](TPixelGraphic&) {
+      prepared_ = {};  // made for the picture as it was
+      PixelGraphicChanged();
+    };
   image.OnProgress = [this](TPixelGraphic& s, int step, int max, bool& abort) {
     if (OnPixelGraphicProgress) OnPixelGraphicProgress(s, step, max, abort);
   };
@@ -113,7 +117,10 @@ void TPGImage::AttachEvents(TPixelGraphic& image, bool withChange) {
   };
 }
 
-void TPGImage::FreeImage() { image_.reset(); }
+void TPGImage::FreeImage() {
+  prepared_ = {};
+  image_.reset();
+}
 
 void TPGImage::DropPaintCopy(bool keepVisible) {
   if (!keepVisible) paintCopy_.reset();
@@ -161,6 +168,7 @@ void TPGImage::SaveToFile(const std::string& fileName) {
 
 TPixelGraphic* TPGImage::PixelGraphic() {
   StopPaintWorker();
+  prepared_ = {};  // the caller may change the picture in place
   return image_.get();
 }
 
@@ -185,14 +193,27 @@ void TPGImage::TakePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   PixelGraphicChanged();
 }
 
-void TPGImage::TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName) {
+void TPGImage::TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName,
+                                 TPreparedCopy prepared) {
   monitorProfile_ = platform::DisplayProfile();
   fileName_ = fileName;
   TakePixelGraphic(std::move(image));
+  prepared_ = std::move(prepared);
+}
+
+TDisplayCopyPlan TPGImage::DisplayCopyPlan() const {
+  TDisplayCopyPlan plan;
+  plan.Viewer = CopyInput();
+  plan.Viewer.MonitorProfile = !platform::DisplayProfile().empty();  // as for a picture loaded now
+  plan.Settings = CopyJobSettings();
+  plan.Settings.MonitorProfile = platform::DisplayProfile();
+  plan.Usable = !reduceOnLoad_;  // there the copy would become the picture itself
+  return plan;
 }
 
 std::unique_ptr<TPixelGraphic> TPGImage::ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   StopPaintWorker();
+  prepared_ = {};
   std::unique_ptr<TPixelGraphic> old = std::move(image_);
   if (old) {
     old->OnChange = {};
@@ -467,8 +488,7 @@ TViewRect TPGImage::WantedCopyRegion(bool resampledRegion) const {
   return DeviceRegion(region, pixelRatio_, deviceBoxWidth_, deviceBoxHeight_);
 }
 
-const TPixelGraphic* TPGImage::PreparePaintCopy() {
-  if (!image_) return nullptr;
+TDisplayCopyInput TPGImage::CopyInput() const {
   TDisplayCopyInput in;
   in.CopyInvalid = copyInvalid_;
   in.CopyExists = paintCopy_ != nullptr;
@@ -484,13 +504,32 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   in.Palette8BitSys24BitGraphic = palette8Sys24_;
   in.BoxWidth = deviceBoxWidth_;
   in.BoxHeight = deviceBoxHeight_;
-  in.ImageWidth = image_->Width();
-  in.ImageHeight = image_->Height();
-  in.ImageBitCount = image_->BitCount();
-  in.ImagePalette = image_->PaletteIdent();
+  if (image_) {
+    in.ImageWidth = image_->Width();
+    in.ImageHeight = image_->Height();
+    in.ImageBitCount = image_->BitCount();
+    in.ImagePalette = image_->PaletteIdent();
+  }
   in.ScreenDepth = ScreenDepth();
   in.MonitorProfile = !monitorProfile_.empty();
-  const TDisplayCopyDecision d = DecideDisplayCopy(in);
+  return in;
+}
+
+TPaintCopyJob TPGImage::CopyJobSettings() const {
+  TPaintCopyJob job;
+  job.StretchMode = stretchMode_;
+  job.Dither = dither_;
+  job.DitherErrorLimit = ditherErrorLimit_;
+  job.DitherErrorLimitAuto = ditherErrorLimitAuto_;
+  job.DitherErrorLimitSoft = ditherErrorLimitSoft_;
+  job.RGBWeighting = rgbWeighting_;
+  job.MonitorProfile = monitorProfile_;
+  return job;
+}
+
+const TPixelGraphic* TPGImage::PreparePaintCopy() {
+  if (!image_) return nullptr;
+  const TDisplayCopyDecision d = DecideDisplayCopy(CopyInput());
   copyInvalid_ = d.Invalid;
   if (d.DropCopy) {
     StopPaintWorker();
@@ -503,8 +542,8 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
     // A copy of part of a zoomed picture: a new one when the visible part moved out.
     const TViewRect wanted = WantedCopyRegion(true);
     const TViewRect visible = DeviceRegion(
-        ComputeCopyRegion(ToViewRect(PicBoxViewportRect()), clientWidth_, clientHeight_, flipHorizontal_,
-                          flipVertical_, wanted.Width() == deviceBoxWidth_, wanted.Height() == deviceBoxHeight_, 0),
+        ComputeCopyRegion(ToViewRect(PicBoxViewportRect()), clientWidth_, clientHeight_, flipHorizontal_, flipVertical_,
+                          wanted.Width() == deviceBoxWidth_, wanted.Height() == deviceBoxHeight_, 0),
         pixelRatio_, deviceBoxWidth_, deviceBoxHeight_);
     const bool covered = visible.Left >= copyRegion_.Left && visible.Right <= copyRegion_.Right &&
                          visible.Top >= copyRegion_.Top && visible.Bottom <= copyRegion_.Bottom;
@@ -527,23 +566,24 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   // Only a 24-bit copy has pixels independent of each other (no dithering), so only
   // it may hold just the visible part of the box.
   const bool region = d.Resample && d.CopyBitCountNum == 3 && !d.UseIntermediate && !reduceOnLoad_;
-  TPaintCopyJob job;
+  TPaintCopyJob job = CopyJobSettings();
   job.Source = image_.get();
   job.Decision = d;
   job.BoxWidth = deviceBoxWidth_;
   job.BoxHeight = deviceBoxHeight_;
   job.Region = WantedCopyRegion(region);
-  job.StretchMode = stretchMode_;
-  job.Dither = dither_;
-  job.DitherErrorLimit = ditherErrorLimit_;
-  job.DitherErrorLimitAuto = ditherErrorLimitAuto_;
-  job.DitherErrorLimitSoft = ditherErrorLimitSoft_;
-  job.RGBWeighting = rgbWeighting_;
-  job.MonitorProfile = monitorProfile_;
   pendingRegion_ = job.Region;
   pendingResampled_ = d.Resample;
   regionBuild_ = region;
   const int generation = ++generation_;
+  // The copy made ahead for this picture serves its first build when the jobs agree.
+  TPreparedCopy prepared = std::move(prepared_);
+  prepared_ = {};
+  if (prepared.Copy && SameCopyJob(prepared.Job, job)) {
+    ++preparedTaken_;
+    DeliverPaintCopy(generation, std::move(prepared.Copy));
+    return;
+  }
   if (!useThread_) {
     // Built here and now; the worker lives on this stack, not in worker_, because the
     // delivery it makes drops whatever worker_ holds.

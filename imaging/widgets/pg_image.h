@@ -16,6 +16,7 @@
 #include "imaging/view/view_layout.h"
 #include "imaging/view/view_selection.h"
 #include "imaging/view/zoom_steps.h"
+#include "imaging/widgets/pg_paint_worker.h"
 
 class QMouseEvent;
 class QKeyEvent;
@@ -23,8 +24,6 @@ class QWheelEvent;
 class QPainter;
 
 namespace lumora {
-
-class TCreatePaintPGThread;
 
 class TPGImage : public QAbstractScrollArea {
   Q_OBJECT
@@ -56,7 +55,11 @@ class TPGImage : public QAbstractScrollArea {
   void TakePixelGraphic(std::unique_ptr<TPixelGraphic> image);
   // Shows a picture read from `fileName` elsewhere (ahead, on a worker) as a load of that
   // file would: FileName() names it and its display copies take the monitor's colours.
-  void TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName);
+  // A display copy made ahead for it is drawn in place of the first build of the same job.
+  void TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName,
+                         TPreparedCopy prepared = {});
+  // What shapes this viewer's display copies now, for a worker that makes one ahead.
+  TDisplayCopyPlan DisplayCopyPlan() const;
   // Shows `image` and gives back the picture shown before, without the viewer's events,
   // announcing one change (an editor keeps the old picture as its undo copy).
   std::unique_ptr<TPixelGraphic> ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image);
@@ -207,6 +210,7 @@ class TPGImage : public QAbstractScrollArea {
   int ProgressPercentValue() const { return percent_; }
   // Counters that tests use to prove the worker never overlaps an image change.
   int BuildsStarted() const { return buildsStarted_; }
+  int PreparedCopiesTaken() const { return preparedTaken_; }  // builds served by a copy made ahead
 
   // ---- Events ----
   TEvent OnPixelGraphicChange;
@@ -244,6 +248,8 @@ class TPGImage : public QAbstractScrollArea {
   void DeliverPaintCopy(int generation, std::unique_ptr<TPixelGraphic> copy);
   void WorkerProgress(int generation, int stage, int percent);
   TViewRect WantedCopyRegion(bool resampledRegion) const;
+  TDisplayCopyInput CopyInput() const;    // the viewer's side of the decision
+  TPaintCopyJob CopyJobSettings() const;  // the viewer's settings a build carries
   void ApplyScrollBars(const TScrollBars& bars);
   void PaintPicture(QPainter& p, const TPixelGraphic& picture, const QRect& paintRect);
   void PaintPlaceholder(QPainter& p);
@@ -274,9 +280,10 @@ class TPGImage : public QAbstractScrollArea {
   bool copyInvalid_ = true;
   int lastCopyWidth_ = 0, lastCopyHeight_ = 0;
   std::unique_ptr<TCreatePaintPGThread> worker_;
+  TPreparedCopy prepared_;  // made ahead for the picture shown; offered to its first build
   int generation_ = 0;
   int stage_ = 1, stages_ = 1, percent_ = 0;
-  int buildsStarted_ = 0;
+  int buildsStarted_ = 0, preparedTaken_ = 0;
 
   int boxLeft_ = 0, boxTop_ = 0, boxWidth_ = 0, boxHeight_ = 0;
   int deviceBoxWidth_ = 0, deviceBoxHeight_ = 0;
