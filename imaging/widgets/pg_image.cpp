@@ -678,6 +678,10 @@ void TPGImage::PaintPicture(QPainter& p, const TPixelGraphic& picture, const QRe
   if (ratio != 1.0) {
     p.fillRect(logicalBox, picBoxColor_);
     p.scale(1 / ratio, 1 / ratio);
+    // The viewer may sit at a window pixel that starts inside a device pixel: the origin
+    // moves to a whole device pixel, or rows would be sampled across the boundary.
+    const QPointF origin = p.deviceTransform().map(QPointF(0, 0));
+    p.translate(std::round(origin.x()) - origin.x(), std::round(origin.y()) - origin.y());
   }
   const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
   const QRect box(device(logicalBox.left()), device(logicalBox.top()), deviceBoxWidth_, deviceBoxHeight_);

@@ -63,6 +63,22 @@ QString ShowsExactly(TPGImage& viewer, const TPixelGraphic& picture, int times) 
   return {};
 }
 
+// Whether `shown` holds `picture` pixel for pixel somewhere.
+bool HoldsExactly(const QImage& shown, const TPixelGraphic& picture) {
+  const QRgb first = Rgb(picture.GetRGBPixel(0, 0));
+  for (int top = 0; top + picture.Height() <= shown.height(); ++top) {
+    for (int left = 0; left + picture.Width() <= shown.width(); ++left) {
+      if (shown.pixel(left, top) != first) continue;
+      bool same = true;
+      for (int y = 0; y < picture.Height() && same; ++y)
+        for (int x = 0; x < picture.Width() && same; ++x)
+          same = shown.pixel(left + x, top + y) == Rgb(picture.GetRGBPixel(x, y));
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 class ViewerTruePixelsTest : public QObject {
@@ -124,6 +140,22 @@ class ViewerTruePixelsTest : public QObject {
     const QString fault = ShowsExactly(viewer, *picture, times);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(viewer.BoxScale(), zoom);
+  }
+
+  // A viewer placed at a window pixel that begins inside a device pixel still draws whole
+  // picture rows and columns (no row sampled twice, none left out).
+  void viewerAtAnOddWindowPixelKeepsEveryRow() {
+    QWidget window;
+    window.resize(300, 200);
+    auto* viewer = new TPGImage(&window);
+    viewer->SetBorderWidth(0);
+    viewer->SetUseThread(false);
+    viewer->SetBounds(5, 7, 200, 150);
+    const std::unique_ptr<TPixelGraphic> picture = Gradient(90, 60);
+    viewer->AssignPixelGraphic(picture.get());
+    window.show();
+    QCoreApplication::processEvents();
+    QVERIFY(HoldsExactly(window.grab().toImage().convertToFormat(QImage::Format_RGB32), *picture));
   }
 
   // The main window shows a small picture at 100 % in its own device pixels, also when
