@@ -73,9 +73,9 @@ TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
 }  // namespace
 
 TAvifMetadata ReadAvifMetadata(const std::string& path) {
-  TAvifDecoder decoder(avifDecoderCreate());
-  if (!decoder || avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
-      avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
+  TAvifDecoder decoder(Avif().avifDecoderCreate());
+  if (!decoder || Avif().avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
+      Avif().avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
     return {};
   const avifImage* image = decoder->image;
   TAvifMetadata metadata;

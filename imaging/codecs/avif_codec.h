@@ -17,6 +17,7 @@
   X(avifDecoderDestroy)          \
   X(avifDecoderNextImage)        \
   X(avifDecoderParse)            \
+  X(avifDecoderSetIOFile)        \
   X(avifDecoderSetIOMemory)      \
   X(avifEncoderCreate)           \
   X(avifEncoderDestroy)          \
