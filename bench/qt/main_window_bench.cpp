@@ -140,10 +140,11 @@ const QString& CameraFolder() {
   return folder;
 }
 
-// Next on the camera folder, from the press to the painted picture, after the user looked
-// at the shown picture long enough for the reading ahead to finish; with reading ahead
-// (preload 1) and without it (preload 0, today's show reading the file itself).
-void BM_NextOn24MPJpegs(benchmark::State& state) {
+// Next on the camera folder, from the press to the painted picture (in the pane, or on a
+// 1600 x 1000 full screen), after the user looked at the shown picture long enough for the
+// reading ahead to finish; with reading ahead (preload 1) and without it (preload 0, the
+// show reading the file itself).
+void NextOnCamera(benchmark::State& state, bool fullScreen) {
   platform::SetSettingsStore(std::make_shared<platform::TMemorySettingsStore>());
   platform::SettingsStore().Write(QStringLiteral("Directory"), CameraFolder());
   browser::TForm1 form;
@@ -153,65 +154,42 @@ void BM_NextOn24MPJpegs(benchmark::State& state) {
   QCoreApplication::processEvents();
   form.SLV1->SelectOnly(0);
   QCoreApplication::processEvents();
-  QImage frame(form.RightMain->size(), QImage::Format_RGB32);
+  browser::TFullScreenView* full = nullptr;
+  if (fullScreen) {
+    browser::ToggleFullScreen(form);
+    full = browser::FullScreenViewOf(form);
+    if (!full) {
+      state.SkipWithError("no full screen");
+      return;
+    }
+    full->resize(1600, 1000);
+    QCoreApplication::processEvents();
+  }
+  QWidget* shown = full ? static_cast<QWidget*>(full) : form.RightMain;
+  TPGImage* viewer = full ? full->Viewer : form.PGImage1;
+  QImage frame(shown->size(), QImage::Format_RGB32);
   for (auto _ : state) {
     state.PauseTiming();
     form.Preloader().WaitIdle();  // the user looks at the picture
     state.ResumeTiming();
     form.NextImageButtonClick();
     QCoreApplication::processEvents();  // the deferred show
-    form.RightMain->render(&frame);     // the paint
+    shown->render(&frame);              // the paint
     benchmark::DoNotOptimize(frame.constBits());
   }
   if (form.ShownControl() == nullptr) state.SkipWithError("nothing was shown");
   // The shows whose display copy was made ahead with the picture.
-  state.counters["copies_ahead"] = double(form.PGImage1->PreparedCopiesTaken()) / double(state.iterations());
+  state.counters["copies_ahead"] = double(viewer->PreparedCopiesTaken()) / double(state.iterations());
+  if (full) browser::ToggleFullScreen(form);
   form.close();
   platform::SetSettingsStore(nullptr);
 }
+
+void BM_NextOn24MPJpegs(benchmark::State& state) { NextOnCamera(state, false); }
 BENCHMARK(BM_NextOn24MPJpegs)->ArgName("preload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// Next in full screen on the camera folder (a 1600 x 1000 screen), from the press to the
-// painted screen, with and without reading ahead.
-void BM_NextFullScreenOn24MPJpegs(benchmark::State& state) {
-  platform::SetSettingsStore(std::make_shared<platform::TMemorySettingsStore>());
-  platform::SettingsStore().Write(QStringLiteral("Directory"), CameraFolder());
-  browser::TForm1 form;
-  form.Preloader().SetBudget(state.range(0) ? browser::TPicturePreloader::kDefaultBudget : 0);
-  form.resize(1600, 1000);
-  form.show();
-  QCoreApplication::processEvents();
-  form.SLV1->SelectOnly(0);
-  QCoreApplication::processEvents();
-  browser::ToggleFullScreen(form);
-  browser::TFullScreenView* full = browser::FullScreenViewOf(form);
-  if (!full) {
-    state.SkipWithError("no full screen");
-    return;
-  }
-  full->resize(1600, 1000);
-  QCoreApplication::processEvents();
-  QImage frame(full->size(), QImage::Format_RGB32);
-  for (auto _ : state) {
-    state.PauseTiming();
-    form.Preloader().WaitIdle();
-    state.ResumeTiming();
-    form.NextImageButtonClick();
-    QCoreApplication::processEvents();
-    full->render(&frame);
-    benchmark::DoNotOptimize(frame.constBits());
-  }
-  state.counters["copies_ahead"] = double(full->Viewer->PreparedCopiesTaken()) / double(state.iterations());
-  browser::ToggleFullScreen(form);
-  form.close();
-  platform::SetSettingsStore(nullptr);
-}
-BENCHMARK(BM_NextFullScreenOn24MPJpegs)
-    ->ArgName("preload")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(8);
+void BM_NextFullScreenOn24MPJpegs(benchmark::State& state) { NextOnCamera(state, true); }
+BENCHMARK(BM_NextFullScreenOn24MPJpegs)->ArgName("preload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 
