@@ -29,11 +29,7 @@ const TCodecError kAvifError = TCodecError::Of<EPGAVIFFileFormatReaderWriter>("A
 const TAvifLibrary& Avif() {
   static TAvifLibrary functions;
   static const std::string error =
-      LoadLate(LUMORA_LIBAVIF_SONAME, functions, [](void* handle, TAvifLibrary& functions) {
-        bool found = true;
-        LUMORA_AVIF_FUNCTIONS(LUMORA_LATE_RESOLVE)
-        return found;
-      });
+      LoadLate(LUMORA_LIBAVIF_SONAME, functions, LUMORA_LATE_RESOLVER(LUMORA_AVIF_FUNCTIONS));
   if (!error.empty()) kAvifError.RaiseText(error);
   return functions;
 }

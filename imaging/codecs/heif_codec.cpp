@@ -60,11 +60,7 @@ struct THeifLibrary {
 const THeifLibrary& Heif() {
   static THeifLibrary functions;
   static const std::string error =
-      LoadLate(LUMORA_LIBHEIF_SONAME, functions, [](void* handle, THeifLibrary& functions) {
-        bool found = true;
-        LUMORA_HEIF_FUNCTIONS(LUMORA_LATE_RESOLVE)
-        return found;
-      });
+      LoadLate(LUMORA_LIBHEIF_SONAME, functions, LUMORA_LATE_RESOLVER(LUMORA_HEIF_FUNCTIONS));
   if (!error.empty()) kError.RaiseText(error);
   return functions;
 }

@@ -34,13 +34,13 @@ namespace {
 constexpr TCodecError kError = TCodecError::Of<EPGJXLFileFormatReader>("JXL: ");
 constexpr const char* kDescription = "JPEG XL Image";
 
-#define LUMORA_JXL_FUNCTIONS(X)                                                                            \
-  X(JxlDecoderCreate)                                                                                      \
-  X(JxlDecoderDestroy)                                                                                     \
-  X(JxlDecoderSetInput) X(JxlDecoderCloseInput) X(JxlDecoderProcessInput) X(JxlDecoderSubscribeEvents)     \
-      X(JxlDecoderGetBasicInfo) X(JxlDecoderGetColorAsEncodedProfile) X(JxlDecoderGetICCProfileSize)       \
-          X(JxlDecoderGetColorAsICCProfile) X(JxlDecoderSetParallelRunner) X(JxlDecoderImageOutBufferSize) \
-              X(JxlDecoderSetImageOutBuffer)
+#define LUMORA_JXL_FUNCTIONS(X)                                                                              \
+  X(JxlDecoderCreate)                                                                                        \
+  X(JxlDecoderDestroy)                                                                                       \
+  X(JxlDecoderSetInput)                                                                                      \
+  X(JxlDecoderCloseInput) X(JxlDecoderProcessInput) X(JxlDecoderSubscribeEvents) X(JxlDecoderGetBasicInfo)   \
+      X(JxlDecoderGetColorAsEncodedProfile) X(JxlDecoderGetICCProfileSize) X(JxlDecoderGetColorAsICCProfile) \
+          X(JxlDecoderSetParallelRunner) X(JxlDecoderImageOutBufferSize) X(JxlDecoderSetImageOutBuffer)
 #define LUMORA_JXL_THREADS_FUNCTIONS(X) \
   X(JxlThreadParallelRunner) X(JxlThreadParallelRunnerCreate) X(JxlThreadParallelRunnerDestroy)
 
@@ -54,17 +54,9 @@ struct TJxlLibrary {
 const TJxlLibrary& Jxl() {
   static TJxlLibrary functions;
   static const std::string error = [] {
-    std::string why = LoadLate(LUMORA_LIBJXL_SONAME, functions, [](void* handle, TJxlLibrary& functions) {
-      bool found = true;
-      LUMORA_JXL_FUNCTIONS(LUMORA_LATE_RESOLVE)
-      return found;
-    });
+    std::string why = LoadLate(LUMORA_LIBJXL_SONAME, functions, LUMORA_LATE_RESOLVER(LUMORA_JXL_FUNCTIONS));
     if (why.empty())
-      why = LoadLate(LUMORA_LIBJXL_THREADS_SONAME, functions, [](void* handle, TJxlLibrary& functions) {
-        bool found = true;
-        LUMORA_JXL_THREADS_FUNCTIONS(LUMORA_LATE_RESOLVE)
-        return found;
-      });
+      why = LoadLate(LUMORA_LIBJXL_THREADS_SONAME, functions, LUMORA_LATE_RESOLVER(LUMORA_JXL_THREADS_FUNCTIONS));
     return why;
   }();
   if (!error.empty()) kError.RaiseText(error);

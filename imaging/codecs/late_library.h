@@ -7,11 +7,8 @@
 //
 //   #define MY_FUNCTIONS(X) X(libFunctionA) X(libFunctionB)
 //   struct TMyLibrary { MY_FUNCTIONS(LUMORA_LATE_MEMBER) };
-//   std::string error = LoadLate(soname, table, [](void* handle, TMyLibrary& functions) {
-//     bool found = true;
-//     MY_FUNCTIONS(LUMORA_LATE_RESOLVE)
-//     return found;
-//   });
+//   TMyLibrary table;
+//   std::string error = LoadLate(soname, table, LUMORA_LATE_RESOLVER(MY_FUNCTIONS));
 #include <string>
 
 namespace lumora {
@@ -43,3 +40,10 @@ std::string LoadLate(const char* soname, Table& functions, Resolve resolve) {
 
 #define LUMORA_LATE_MEMBER(name) decltype(&::name) name = nullptr;
 #define LUMORA_LATE_RESOLVE(name) found = ::lumora::ResolveLate(handle, #name, functions.name) && found;
+// A resolver for LoadLate that looks up every function of the list.
+#define LUMORA_LATE_RESOLVER(LIST)    \
+  [](void* handle, auto& functions) { \
+    bool found = true;                \
+    LIST(LUMORA_LATE_RESOLVE)         \
+    return found;                     \
+  }

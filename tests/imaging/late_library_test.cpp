@@ -14,11 +14,7 @@ struct TZlibLibrary {
   ZLIB_FUNCTIONS(LUMORA_LATE_MEMBER)
 };
 
-bool ResolveZlib(void* handle, TZlibLibrary& functions) {
-  bool found = true;
-  ZLIB_FUNCTIONS(LUMORA_LATE_RESOLVE)
-  return found;
-}
+const auto ResolveZlib = LUMORA_LATE_RESOLVER(ZLIB_FUNCTIONS);
 
 TEST(LateLibraryTest, FunctionsOfAnOpenedLibraryAreCalledThroughTheTable) {
   TZlibLibrary zlib;
