@@ -3,6 +3,7 @@
 // run. vips reads and writes its own uncompressed format (.v); its time for the same
 // file through `vips copy` is taken off, so both sides count the conversion alone.
 // Files go to /tmp/lumora-color-bench. Without vips the peer is left out with a line.
+// BM_LcmsOwnChain times lcms2's own transform of the same pixels, what ours replaces.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -104,6 +105,23 @@ void BM_Ours(benchmark::State& state) {
   state.counters["MP"] = kWidth * double(kHeight) / 1e6;
 }
 
+// lcms2's own 8-bit transform (its default context: unpacking, 16-bit evaluation and
+// packing pixel by pixel) on one thread, for the gain of our tables in the same run.
+void BM_LcmsOwnChain(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = WideGamutProfile();
+  cmsHPROFILE source = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+  cmsHPROFILE target = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM transform =
+      cmsCreateTransform(source, TYPE_BGR_8, target, TYPE_BGR_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+  cmsCloseProfile(source);
+  cmsCloseProfile(target);
+  TPixelGraphic picture;
+  Fill(picture);
+  for (auto _ : state)
+    for (int y = 0; y < kHeight; ++y) cmsDoTransform(transform, picture.ScanLine(y), picture.ScanLine(y), kWidth);
+  cmsDeleteTransform(transform);
+}
+
 // Ours (two threads) and the peer in turn, each iteration one of each, so that a change
 // in the load of the machine falls on both alike; `ratio` is our time over the peer's.
 void BM_Paired(benchmark::State& state) {
@@ -135,4 +153,5 @@ void BM_Paired(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Ours)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LcmsOwnChain)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Paired)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -13,6 +13,7 @@
 
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/color_management.h"
+#include "tests/imaging/icc_test_profiles.h"
 #include "tests/imaging/jpeg_png_test_util.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
@@ -24,57 +25,17 @@ using test::Bytes;
 
 // ------------------------------------------------------------------ profiles
 
-Bytes SavedProfile(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  Bytes bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
-Bytes RgbProfile(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve) {
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(curve);
-  return SavedProfile(profile);
-}
-
-const cmsCIExyY kD65{0.3127, 0.3290, 1.0};
-const cmsCIExyY kD50{0.3457, 0.3585, 1.0};
-
-Bytes AdobeRgbProfile() {
-  return RgbProfile(kD65, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, cmsBuildGamma(nullptr, 563 / 256.0));
-}
-
-// The primaries of ProPhoto RGB: a gamut far wider than sRGB's.
-Bytes WideGamutProfile() {
-  return RgbProfile(kD50, {{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}}, cmsBuildGamma(nullptr, 1.8));
-}
-
-Bytes DisplayP3Profile() {
-  const double srgbCurve[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  return RgbProfile(kD65, {{0.68, 0.32, 1}, {0.265, 0.69, 1}, {0.15, 0.06, 1}},
-                    cmsBuildParametricToneCurve(nullptr, 4, srgbCurve));
-}
-
-Bytes LinearGrayProfile() {
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), linear);
-  cmsFreeToneCurve(linear);
-  return SavedProfile(profile);
-}
+using test::AdobeRgbProfile;
+using test::Corrupted;
+using test::DisplayP3Profile;
+using test::kD50;
+using test::kD65;
+using test::LinearGrayProfile;
+using test::RgbProfile;
+using test::SavedProfile;
+using test::WideGamutProfile;
 
 Bytes Truncated(const Bytes& profile) { return Bytes(profile.begin(), profile.begin() + profile.size() * 3 / 5); }
-
-// A valid header whose tag table points far beyond the profile.
-Bytes Corrupted(Bytes profile) {
-  for (std::size_t i = 132; i + 12 <= profile.size() && i < 132 + 12 * std::size_t(profile[131]); i += 12) {
-    profile[i + 4] = 0x7f;  // offset
-    profile[i + 8] = 0x7f;  // size
-  }
-  return profile;
-}
 
 // ------------------------------------------------------------------ pictures
 
@@ -183,26 +144,10 @@ Bytes TiffWithProfile(const Bytes& profile) {
 }
 
 TPicture Load(const Bytes& file, const char* extension, bool managed = true) {
-  TCodecSettings settings = CodecSettings();
-  settings.ColorManagement = managed;
-  TScopedCodecSettings scoped(settings);
-  auto picture = std::make_unique<TPixelGraphic>();
-  TMemoryStream stream(file.data(), file.size());
-  picture->LoadFromStreamEx(stream, extension, 0);
-  return picture;
+  return test::LoadManaged(file, extension, managed);
 }
 
-int LargestDifference(const TPixelGraphic& a, const TPixelGraphic& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;
-  int largest = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x) {
-      const TColor p = a.GetRGBPixel(x, y), q = b.GetRGBPixel(x, y);
-      largest = std::max({largest, std::abs(GetRValue(p) - GetRValue(q)), std::abs(GetGValue(p) - GetGValue(q)),
-                          std::abs(GetBValue(p) - GetBValue(q))});
-    }
-  return largest;
-}
+int LargestDifference(const TPixelGraphic& a, const TPixelGraphic& b) { return test::LargestColorDifference(a, b); }
 
 // lcms2's tificc, perceptual intent, of the stored pixels from the profile to sRGB (or
 // from sRGB to the profile with `toProfile`).
@@ -440,39 +385,17 @@ Bytes LookupTableProfile() {
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
   cmsHTRANSFORM toLab = cmsCreateTransform(rgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
   cmsHTRANSFORM fromLab = cmsCreateTransform(lab, TYPE_Lab_16, rgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-  const auto sampled = [](cmsHTRANSFORM transform) {
-    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        clut,
-        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* t) -> cmsInt32Number {
-          cmsDoTransform(t, in, out, 1);
-          return 1;
-        },
-        transform, 0);
-    // A profile's table is framed by curves (here identities).
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(lut, cmsAT_END, clut);
-    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    return lut;
+  const cmsSAMPLER16 through = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* t) -> cmsInt32Number {
+    cmsDoTransform(t, in, out, 1);
+    return 1;
   };
-  cmsPipeline* a2b = sampled(toLab);
-  cmsPipeline* b2a = sampled(fromLab);
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 4.3);
-  cmsSetDeviceClass(profile, cmsSigDisplayClass);
-  cmsSetColorSpace(profile, cmsSigRgbData);
-  cmsSetPCS(profile, cmsSigLabData);
-  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-  cmsWriteTag(profile, cmsSigAToB0Tag, a2b);
-  cmsWriteTag(profile, cmsSigBToA0Tag, b2a);
-  cmsPipelineFree(a2b);
-  cmsPipelineFree(b2a);
+  const Bytes profile = test::TableProfile(cmsSigDisplayClass, cmsSigRgbData, test::SampledTable(17, 3, through, toLab),
+                                           test::SampledTable(17, 3, through, fromLab));
   cmsDeleteTransform(toLab);
   cmsDeleteTransform(fromLab);
   cmsCloseProfile(lab);
   cmsCloseProfile(rgb);
-  return SavedProfile(profile);
+  return profile;
 }
 
 // Every fifth level of each channel: 52 x 52 x 52 colours, as rows of a picture.

@@ -13,6 +13,7 @@
 
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
+#include "tests/imaging/icc_test_profiles.h"
 #include "tests/imaging/jpeg_png_test_util.h"
 #include "tests/support/reference_samples.h"
 #include "tests/support/run_program.h"
@@ -28,59 +29,26 @@ using test::Bytes;
 constexpr int kPatch = 16, kColumns = 8, kRows = 4;
 constexpr int kWidth = kPatch * kColumns, kHeight = kPatch * kRows;
 
-Bytes SavedProfile(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  Bytes bytes(size);
-  if (size == 0 || !cmsSaveProfileToMem(profile, bytes.data(), &size)) bytes.clear();
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
 // A printer's profile: a table of 9 levels of each ink gives the colour of the ink rule
 // with some cross-talk between the inks (as real inks have), through Lab.
 Bytes CmykProfile() {
   cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
   cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-  cmsStageSampleCLut16bit(
-      table,
-      [](const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) -> cmsInt32Number {
-        const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
-        const double rgb[3] = {(1 - c) * (1 - 0.15 * m) * (1 - k), (1 - m) * (1 - 0.1 * c) * (1 - 0.05 * y) * (1 - k),
-                               (1 - y) * (1 - 0.2 * m) * (1 - k)};
-        cmsCIELab lab;
-        cmsDoTransform(transform, rgb, &lab, 1);
-        cmsFloat2LabEncoded(out, &lab);
-        return 1;
-      },
-      toLab, 0);
-  cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
-  cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-  cmsPipelineInsertStage(lut, cmsAT_END, table);
-  cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 4.3);
-  cmsSetDeviceClass(profile, cmsSigOutputClass);
-  cmsSetColorSpace(profile, cmsSigCmykData);
-  cmsSetPCS(profile, cmsSigLabData);
-  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-  cmsWriteTag(profile, cmsSigAToB0Tag, lut);
-  cmsPipelineFree(lut);
+  const cmsSAMPLER16 inks = [](const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) -> cmsInt32Number {
+    const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
+    const double rgb[3] = {(1 - c) * (1 - 0.15 * m) * (1 - k), (1 - m) * (1 - 0.1 * c) * (1 - 0.05 * y) * (1 - k),
+                           (1 - y) * (1 - 0.2 * m) * (1 - k)};
+    cmsCIELab lab;
+    cmsDoTransform(transform, rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return 1;
+  };
+  const Bytes profile =
+      test::TableProfile(cmsSigOutputClass, cmsSigCmykData, test::SampledTable(9, 4, inks, toLab), nullptr);
   cmsDeleteTransform(toLab);
   cmsCloseProfile(lab);
   cmsCloseProfile(srgb);
-  return SavedProfile(profile);
-}
-
-Bytes AdobeRgbProfile() {
-  const cmsCIExyY d65{0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
-  cmsFreeToneCurve(curve);
-  return SavedProfile(profile);
+  return profile;
 }
 
 // Inks as amounts (255 full), patch by patch: each ink alone, pairs, greys, black over
@@ -121,24 +89,8 @@ Bytes CmykJpeg(const TFlavour& f, const std::vector<Bytes>& app2) {
 }
 
 using TPicture = std::unique_ptr<TPixelGraphic>;
-
-TPicture Load(const Bytes& file, const char* extension, bool managed = true) {
-  TCodecSettings settings = CodecSettings();
-  settings.ColorManagement = managed;
-  TScopedCodecSettings scoped(settings);
-  auto picture = std::make_unique<TPixelGraphic>();
-  TMemoryStream stream(file.data(), file.size());
-  picture->LoadFromStreamEx(stream, extension, 0);
-  return picture;
-}
-
-int LargestDifference(const TPixelGraphic& a, const TPixelGraphic& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return 256;
-  int largest = 0;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < 3 * a.Width(); ++x) largest = std::max(largest, std::abs(a.ScanLine(y)[x] - b.ScanLine(y)[x]));
-  return largest;
-}
+using test::LargestColorDifference;
+using test::LoadManaged;
 
 // tificc's conversion of the inks libjpeg decodes from the file, as a CMYK TIFF (inks as
 // amounts) through the profile to sRGB, perceptual intent.
@@ -162,7 +114,7 @@ TPicture TificcConversion(const Bytes& file, bool adobe, const Bytes& profile) {
   for (int y = 0; y < kHeight; ++y) TIFFWriteScanline(tif, &inks[std::size_t(y) * kWidth * 4], std::uint32_t(y), 0);
   TIFFClose(tif);
   if (!test::RunProgram({"tificc", "-t0", "-i" + icc, in, out})) return nullptr;
-  return Load(test::ReadFileBytes(out), "tif", false);
+  return LoadManaged(test::ReadFileBytes(out), "tif", false);
 }
 
 TEST(JpegCmykProfileTest, ColoursThroughTheEmbeddedProfileAsTificcGivesThem) {
@@ -172,14 +124,14 @@ TEST(JpegCmykProfileTest, ColoursThroughTheEmbeddedProfileAsTificcGivesThem) {
   for (const TFlavour& f : kFlavours) {
     SCOPED_TRACE(f.name);
     const Bytes file = CmykJpeg(f, test::IccSegments(profile));
-    const TPicture managed = Load(file, "jpg");
-    const TPicture inkRule = Load(file, "jpg", false);
+    const TPicture managed = LoadManaged(file, "jpg");
+    const TPicture inkRule = LoadManaged(file, "jpg", false);
     EXPECT_TRUE(managed->Metadata.IccConverted);
     EXPECT_EQ(managed->Metadata.IccProfile, profile);
     const TPicture peer = TificcConversion(file, f.adobe, profile);
     ASSERT_TRUE(peer) << "tificc failed";
-    EXPECT_LE(LargestDifference(*managed, *peer), 1);
-    EXPECT_GT(LargestDifference(*managed, *inkRule), 10);  // the profile did change the colours
+    EXPECT_LE(LargestColorDifference(*managed, *peer), 1);
+    EXPECT_GT(LargestColorDifference(*managed, *inkRule), 10);  // the profile did change the colours
   }
 }
 
@@ -194,9 +146,9 @@ TEST(JpegCmykProfileTest, ColoursAsJpgiccGivesThem) {
     const std::string in = dir.file("in.jpg"), out = dir.file("out.jpg");
     test::WriteFileBytes(in, CmykJpeg(f, test::IccSegments(profile, 1000)));  // a profile in many parts
     ASSERT_TRUE(test::RunProgram({"jpgicc", "-t0", "-q100", in, out})) << "jpgicc failed";
-    const TPicture ours = Load(test::ReadFileBytes(in), "jpg");
+    const TPicture ours = LoadManaged(test::ReadFileBytes(in), "jpg");
     ASSERT_TRUE(ours->Metadata.IccConverted);
-    const TPicture peer = Load(test::ReadFileBytes(out), "jpg", false);
+    const TPicture peer = LoadManaged(test::ReadFileBytes(out), "jpg", false);
     ASSERT_EQ(peer->Width(), kWidth);
     for (int row = 0; row < kRows; ++row)
       for (int column = 0; column < kColumns; ++column) {
@@ -214,9 +166,6 @@ TEST(JpegCmykProfileTest, ColoursAsJpgiccGivesThem) {
 // without colour management, and is not kept (it does not describe those colours).
 TEST(JpegCmykProfileTest, UnusableProfilesGiveTheInkRule) {
   const Bytes profile = CmykProfile();
-  Bytes corrupt = profile;
-  for (std::size_t i = 132; i + 12 <= corrupt.size() && i < 132 + 12 * std::size_t(corrupt[131]); i += 12)
-    corrupt[i + 4] = corrupt[i + 8] = 0x7f;  // the tags' offsets and sizes far beyond the profile
   std::vector<Bytes> oneMissing = test::IccSegments(profile, profile.size() / 3 + 1);
   oneMissing.erase(oneMissing.begin() + 1);
   struct Case {
@@ -225,8 +174,8 @@ TEST(JpegCmykProfileTest, UnusableProfilesGiveTheInkRule) {
   } cases[] = {
       {"cut short", test::IccSegments(Bytes(profile.begin(), profile.begin() + std::ptrdiff_t(profile.size() / 2)))},
       {"cut in its header", test::IccSegments(Bytes(profile.begin(), profile.begin() + 100))},
-      {"corrupt tag table", test::IccSegments(corrupt)},
-      {"an RGB profile", test::IccSegments(AdobeRgbProfile())},
+      {"corrupt tag table", test::IccSegments(test::Corrupted(profile))},
+      {"an RGB profile", test::IccSegments(test::AdobeRgbProfile())},
       {"noise", test::IccSegments(Bytes(3000, 0xA5))},
       {"a part missing", oneMissing},
   };
@@ -236,10 +185,10 @@ TEST(JpegCmykProfileTest, UnusableProfilesGiveTheInkRule) {
       const Bytes file = CmykJpeg(f, c.app2);
       const Bytes plain = CmykJpeg(f, {});
       TPicture managed;
-      ASSERT_NO_THROW(managed = Load(file, "jpg"));
+      ASSERT_NO_THROW(managed = LoadManaged(file, "jpg"));
       EXPECT_FALSE(managed->Metadata.IccConverted);
       EXPECT_TRUE(managed->Metadata.IccProfile.empty());
-      EXPECT_EQ(LargestDifference(*managed, *Load(plain, "jpg")), 0);
+      EXPECT_EQ(LargestColorDifference(*managed, *LoadManaged(plain, "jpg")), 0);
     }
   }
 }
@@ -250,10 +199,10 @@ TEST(JpegCmykProfileTest, SwitchedOffTheInkRuleAndNoProfile) {
   const Bytes profile = CmykProfile();
   for (const TFlavour& f : kFlavours) {
     SCOPED_TRACE(f.name);
-    const TPicture off = Load(CmykJpeg(f, test::IccSegments(profile)), "jpg", false);
+    const TPicture off = LoadManaged(CmykJpeg(f, test::IccSegments(profile)), "jpg", false);
     EXPECT_FALSE(off->Metadata.IccConverted);
     EXPECT_TRUE(off->Metadata.IccProfile.empty());
-    EXPECT_EQ(LargestDifference(*off, *Load(CmykJpeg(f, {}), "jpg")), 0);
+    EXPECT_EQ(LargestColorDifference(*off, *LoadManaged(CmykJpeg(f, {}), "jpg")), 0);
   }
 }
 
