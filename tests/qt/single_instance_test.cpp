@@ -147,9 +147,8 @@ class SingleInstanceTest : public QObject {
 
   // The real program started 20 times with a file: each start hands it over and ends.
   void laterStartsHandTheirFileOverAndEnd() {
-#ifndef LUMORA_PROGRAM
-    QSKIP("the lumora program is not built");
-#else
+    const QString program = qEnvironmentVariable("LUMORA_PROGRAM");
+    if (program.isEmpty()) QSKIP("the lumora program is not built (LUMORA_PROGRAM names it)");
     TSingleInstanceServer server;
     QVERIFY(server.Listen());
     QStringList shown;
@@ -166,7 +165,7 @@ class SingleInstanceTest : public QObject {
       QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
       environment.insert("QT_QPA_PLATFORM", "offscreen");
       later.setProcessEnvironment(environment);
-      later.start(QStringLiteral(LUMORA_PROGRAM), {file});
+      later.start(program, {file});
       QVERIFY(later.waitForStarted());
       QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 10000);
       QCOMPARE(later.exitStatus(), QProcess::NormalExit);
@@ -174,7 +173,6 @@ class SingleInstanceTest : public QObject {
       QTRY_COMPARE(shown.size(), i + 1);
     }
     QCOMPARE(shown, expected);
-#endif
   }
 };
 
