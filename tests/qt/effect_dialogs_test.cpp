@@ -315,7 +315,8 @@ class EffectDialogsTest : public QObject {
           return store.value(name);
         },
         [&](const QString& name, const QString& text) { store[name] = text; },
-        [&](const QString& text) { messages << text; }};
+        [&](const QString& text) { messages << text; },
+        nullptr};
     TPixelGraphic picture, shown, before;
     Gradient(picture, 40, 30);
     shown.Assign(&picture);
@@ -378,7 +379,7 @@ class EffectDialogsTest : public QObject {
     QStringList messages;
     TPixelGraphic narrow;
     narrow.Allocate(1, 30, 3);
-    TRadialDialog dialog(narrow, {nullptr, nullptr, [&](const QString& text) { messages << text; }});
+    TRadialDialog dialog(narrow, {nullptr, nullptr, [&](const QString& text) { messages << text; }, nullptr});
     dialog.Apply();
     QCOMPARE(messages.value(0), QString::fromUtf8(effect_texts::kRadialTooNarrow.data()));
     QVERIFY(!dialog.HasAdjusted());

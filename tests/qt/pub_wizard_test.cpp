@@ -349,7 +349,8 @@ class PubWizardTest : public QObject {
     f.NextTo(5);
     QTest::mouseClick(f.wizard->btnNext, Qt::LeftButton);
     QVERIFY(f.wizard->Publishing());
-    QTest::qWaitFor([&] { return f.wizard->ProgressBar1->value() >= 1; }, 20000);
+    // A screenshot mid-run where the machine allows one; the checks below hold either way.
+    (void)QTest::qWaitFor([&] { return f.wizard->ProgressBar1->value() >= 1; }, 20000);
     SaveShot(f.wizard.get(), "web-wizard-publishing.png");
     f.wizard->close();
     // The window stays until the entry being written is done, and stays responsive.
