@@ -32,6 +32,7 @@
 #include "platform/screen_info.h"
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
+#include "tools/inc_rename_window.h"
 #include "qt_test_support.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/thumbnails_window.h"
@@ -322,6 +323,20 @@ class MainWindowTest : public QObject {
     QVERIFY(QFile::remove(pics_ + "/zz-new.png"));
     form->RelistFolder();
     QCOMPARE(ListNames(form->SLV1), sorted);
+  }
+
+  void renameImportTakesTheListWithItsMaskAndOrder() {
+    auto form = Start({pics_ + "/a.bmp"});
+    form->SLV1ColumnClick(1);  // by size: not the folder's order by name, and no notes.txt
+    QCOMPARE(ListNames(form->SLV1), (QStringList{"Beach.png", "a.bmp", "sunset.jpg"}));
+    auto& rename = form->Tools.Open<tools::TfrmIncRename>(form->ToolInputs());
+    rename.ImportCurrentDirectory();
+    QCOMPARE(rename.Lines(), (QStringList{pics_ + "/Beach.png", pics_ + "/a.bmp", pics_ + "/sunset.jpg"}));
+    // Asked when imported: the list shown now, not the one the window opened on.
+    form->ShowFileInBrowser(other_ + "/one.gif");
+    rename.ClearAll();
+    rename.ImportCurrentDirectory();
+    QCOMPARE(rename.Lines(), QStringList{other_ + "/one.gif"});
   }
 
   void storedValuesRoundTrip() {
