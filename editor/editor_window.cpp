@@ -30,6 +30,7 @@
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/upright_load.h"
+#include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/preferences.h"
@@ -311,6 +312,18 @@ bool TfrmAcquire::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// The viewer leaves the keypad's plus and minus to its window (the main window has its own
+// use for them); here they mean nothing else, so they zoom as "+" and "-" do.
+void TfrmAcquire::keyPressEvent(QKeyEvent* event) {
+  const bool keypadOnly = event->modifiers() == Qt::KeypadModifier;
+  const int steps = !keypadOnly ? 0 : event->key() == Qt::Key_Plus ? 1 : event->key() == Qt::Key_Minus ? -1 : 0;
+  if (steps == 0 || viewer_->IsEmpty()) {
+    QMainWindow::keyPressEvent(event);
+    return;
+  }
+  ZoomAround(StepZoom(viewer_->BoxScale(), steps), viewer_->viewport()->rect().center());
 }
 
 // ---- Picture state ----

@@ -98,6 +98,7 @@ class TfrmAcquire : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;  // the keypad's plus and minus zoom
 
  private:
   // ---- Commands, run from the command table ----

@@ -805,6 +805,14 @@ class EditorWindowTest : public QObject {
       }
       QCOMPARE(e.StatusBar().PanelText(3), ZoomText(e.Viewer().BoxScale()));
     }
+    // The keypad's plus and minus, which the viewer leaves to its window, zoom here too.
+    const double level = e.Viewer().BoxScale();
+    QTest::keyClick(&e.Viewer(), Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(e.Viewer().BoxScale(), StepZoom(level, 1));
+    QTest::keyClick(&e.Viewer(), Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(&e.Viewer(), Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(e.Viewer().BoxScale(), StepZoom(level, -1));
+    QCOMPARE(e.StatusBar().PanelText(3), ZoomText(StepZoom(level, -1)));
   }
 
   void toolModes() {
