@@ -152,6 +152,28 @@ void DropThumbnail(const TIfdReader& r, TBlockWriter& w, std::uint32_t ifdAt, co
   bytes.resize(cut.start);
 }
 
+// Rewrites the pixel size entries of the Exif sub-IFD in place: the value always fits the
+// entry's own four bytes, as a SHORT or as a LONG.
+void WritePixelSize(const TIfdReader& r, TBlockWriter& w, const TIfd& ifd, std::uint32_t width, std::uint32_t height) {
+  const auto sub = SubIfd(r, ifd, kTagExifOffset);
+  if (!sub) return;
+  for (std::size_t i = 0; i < sub->second.Entries.size(); ++i) {
+    const TIfdEntry& e = sub->second.Entries[i];
+    if ((e.Tag != kTagPixelXDimension && e.Tag != kTagPixelYDimension) || e.Count != 1) continue;
+    if (e.Type != tiff::kShort && e.Type != tiff::kLong) continue;
+    const std::uint32_t value = e.Tag == kTagPixelXDimension ? width : height;
+    const std::uint64_t at = EntryAt(sub->first, i);
+    const bool asShort = e.Type == tiff::kShort && value <= 0xFFFF;
+    w.Put16(at + 2, asShort ? tiff::kShort : tiff::kLong);
+    if (asShort) {
+      w.Put16(at + 8, std::uint16_t(value));
+      w.Put16(at + 10, 0);
+    } else {
+      w.Put32(at + 8, value);
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> EditExifBlock(std::span<const std::uint8_t> block, const TExifEdit& edit) {
@@ -179,6 +201,7 @@ std::optional<std::vector<std::uint8_t>> EditExifBlock(std::span<const std::uint
         w.Put16(EntryAt(ifdAt, i) + 8, std::uint16_t(*edit.Orientation));
     }
   }
+  if (edit.PixelSize) WritePixelSize(r, w, *ifd, edit.PixelSize->first, edit.PixelSize->second);
   if (edit.DropThumbnail) DropThumbnail(r, w, ifdAt, *ifd, bytes);
   // A hostile table can name a location again once rewritten (its count or the header's
   // offset overlapping what the edit wrote): then nothing of the block is kept.

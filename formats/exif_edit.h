@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formats/exif_tags.h"
@@ -16,6 +17,8 @@
 namespace lumora::exif {
 
 inline constexpr std::uint16_t kTagInteropOffset = 40965;
+inline constexpr std::uint16_t kTagPixelXDimension = 40962;
+inline constexpr std::uint16_t kTagPixelYDimension = 40963;
 
 struct TExifEdit {
   // Written into the picture's IFD where it has an orientation entry (none means 1 already).
@@ -24,6 +27,9 @@ struct TExifEdit {
   bool DropThumbnail = false;
   // The GPS pointer leaves the picture's IFD; the GPS directory and its values become zeros.
   bool DropGps = false;
+  // Written into the Exif sub-IFD's PixelXDimension and PixelYDimension where it has them
+  // (a SHORT entry becomes a LONG when the size needs it).
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> PixelSize = std::nullopt;
 };
 
 // The edited block; none when it has no TIFF header or no readable first IFD, or when a

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "formats/byte_source.h"
+#include "formats/exif_directories.h"
 #include "formats/ifd_reader.h"
 
 namespace lumora::metadata {
@@ -187,6 +188,8 @@ void ReadTiff(const TByteSource& file, TMetadataBlocks& blocks) {
     if (value.size() != size) continue;
     (e.Tag == kTagXmp ? blocks.Xmp : blocks.Icc) = std::move(value);
   }
+  // The camera, dates and author of the first page, with the Exif and GPS directories.
+  blocks.Exif = exif::WriteExifBlock(exif::ReadTiffExif(reader, *ifd));
 }
 
 }  // namespace
@@ -206,6 +209,20 @@ TMetadataBlocks ReadMetadataBlocks(const TByteSource& file) {
 
 TMetadataBlocks ReadMetadataBlocks(std::span<const std::uint8_t> file) {
   return ReadMetadataBlocks(TMemorySource(file));
+}
+
+std::vector<std::uint8_t> ExifFromItemPayload(std::span<const std::uint8_t> payload) {
+  const auto tiffAt = [&](std::uint64_t at) {
+    if (at > payload.size() || payload.size() - at < 4 || payload.size() - at > kMaxBlockBytes) return false;
+    const std::uint8_t* p = payload.data() + at;
+    return (p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) || (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42);
+  };
+  std::optional<std::uint64_t> start;
+  if (tiffAt(0)) start = 0;
+  else if (payload.size() >= 4 && tiffAt(4 + std::uint64_t(BigEndian32(payload.data())))) start = 4 + BigEndian32(payload.data());
+  else if (payload.size() >= 6 && std::memcmp(payload.data(), kJpegExifId, sizeof kJpegExifId) == 0 && tiffAt(6)) start = 6;
+  if (!start) return {};
+  return Bytes(payload.begin() + std::ptrdiff_t(*start), payload.end());
 }
 
 TMetadataBlocks ReadMetadataFile(const std::string& path) {

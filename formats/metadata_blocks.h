@@ -3,7 +3,8 @@
 // can write them again: the EXIF block (TIFF-structured, from its byte-order mark), the
 // XMP packet and the ICC profile. JPEG (APP1 "Exif", APP1 XMP, APP2 "ICC_PROFILE" joined
 // in order), PNG (eXIf, iCCP, iTXt "XML:com.adobe.xmp"), WebP (EXIF, XMP, ICCP chunks)
-// and TIFF (the profile and XMP tags of the first page).
+// and TIFF (the profile and XMP tags of the first page, and an EXIF block made of its
+// descriptive tags and the sub-directories they point at).
 //
 // Hostile files are read safely: every length is checked against the file, the walks
 // are bounded, and a block larger than kMaxBlockBytes is left out.
@@ -31,6 +32,11 @@ TMetadataBlocks ReadMetadataBlocks(const TByteSource& file);
 TMetadataBlocks ReadMetadataBlocks(std::span<const std::uint8_t> file);
 // Nothing when the file cannot be opened.
 TMetadataBlocks ReadMetadataFile(const std::string& path);
+
+// The EXIF block of an ISOBMFF "Exif" item (AVIF, HEIF): the payload starts with the
+// 32-bit offset of the TIFF header after it; some writers leave the offset out or keep
+// "Exif\0\0" in front. Empty when no TIFF header is where the payload says.
+std::vector<std::uint8_t> ExifFromItemPayload(std::span<const std::uint8_t> payload);
 
 // The identifiers that start the JPEG segments of the blocks.
 inline constexpr char kJpegExifId[] = "Exif\0";                       // 6 bytes with the end zero

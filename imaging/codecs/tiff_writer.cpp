@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "formats/exif_directories.h"
 #include "formats/ifd_reader.h"
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/codecs/tiff_format.h"
@@ -207,9 +208,16 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
   const std::vector<std::uint8_t> icc =
       metadata.IccProfile.size() > 4 && !f.cmyk ? metadata.IccProfile : std::vector<std::uint8_t>{};
 
+  // The picture's EXIF: its descriptive tags join this directory (the writer's own
+  // structure tags stay), its Exif and GPS directories follow the values.
+  exif::TExifDirectories exifDirectories;
+  if (const auto read = exif::ReadExifDirectories(metadata.Exif)) exifDirectories = *read;
+  std::erase_if(exifDirectories.Main, [](const exif::TExifField& f) { return exif::IsImageStructureTag(f.Tag); });
+
   // Layout after the directory: ColorMap, BitsPerSample values, the two resolutions, the
-  // XMP and the profile, the strip arrays (more than one strip), then the strips.
-  const std::uint32_t entryCount = (palette ? 14 : 13) + !xmp.empty() + !icc.empty();
+  // XMP and the profile, the EXIF values, the strip arrays (more than one strip), then the strips.
+  const std::uint32_t entryCount =
+      std::uint32_t((palette ? 14 : 13) + !xmp.empty() + !icc.empty() + exif::MainEntryCount(exifDirectories));
   const std::uint32_t directory = Relative(stream);
   PatchLong(stream, firstDirectoryField_, directory);
   const std::uint32_t afterDirectory = directory + 2 + 12 * entryCount + 4;
@@ -218,24 +226,22 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
   const std::uint32_t resolutionAt = bitsAt + (bitCount == 24 ? 2 * samples : 0);
   const std::uint32_t xmpAt = resolutionAt + 16;
   const std::uint32_t iccAt = xmpAt + std::uint32_t((xmp.size() + 1) & ~std::size_t(1));
-  const std::uint32_t offsetsAt = iccAt + std::uint32_t((icc.size() + 1) & ~std::size_t(1));
+  const std::uint32_t exifAt = iccAt + std::uint32_t((icc.size() + 1) & ~std::size_t(1));
+  const exif::TExifLayout exifLayout = exif::LayOutExif(
+      exifDirectories, order_.big ? tiff::TByteOrder::Motorola : tiff::TByteOrder::Intel, exifAt);
+  const std::uint32_t offsetsAt = exifAt + std::uint32_t((exifLayout.Data.size() + 1) & ~std::size_t(1));
   const std::uint32_t countsAt = offsetsAt + (strips > 1 ? 4 * strips : 0);
   const std::uint32_t dataAt = countsAt + (strips > 1 ? 4 * strips : 0);
 
   std::vector<std::uint8_t> block(size_t(dataAt - directory), 0);
   std::uint8_t* p = block.data();
   order_.Put16(p, entryCount);
-  std::uint8_t* entry = p + 2;
-  std::int64_t offsetsValueAt = 0, countsValueAt = 0;  // stream positions to patch
+  std::vector<tiff::TIfdEntry> entries = exifLayout.Main;
   const auto add = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
-    order_.Put16(entry, tag);
-    order_.Put16(entry + 2, type);
-    order_.Put32(entry + 4, count);
-    if (type == tiff::kShort && count == 1) order_.Put16(entry + 8, value);  // then a zero SHORT
-    else order_.Put32(entry + 8, value);
-    const std::int64_t valueAt = tiffStart_ + directory + (entry + 8 - p);
-    entry += 12;
-    return valueAt;
+    tiff::TIfdEntry e{tag, type, count, {}};
+    if (type == tiff::kShort && count == 1) order_.Put16(e.Field.data(), value);  // then a zero SHORT
+    else order_.Put32(e.Field.data(), value);
+    entries.push_back(e);
   };
   const int resolutionUnit = std::clamp(settings_.TIFFResolutionUnit, 0, 2) + 1;
   add(tagNewSubfileType, tiff::kLong, 1, 0);
@@ -245,16 +251,31 @@ void TTIFFWriter::WriteDirectoryAndData(TStream& stream, TPixelGraphic& image) {
   else add(tagBitsPerSample, tiff::kShort, 1, std::uint32_t(bitCount));
   add(tagCompression, tiff::kShort, 1, std::uint32_t(settings_.TIFFWriteCompression));
   add(tagPhotometric, tiff::kShort, 1, photometric);
-  offsetsValueAt = add(tagStripOffsets, tiff::kLong, strips, strips > 1 ? offsetsAt : 0);
+  add(tagStripOffsets, tiff::kLong, strips, strips > 1 ? offsetsAt : 0);
   add(tagSamplesPerPixel, tiff::kShort, 1, std::uint32_t(samples));
   add(tagRowsPerStrip, tiff::kLong, 1, rowsPerStrip);
-  countsValueAt = add(tagStripByteCounts, tiff::kLong, strips, strips > 1 ? countsAt : 0);
+  add(tagStripByteCounts, tiff::kLong, strips, strips > 1 ? countsAt : 0);
   add(tagXResolution, tiff::kRational, 1, resolutionAt);
   add(tagYResolution, tiff::kRational, 1, resolutionAt + 8);
   add(tagResolutionUnit, tiff::kShort, 1, std::uint32_t(resolutionUnit));
   if (palette) add(tagColorMap, tiff::kShort, 3 * mapEntries, colorMapAt);
   if (!xmp.empty()) add(tagXmp, tiff::kByte, std::uint32_t(xmp.size()), xmpAt);
   if (!icc.empty()) add(tagIccProfile, tiff::kUndefined, std::uint32_t(icc.size()), iccAt);
+  if (entries.size() != entryCount) kWriterError.Raise(msgInternalError);
+  // Readers look tags up in ascending order.
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Tag < b.Tag; });
+  std::int64_t offsetsValueAt = 0, countsValueAt = 0;  // stream positions to patch
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::uint8_t* entry = p + 2 + 12 * i;
+    order_.Put16(entry, entries[i].Tag);
+    order_.Put16(entry + 2, entries[i].Type);
+    order_.Put32(entry + 4, entries[i].Count);
+    std::copy(entries[i].Field.begin(), entries[i].Field.end(), entry + 8);
+    const std::int64_t valueAt = tiffStart_ + directory + 2 + 12 * std::int64_t(i) + 8;
+    if (entries[i].Tag == tagStripOffsets) offsetsValueAt = valueAt;
+    if (entries[i].Tag == tagStripByteCounts) countsValueAt = valueAt;
+  }
+  std::copy(exifLayout.Data.begin(), exifLayout.Data.end(), p + (exifAt - directory));
   // The next-directory offset stays 0.
   std::copy(xmp.begin(), xmp.end(), p + (xmpAt - directory));
   std::copy(icc.begin(), icc.end(), p + (iccAt - directory));

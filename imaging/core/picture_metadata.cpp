@@ -11,6 +11,7 @@ TMetadataToWrite MetadataToWrite(const TPictureMetadata& metadata, int width, in
   exif::TExifEdit edit;
   if (metadata.TurnedUpright) edit.Orientation = 1;
   edit.DropThumbnail = metadata.TurnedUpright || metadata.PixelsChanged || resized;
+  if (resized && width > 0 && height > 0) edit.PixelSize = std::pair(std::uint32_t(width), std::uint32_t(height));
   if (!metadata.Exif.empty()) out.Exif = exif::EditExifBlock(metadata.Exif, edit).value_or(std::vector<std::uint8_t>{});
   out.Xmp = metadata.TurnedUpright ? xmp::WithOrientation(metadata.Xmp, 1) : metadata.Xmp;
   if (!metadata.IccConverted) out.IccProfile = metadata.IccProfile;

@@ -28,7 +28,8 @@ struct TMetadataToWrite {
 
 // What a picture of `width` x `height` with this metadata writes: an EXIF block that says
 // orientation 1 when the pixels were turned upright and has no thumbnail when they were
-// turned, changed or resized; the XMP orientation likewise; no profile after a
+// turned, changed or resized, and the written size as its pixel dimensions after a
+// resize; the XMP orientation likewise; no profile after a
 // conversion to sRGB (sRGB is what a file without one means).
 TMetadataToWrite MetadataToWrite(const TPictureMetadata& metadata, int width, int height);
 

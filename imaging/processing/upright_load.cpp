@@ -4,6 +4,7 @@
 
 #include "formats/exif_reader.h"
 #include "formats/metadata_blocks.h"
+#include "imaging/codecs/avif_codec.h"
 #include "imaging/processing/orientation.h"
 
 namespace lumora {
@@ -18,6 +19,11 @@ namespace {
 // the load dropped one that does not fit the pixels, and it is not taken again here.
 void TakeMetadata(TPixelGraphic& image, const std::string& path, bool turned) {
   metadata::TMetadataBlocks blocks = metadata::ReadMetadataFile(path);
+  if (blocks.Exif.empty() && blocks.Xmp.empty()) {
+    TAvifMetadata avif = ReadAvifMetadata(path);
+    blocks.Exif = std::move(avif.Exif);
+    blocks.Xmp = std::move(avif.Xmp);
+  }
   TPictureMetadata& m = image.Metadata;
   m.Exif = std::move(blocks.Exif);
   m.Xmp = std::move(blocks.Xmp);

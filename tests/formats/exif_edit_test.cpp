@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "formats/exif_edit.h"
 #include "formats/exif_reader.h"
@@ -158,11 +159,51 @@ TEST(ExifEdit, HostileBlocksNeverGrowNorCrash) {
   Bytes countFFFF = {'I', 'I', 42, 0, 8, 0, 0, 0, 0xFF, 0xFF, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0};
   hostile.push_back(countFFFF);
   for (const Bytes& block : hostile) {
-    const auto edited = exif::EditExifBlock(block, exif::TExifEdit{1, true, true});
+    const auto edited = exif::EditExifBlock(block, exif::TExifEdit{1, true, true, std::pair(70000u, 5u)});
     if (edited) {
       EXPECT_LE(edited->size(), block.size());
     }
   }
+}
+
+// The pixel size a resized picture is written at: each entry rewritten in its own field,
+// a SHORT widened to a LONG when the number needs it, the rest of the block unchanged.
+TEST(ExifEdit, PixelSizeIsWrittenIntoTheExifDirectory) {
+  const struct {
+    const char* name;
+    std::uint16_t type;
+    std::pair<std::uint32_t, std::uint32_t> size;
+    std::uint16_t writtenType;
+  } cases[] = {
+      {"short stays short", exif::kShort, {640, 480}, exif::kShort},
+      {"short widened", exif::kShort, {70000, 480}, exif::kLong},
+      {"long stays long", exif::kLong, {640, 480}, exif::kLong},
+  };
+  for (const exif::TByteOrder order : {exif::TByteOrder::Intel, exif::TByteOrder::Motorola}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const Bytes block = BuildBlock(order, {{Ascii(271, "Make")}},
+                                     std::vector<TEntry>{Numbers(33434, exif::kRational, {1, 250}),
+                                                         Numbers(exif::kTagPixelXDimension, c.type, {4000}),
+                                                         Numbers(exif::kTagPixelYDimension, c.type, {3000})});
+      exif::TExifEdit edit;
+      edit.PixelSize = c.size;
+      const auto edited = exif::EditExifBlock(block, edit);
+      ASSERT_TRUE(edited);
+      ASSERT_EQ(edited->size(), block.size());
+      std::map<std::uint16_t, exif::TExifRow> rows;
+      for (const exif::TExifRow& r : Rows(*edited)) rows[r.Tag] = r;
+      EXPECT_EQ(rows[exif::kTagPixelXDimension].Value, std::to_string(c.size.first));
+      EXPECT_EQ(rows[exif::kTagPixelYDimension].Value, std::to_string(c.size.second));
+      EXPECT_EQ(rows[exif::kTagPixelXDimension].Type, c.writtenType);
+      EXPECT_EQ(rows[33434].Value, Rows(block)[2].Value);
+    }
+  }
+  // Without the entries nothing changes.
+  const Bytes plain = CameraBlock(exif::TByteOrder::Intel).bytes;
+  exif::TExifEdit edit;
+  edit.PixelSize = std::pair(10u, 10u);
+  EXPECT_EQ(exif::EditExifBlock(plain, edit), plain);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 
+#include "formats/exif_reader.h"
 #include "formats/metadata_blocks.h"
 #include "formats/png_text.h"
 #include "formats/xmp_packet.h"
@@ -145,6 +147,28 @@ TEST(MetadataBlocks, TiffProfileAndXmpTags) {
   EXPECT_EQ(blocks.Icc, icc);
   EXPECT_EQ(blocks.Xmp, kXmp);
   EXPECT_TRUE(blocks.Exif.empty());
+}
+
+// A TIFF's descriptive tags and Exif directory become an EXIF block; its structure stays.
+TEST(MetadataBlocks, TiffDescriptiveTagsBecomeAnExifBlock) {
+  const Bytes tiff = BuildBlock(exif::TByteOrder::Motorola,
+                                {{Numbers(256, exif::kShort, {1}), Ascii(271, "Maker"), Ascii(306, "2024:01:02 03:04:05"),
+                                  Bytes8(34675, exif::kUndefined, Profile(20))}},
+                                std::vector<TEntry>{Numbers(33434, exif::kRational, {1, 60})});
+  const metadata::TMetadataBlocks blocks = metadata::ReadMetadataBlocks(tiff);
+  std::vector<std::string> rows;
+  for (const exif::TExifRow& r : exif::ListExif(JpegWithExif(blocks.Exif)).Rows)
+    if (r.Tag != exif::kTagExifOffset) rows.push_back(std::to_string(r.Tag) + "=" + r.Value);
+  const std::vector<std::string> expected = {"271=Maker", "306=2024:01:02 03:04:05", "33434=1/60"};
+  EXPECT_EQ(rows, expected);
+  // Every prefix of the file reads, and what it gives is some of those rows.
+  for (std::size_t n = 0; n < tiff.size(); ++n) {
+    const Bytes exif = metadata::ReadMetadataBlocks(std::span(tiff.data(), n)).Exif;
+    for (const exif::TExifRow& r : exif::ListExif(JpegWithExif(exif)).Rows)
+      EXPECT_TRUE(r.Tag == 34665 || std::find(expected.begin(), expected.end(), std::to_string(r.Tag) + "=" + r.Value) !=
+                                        expected.end())
+          << n << " " << r.Tag;
+  }
 }
 
 // Every prefix of each file reads without a crash and finds nothing that is not in it.

@@ -1,7 +1,7 @@
 // `lumora-cli convert` keeps a photo's metadata: every EXIF and XMP row exiv2 lists of
 // the corpus's camera files is in the converted JPEG (but the orientation and thumbnail
 // rows of a picture turned upright) and its blocks in a PNG and a WebP; --strip leaves
-// none and --strip-gps no location.
+// none and --strip-gps no location. TIFF keeps the EXIF rows both ways.
 // `lumora-cli exif` reads the written files back.
 #include <gtest/gtest.h>
 
@@ -145,6 +145,71 @@ TEST_F(CliMetadataCorpus, StripGpsLeavesNoLocationAndKeepsTheRest) {
     EXPECT_TRUE(lost.empty()) << "lost:\n" << Lines(lost);
   }
   EXPECT_GT(located, 0);  // the corpus's gps/ files among them
+}
+
+// The rows a TIFF carries over from a camera JPEG: those of the picture's, Exif, GPS and
+// interoperability directories, but the pointers (their offsets move), the thumbnail's and
+// those that describe how a file stores its pixels (a TIFF writes its own). The maker's
+// notes are kept as bytes; makers whose notes count offsets from the block lose them.
+bool IsCarriedToTiff(const std::string& row) {
+  static const char* const kGroups[] = {"Exif.Image.", "Exif.Photo.", "Exif.GPSInfo.", "Exif.Iop."};
+  static const char* const kLeft[] = {"Exif.Image.XResolution ", "Exif.Image.YResolution ",
+                                      "Exif.Image.ResolutionUnit ", "Exif.Image.YCbCrPositioning ",
+                                      "Exif.Image.ImageWidth ", "Exif.Image.ImageLength ",
+                                      "Exif.Image.ExifTag ", "Exif.Image.GPSTag ",
+                                      "Exif.Photo.InteroperabilityTag "};
+  const auto starts = [&](const char* prefix) { return row.rfind(prefix, 0) == 0; };
+  return std::any_of(std::begin(kGroups), std::end(kGroups), starts) &&
+         std::none_of(std::begin(kLeft), std::end(kLeft), starts);
+}
+
+// The rows of a TIFF's own directory that lay out its pixels and profile.
+bool IsStructureRow(const std::string& row) {
+  static const char* const kNames[] = {"BitsPerSample", "Compression", "ExtraSamples", "InterColorProfile",
+                                       "NewSubfileType", "PhotometricInterpretation", "PlanarConfiguration",
+                                       "Predictor", "RowsPerStrip", "SampleFormat", "SamplesPerPixel",
+                                       "StripByteCounts", "StripOffsets", "XMLPacket"};
+  return std::any_of(std::begin(kNames), std::end(kNames),
+                     [&](const char* name) { return row.rfind(std::string("Exif.Image.") + name + " ", 0) == 0; });
+}
+
+TEST_F(CliMetadataCorpus, TiffKeepsTheRowsBothWays) {
+  for (const auto& source : files_) {
+    SCOPED_TRACE(source.string());
+    std::set<std::string> before = Exiv2Rows(source.string());
+    std::erase_if(before, [](const std::string& r) { return !IsCarriedToTiff(r) || IsStructureRow(r); });
+    for (const char* order : {"ii", "mm"}) {
+      const std::string tiff = dir_.file("kept.tif"), back = dir_.file("back.jpg");
+      std::filesystem::remove(tiff);
+      std::filesystem::remove(back);
+      ASSERT_EQ(RunCli({"convert", source.string(), tiff, "--no-auto-orient", "--tiff-byte-order", order}).status, 0);
+      ASSERT_EQ(RunCli({"convert", tiff, back, "--no-auto-orient"}).status, 0);
+      const std::vector<std::string> lostInTiff = Difference(before, Exiv2Rows(tiff));
+      EXPECT_TRUE(lostInTiff.empty()) << order << " lost in the TIFF:\n" << Lines(lostInTiff);
+      const std::vector<std::string> lostInJpeg = Difference(before, Exiv2Rows(back));
+      EXPECT_TRUE(lostInJpeg.empty()) << order << " lost in the JPEG made of the TIFF:\n" << Lines(lostInJpeg);
+    }
+  }
+}
+
+// The corpus's TIFF files: their descriptive rows come through a conversion to JPEG.
+TEST_F(CliMetadataCorpus, TiffSourcesGiveTheirRowsToAJpeg) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus_ / "exif" / "exif-samples" / "tiff")) {
+    if (entry.path().extension() != ".tiff") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++files;
+    std::set<std::string> before = Exiv2Rows(entry.path().string());
+    std::erase_if(before, [](const std::string& r) {
+      return r.rfind("Xmp.", 0) != 0 && (!IsCarriedToTiff(r) || IsStructureRow(r));
+    });
+    const std::string out = dir_.file("from_tiff.jpg");
+    std::filesystem::remove(out);
+    ASSERT_EQ(RunCli({"convert", entry.path().string(), out, "--no-auto-orient"}).status, 0);
+    const std::vector<std::string> lost = Difference(before, Exiv2Rows(out));
+    EXPECT_TRUE(lost.empty()) << "lost:\n" << Lines(lost);
+  }
+  EXPECT_GT(files, 5);
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 #include <avif/avif.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "formats/exif_reader.h"
 #include "formats/metadata_blocks.h"
+#include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/upright_load.h"
 #include "tests/formats/exif_block_builder.h"
@@ -179,6 +184,108 @@ TEST(MetadataSave, UprightLoadTakesTheBlocksOnlyWhenAsked) {
   LoadPicture(kept, dir.file("bare.png"), {.KeepMetadata = true});
   EXPECT_TRUE(kept.Metadata.Empty());
   EXPECT_FALSE(kept.Metadata.TurnedUpright);
+}
+
+// A camera's block in Intel order: make and orientation, an Exif directory with the pixel
+// size, a GPS directory, and a thumbnail IFD.
+Bytes CameraBlockWithDirectories() {
+  TBlockWriter w(exif::TByteOrder::Intel);
+  w.Header();
+  const auto [ifd0, next0] = w.Ifd({Ascii(271, "Camera"), Numbers(exif::kTagOrientation, exif::kShort, {6}),
+                                    Numbers(282, exif::kRational, {72, 1}),
+                                    Raw(exif::kTagExifOffset, exif::kLong, 1, 0),
+                                    Raw(exif::kTagGpsOffset, exif::kLong, 1, 0)});
+  const auto [sub, subNext] = w.Ifd({Numbers(33434, exif::kRational, {1, 250}), Ascii(36867, "2024:05:01 10:00:00"),
+                                     Numbers(40962, exif::kShort, {8}), Numbers(40963, exif::kShort, {6})});
+  (void)subNext;
+  w.Set32(ifd0 + 2 + 3 * 12 + 8, sub);
+  const auto [gps, gpsNext] = w.Ifd({Ascii(1, "N"), Numbers(2, exif::kRational, {48, 1, 51, 1, 2999, 100})});
+  (void)gpsNext;
+  w.Set32(ifd0 + 2 + 4 * 12 + 8, gps);
+  const auto [ifd1, next1] = w.Ifd({Numbers(513, exif::kLong, {0}), Numbers(514, exif::kLong, {0})});
+  (void)next1;
+  w.Set32(next0, ifd1);
+  return w.bytes;
+}
+
+// Rows as tag, type, count and value: the picture's, Exif and GPS rows but the pointers
+// (their offsets move), the thumbnail's and the resolution (the TIFF writer's own).
+std::set<std::string> CameraRows(const exif::TExifListing& listing) {
+  std::set<std::string> rows;
+  for (const exif::TExifRow& r : listing.Rows)
+    if (r.Index == 0 && r.Tag != exif::kTagExifOffset && r.Tag != exif::kTagGpsOffset && r.Tag != 282)
+      rows.insert(std::to_string(r.Tag) + " " + std::to_string(r.Type) + " " + std::to_string(r.Count) + " " + r.Value);
+  if (listing.Gps) rows.insert("GPS " + listing.Gps->LatitudeRef + " " + std::to_string(listing.Gps->Latitude.at(2)));
+  return rows;
+}
+
+// TIFF carries the camera's rows in its own directory and an Exif and a GPS directory,
+// in either byte order; read from the TIFF again they make an EXIF block with the same rows.
+TEST(MetadataSave, TiffCarriesTheExifDirectories) {
+  const Bytes block = CameraBlockWithDirectories();
+  const std::set<std::string> expected = CameraRows(exif::ListExif(JpegWithExif(block)));
+  ASSERT_EQ(expected.size(), 7u);
+  for (const int byteOrder : {0, 1}) {
+    SCOPED_TRACE(byteOrder);
+    TCodecSettings settings = CodecSettings();
+    settings.TIFFWriteByteOrder = byteOrder;
+    TScopedCodecSettings scoped(settings);
+    TTempDir dir;
+    TPixelGraphic picture;
+    MakePicture(picture);
+    picture.Metadata.Exif = block;
+    picture.SaveToFile(dir.file("camera.tif"));
+    const std::set<std::string> inTiff = CameraRows(exif::ReadExifFile(dir.file("camera.tif")));
+    EXPECT_TRUE(std::includes(inTiff.begin(), inTiff.end(), expected.begin(), expected.end()));
+    const Bytes collected = metadata::ReadMetadataFile(dir.file("camera.tif")).Exif;
+    EXPECT_EQ(CameraRows(exif::ListExif(JpegWithExif(collected))), expected);
+    // The picture still reads, turned as its orientation says.
+    TPixelGraphic loaded;
+    EXPECT_EQ(LoadPicture(loaded, dir.file("camera.tif"), {.Upright = true, .KeepMetadata = true}), 6);
+    EXPECT_EQ(loaded.Width(), 6);
+    // Saved as JPEG, the block taken from the TIFF.
+    loaded.SaveToFile(dir.file("camera.jpg"));
+    std::set<std::string> inJpeg = CameraRows(exif::ReadExifFile(dir.file("camera.jpg")));
+    EXPECT_TRUE(inJpeg.erase("274 3 1 1"));  // turned upright: orientation 1
+    std::set<std::string> unturned = expected;
+    unturned.erase("274 3 1 6");
+    EXPECT_TRUE(std::includes(inJpeg.begin(), inJpeg.end(), unturned.begin(), unturned.end()));
+  }
+}
+
+TEST(MetadataSave, ResizedPictureGivesItsWrittenPixelSize) {
+  for (const char* extension : {"jpg", "tif"}) {
+    SCOPED_TRACE(extension);
+    TTempDir dir;
+    TPixelGraphic picture;
+    MakePicture(picture);
+    picture.Metadata.Exif = CameraBlockWithDirectories();
+    picture.Metadata.LoadedWidth = 16;  // loaded at 16 x 6, written at 8 x 6
+    const std::string file = dir.file(std::string("resized.") + extension);
+    picture.SaveToFile(file);
+    std::map<std::uint16_t, std::string> values;
+    for (const exif::TExifRow& r : exif::ReadExifFile(file).Rows)
+      if (r.Directory == exif::TDirectory::Exif) values[r.Tag] = r.Value;
+    EXPECT_EQ(values[40962], "8");
+    EXPECT_EQ(values[40963], "6");
+  }
+}
+
+// AVIF keeps its EXIF and XMP in items of the media file: a load that keeps metadata has them.
+TEST(MetadataSave, AvifSourceBringsItsBlocks) {
+  TTempDir dir;
+  TPixelGraphic picture;
+  MakePicture(picture);
+  picture.Metadata.Exif = CameraBlockWithDirectories();
+  picture.SaveToFile(dir.file("camera.avif"));
+  TPixelGraphic loaded;
+  LoadPicture(loaded, dir.file("camera.avif"), {.KeepMetadata = true});
+  EXPECT_EQ(loaded.Metadata.Exif, picture.Metadata.Exif);
+  EXPECT_EQ(loaded.Metadata.Xmp, picture.Metadata.Xmp);
+  // Saved as JPEG, the rows come through.
+  loaded.SaveToFile(dir.file("camera.jpg"));
+  EXPECT_EQ(CameraRows(exif::ReadExifFile(dir.file("camera.jpg"))),
+            CameraRows(exif::ListExif(JpegWithExif(picture.Metadata.Exif))));
 }
 
 }  // namespace

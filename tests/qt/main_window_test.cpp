@@ -931,6 +931,7 @@ class MainWindowTest : public QObject {
       form->Command(door)->trigger();
     }
     auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    if (editorWindow) editorWindow->WaitForWork();  // the file is read on the editor's worker
     QCOMPARE(editorWindow != nullptr && editorWindow->isVisible(), opens);
     QCOMPARE(messages_->shown, refused ? QStringList{"Can not edit " + folder + "/" + file} : QStringList{});
     if (opens) QCOMPARE(editorWindow->Viewer().PixelGraphic()->GetRGBPixel(3, 2), RGBColor(200, 40, 10));
@@ -975,11 +976,13 @@ class MainWindowTest : public QObject {
     form->EditFileinLumora1Click();
     auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
     QVERIFY(editorWindow);
+    editorWindow->WaitForWork();
     editorWindow->Command("Open1")->trigger();
     form->ShowFileInBrowser(second + "/two.png");
     QCOMPARE(form->SLV1->SelectedNames(), QStringList{"two.png"});
     form->EditFileinLumora1Click();
     QCOMPARE(form->Tools.Find<editor::TfrmAcquire>(), editorWindow);
+    editorWindow->WaitForWork();
     editorWindow->Command("Open1")->trigger();
     editor::SetEditorDialogs(nullptr);
     QCOMPARE(dialogs->folders, (QStringList{first, second}));
@@ -999,7 +1002,9 @@ class MainWindowTest : public QObject {
     form->SLV1->SelectOnly(form->SLV1->FindName("shot.png"));
     form->EditFileinLumora1Click();
     auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
-    QVERIFY(editorWindow && editorWindow->isVisible());
+    QVERIFY(editorWindow);
+    editorWindow->WaitForWork();
+    QVERIFY(editorWindow->isVisible());
 
     form->Command("Quit1")->trigger();  // nothing changed yet: no question
     QVERIFY(messages_->asked.isEmpty());
@@ -1010,6 +1015,7 @@ class MainWindowTest : public QObject {
     form->EditFileinLumora1Click();
     editorWindow = form->Tools.Find<editor::TfrmAcquire>();
     QVERIFY(editorWindow);
+    editorWindow->WaitForWork();
     editorWindow->Command("FlipHorizontal1")->trigger();
     form->resize(700, 500);
     messages_->answer = false;
