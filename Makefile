@@ -39,12 +39,9 @@ run: build
 test-main: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The editor's scan test is left to the Release run: under the sanitizer, unloading SANE's
-# test back end at the end of a scan can hang in the C library's fork-handler lock.
 test-asan: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS) -L "imaging|formats|albums|thumbnails|convert|printing|fileops|scanner|qt" \
-	  -E "^qt\.editor_scan_test$$"
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS) -L "imaging|formats|albums|thumbnails|convert|printing|fileops|scanner|qt"
 
 # The fuzz build is part of the suite where clang is present, so a change that breaks it
 # fails here: the libFuzzer targets are built and replay their regression inputs.

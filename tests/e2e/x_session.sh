@@ -10,6 +10,7 @@
 # server and $root end with the script. Skips (77) where Xvfb is missing or cannot start.
 x_session() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed (scripts/install-deps.sh)"; exit 77; }
+  command -v xauth >/dev/null || { echo "SKIP: xauth is not installed (scripts/install-deps.sh)"; exit 77; }
   root=$(mktemp -d)
   pid=
   x_server=
@@ -20,15 +21,29 @@ x_session() {
   export XDG_RUNTIME_DIR=$root/run
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  # The server takes a free display number itself and writes it once it accepts clients:
-  # no race with other servers starting at the same time, no stale lock file in the way,
-  # and no authority file that a cleaner of /tmp could remove under a running test (the
-  # server admits local clients only).
-  unset XAUTHORITY
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 "$@" 3>"$root/display" >"$root/xvfb.log" 2>&1 &
-  x_server=$!
-  wait_for 'grep -qx "[0-9][0-9]*" "$root/display" || ! kill -0 $x_server 2>/dev/null'
-  if ! grep -qx "[0-9][0-9]*" "$root/display"; then
+  # The server admits only holders of this run's cookie, kept in $root where no cleaner
+  # of /tmp removes it under a running test: another program on this machine that takes
+  # the display for its own never joins this one. It never resets (a reset when the last
+  # client leaves turns away a program starting at that moment), and it writes its
+  # display number once it accepts clients. A number far from the usual ones, tried
+  # again where another server has it.
+  export XAUTHORITY=$root/Xauthority
+  local cookie n
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  touch "$XAUTHORITY"
+  for n in $(shuf -i 300-999 -n 10); do
+    : >"$root/display"
+    xauth -q -f "$XAUTHORITY" add ":$n" . "$cookie"
+    Xvfb ":$n" -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x1024x24 "$@" \
+      3>"$root/display" >"$root/xvfb.log" 2>&1 &
+    x_server=$!
+    wait_for 'grep -qx "[0-9][0-9]*" "$root/display" || ! kill -0 $x_server 2>/dev/null'
+    grep -qx "[0-9][0-9]*" "$root/display" && break
+    kill "$x_server" 2>/dev/null || true
+    wait "$x_server" || true
+    x_server=
+  done
+  if [ -z "$x_server" ]; then
     echo "SKIP: the virtual X server did not start:"
     cat "$root/xvfb.log"
     exit 77
@@ -45,16 +60,16 @@ x_session_end() {
   rm -rf "$root"
 }
 
-# Stops the run with a screenshot of the screen as it was (and the server's log where the
-# server itself ended).
+# Stops the run with a screenshot of the screen as it was and the server's log.
 fail() {
   echo "FAIL: $*"
   if [ -n "${x_server:-}" ] && ! kill -0 "$x_server" 2>/dev/null; then
-    echo "(the virtual X server $DISPLAY had ended; its log follows)"
-    cat "$root/xvfb.log"
+    echo "(the virtual X server $DISPLAY had ended)"
   else
     import -window root "$shots/failure.png" || true
   fi
+  echo "(the virtual X server's log:)"
+  cat "$root/xvfb.log"
   exit 1
 }
 # Waits up to a minute for a condition: a loaded machine may take many seconds to start a
