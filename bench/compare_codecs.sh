@@ -8,7 +8,9 @@
 # falls on all of them alike; the table gives the median and the fastest of RUNS rounds
 # (after one round of warm-up), each median as a ratio to the group's reference, the
 # peak memory and the CPU time of all threads (the load-independent side of the work).
-# The files live in /dev/shm when it exists, so no disk takes part.
+# The files live in /dev/shm when it exists, so no disk takes part; the safe write's own
+# cost (temporary file, fsync, rename) is given apart, in memory and on the build
+# folder's disk.
 # Needs cjpeg and djpeg (libjpeg-turbo-progs), pnmtopng and pngtopnm (netpbm),
 # tiffmedian (libtiff-tools), vips, ImageMagick and GraphicsMagick: scripts/install-deps.sh
 # --bench. Missing programs are listed and left out.
@@ -22,7 +24,10 @@ phases=$build/bench/time_phases
 base=/dev/shm
 [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
 work=$(mktemp -d "$base/lumora-codecs.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The safe write's fsync costs on a disk, not in memory: its phases are timed on the
+# build folder's file system as well.
+disk=$(mktemp -d "$build/lumora-codecs-disk.XXXXXX")
+trap 'rm -rf "$work" "$disk"' EXIT
 cd "$work"
 
 "$build/bench/write_bench_pictures" . plasma-6000x4000.ppm >/dev/null
@@ -85,6 +90,7 @@ for round in $(seq 0 "$runs"); do
       "$phases" "$f" "o-phases.ppm" >>"phases.${f##*.}"
       "$phases" "$f" "o-phases.ppm" --reference >>"reference.${f##*.}"
     done
+    "$phases" plasma.jpg "$disk/o-phases.ppm" >>"phases.disk"
   fi
 done
 
@@ -108,13 +114,24 @@ for i in "${!usable[@]}"; do
 done
 # The phases: on an idle machine a phase takes about the larger of the calling thread's
 # CPU time and the helper threads' (CPU - main).
-for kind in png jpg; do
-  for phase in load save; do
-    awk -v kind="$kind" -v phase="$phase" '$1 == phase {print $2, $3, $4}' "phases.$kind" >"phase.tmp"
+# write: the PPM encoding into a plain stream; save: the same through the safe write
+# (temporary file, fsync, rename), whose own cost is the difference.
+for kind in png jpg disk; do
+  label=$kind
+  [ "$kind" = disk ] && label='jpg, output on disk'
+  for phase in load write save; do
+    awk -v phase="$phase" '$1 == phase {print $2, $3, $4}' "phases.$kind" >"phase.tmp"
     printf 'lumora, %s, %s in one process: %.3f s wall, CPU %.3f s of which %.3f s on the calling thread (medians)\n' \
-      "$kind" "$phase" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" \
+      "$label" "$phase" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" \
       "$(cut -d' ' -f3 phase.tmp | median)"
   done
+  write=$(awk '$1 == "write" {print $2}' "phases.$kind" | median)
+  save=$(awk '$1 == "save" {print $2}' "phases.$kind" | median)
+  where='in memory'
+  [ "$kind" = disk ] && where="on $(df --output=source "$disk" | tail -1)"
+  awk -v kind="$label" -v where="$where" -v w="$write" -v s="$save" \
+    'BEGIN {printf "lumora, %s, the safe write\x27s own cost %s: %.3f s (save %.3f s - write %.3f s)\n", kind, where, s - w, s, w}'
+  [ "$kind" = disk ] && continue
   awk '$1 == "load" {print $2, $3, $4}' "reference.$kind" >"phase.tmp"
   how='one thread'
   [ "$kind" = png ] && how='libpng every row'

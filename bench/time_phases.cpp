@@ -1,9 +1,11 @@
-// Times the two halves of a conversion in one process: loading a picture (decoding
-// into the pixel block) and saving it (the safe write: temporary file, fsync, rename).
+// Times the halves of a conversion in one process: loading a picture (decoding into the
+// pixel block) and saving it (the safe write: temporary file, fsync, rename); and, apart,
+// the same encoding written straight into OUT.plain (no temporary file, no fsync, no
+// rename), so that the safe write's own cost is the difference.
 //   time_phases IN OUT [--reference]
-// prints "load SECONDS CPU MAIN" and "save SECONDS CPU MAIN": the wall time, the CPU time
-// of all threads (user and system) and that of the calling thread of each half;
-// bench/compare_codecs.sh takes the medians. On a machine busy with other work the wall
+// prints "load SECONDS CPU MAIN", "write SECONDS CPU MAIN" and "save SECONDS CPU MAIN":
+// the wall time, the CPU time of all threads (user and system) and that of the calling
+// thread of each; bench/compare_codecs.sh takes the medians. On a machine busy with other work the wall
 // time says little; on an idle one a half takes about the larger of MAIN and CPU - MAIN
 // (the helper threads run beside the calling one).
 // With --reference a PNG or JPEG file is read the way the reader's tests take as the
@@ -58,6 +60,11 @@ int main(int argc, char** argv) {
     image.ReadWarningAction = lumora::pgwaIgnore;
     const std::string in = argv[1];
     const std::string extension = in.substr(in.find_last_of('.') + 1);
+    // A phase's wall time, CPU time of all threads and of the calling thread since the marks.
+    auto print = [](const char* phase, Clock::time_point since, double cpuSince, double mainSince) {
+      std::printf("%s %.4f %.4f %.4f\n", phase, std::chrono::duration<double>(Clock::now() - since).count(),
+                  CpuSeconds() - cpuSince, ThreadCpuSeconds() - mainSince);
+    };
     const auto start = Clock::now();
     const double cpuStart = CpuSeconds(), mainStart = ThreadCpuSeconds();
     if (reference && extension == "png") {
@@ -69,14 +76,20 @@ int main(int argc, char** argv) {
     } else {
       image.LoadFromFile(in);
     }
-    const auto loaded = Clock::now();
-    const double cpuLoaded = CpuSeconds(), mainLoaded = ThreadCpuSeconds();
-    image.SaveToFile(argv[2]);
-    const auto saved = Clock::now();
-    const double cpuSaved = CpuSeconds(), mainSaved = ThreadCpuSeconds();
-    std::printf("load %.4f %.4f %.4f\nsave %.4f %.4f %.4f\n", std::chrono::duration<double>(loaded - start).count(),
-                cpuLoaded - cpuStart, mainLoaded - mainStart, std::chrono::duration<double>(saved - loaded).count(),
-                cpuSaved - cpuLoaded, mainSaved - mainLoaded);
+    print("load", start, cpuStart, mainStart);
+    const std::string out = argv[2];
+    {
+      const auto writeStart = Clock::now();
+      const double cpuWrite = CpuSeconds(), mainWrite = ThreadCpuSeconds();
+      lumora::TFileStream plain(out + ".plain", lumora::TFileStream::Create);
+      image.SaveToStreamEx(plain, out.substr(out.find_last_of('.') + 1));
+      plain.Close();
+      print("write", writeStart, cpuWrite, mainWrite);
+    }
+    const auto saveStart = Clock::now();
+    const double cpuSave = CpuSeconds(), mainSave = ThreadCpuSeconds();
+    image.SaveToFile(out);
+    print("save", saveStart, cpuSave, mainSave);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

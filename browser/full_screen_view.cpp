@@ -57,15 +57,32 @@ void TFullScreenView::TakeShownPicture() {
   switch (DisplayKindFor(form_.ShownType)) {
     case TDisplayKind::Viewer: {
       const TPixelGraphic* shown = form_.PGImage1->PeekPixelGraphic();
-      Viewer->AssignPixelGraphic(shown && !shown->GetEmpty() ? shown : nullptr);
+      if (!shown || shown->GetEmpty()) {
+        Viewer->TakePixelGraphic(nullptr);
+        break;
+      }
+      auto picture = std::make_unique<TPixelGraphic>();
+      picture->Assign(shown);
+      Viewer->TakeLoadedPicture(std::move(picture), form_.PGImage1->FileName(), std::move(copyAhead_));
       break;
     }
     case TDisplayKind::Picture: Viewer->TakePixelGraphic(PictureOf(form_.Image1->Picture())); break;
     case TDisplayKind::AnimatedGif: Viewer->TakePixelGraphic(PictureOf(form_.GIFImage1->FirstFrameBitmap())); break;
     case TDisplayKind::Video: Viewer->TakePixelGraphic(nullptr); break;
   }
+  copyAhead_ = {};
   // Every picture starts whole on the screen, at its true size where it fits.
   Viewer->SetStretch(sShrinkKAR);
+}
+
+TPicturePreloader::TCopyMaker TFullScreenView::CopyMaker() const {
+  return [plan = Viewer->DisplayCopyPlan(), ratio = Viewer->devicePixelRatioF(), screen = Viewer->size(),
+          bars = Viewer->ScrollBarExtents()](const TPixelGraphic& picture) -> TPreparedCopy {
+    const int width = LogicalExtent(picture.Width(), ratio), height = LogicalExtent(picture.Height(), ratio);
+    const TBoxSize box = ComputeBoxSize(sShrinkKAR, width, height, screen.width(), screen.height(), 1.0, bars);
+    return PrepareDisplayCopy(plan, picture, DeviceBoxExtent(picture.Width(), box.Scale, box.Width, ratio),
+                              DeviceBoxExtent(picture.Height(), box.Scale, box.Height, ratio));
+  };
 }
 
 bool TFullScreenView::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,8 @@
 // slide show runs on; Escape or F11 leaves, the main window showing the last picture.
 #include <QWidget>
 
+#include "browser/picture_preloader.h"
+
 namespace lumora {
 class TPGImage;
 }  // namespace lumora
@@ -18,6 +20,11 @@ class TFullScreenView : public QWidget {
   explicit TFullScreenView(TForm1& form);
   // Takes the picture the main window shows now; black when it shows none.
   void TakeShownPicture();
+  // A display copy made ahead for the picture the main window is about to show; the next
+  // TakeShownPicture offers it to the viewer, which draws it where its own build agrees.
+  void OfferCopyAhead(TPreparedCopy copy) { copyAhead_ = std::move(copy); }
+  // The display copy this screen draws a picture through, made beside a picture read ahead.
+  TPicturePreloader::TCopyMaker CopyMaker() const;
   TPGImage* Viewer = nullptr;
 
  protected:
@@ -25,6 +32,7 @@ class TFullScreenView : public QWidget {
 
  private:
   TForm1& form_;
+  TPreparedCopy copyAhead_;
 };
 
 // The full screen of `form` while it is shown, else nullptr.

@@ -297,7 +297,7 @@ ui::TToolInputs TForm1::ToolInputs() {
   ui::TToolInputs inputs;
   inputs.Folder = SLV1->ListedFolder();
   for (const QString& name : SLV1->SelectedNames()) inputs.SelectedFiles << SLV1->PathOf(name);
-  for (int row = 0; row < SLV1->Count(); ++row) inputs.ListedFiles << SLV1->NameAt(row);
+  inputs.ListedFiles = ListedFiles();
   inputs.CurrentFile = CurrentFile;
   inputs.Settings = &platform::SettingsStore();
   inputs.Messages = &platform::MessageBoxes();
@@ -307,6 +307,12 @@ ui::TToolInputs TForm1::ToolInputs() {
 }
 
 QString TForm1::ShownFolder() const { return SLV1->ListedFolder(); }
+
+QStringList TForm1::ListedFiles() const {
+  QStringList names;
+  for (int row = 0; row < SLV1->Count(); ++row) names << SLV1->NameAt(row);
+  return names;
+}
 
 void TForm1::RelistFolder() {
   ListInto(SLV1->ListedFolder().isEmpty() ? STV1->CurrentPath() : SLV1->ListedFolder());

@@ -98,6 +98,7 @@ class TForm1 : public QMainWindow, public ui::TBrowserLink {
   void ShowFileInBrowser(const QString& path) override;
   void RelistFolder() override;
   QString ShownFolder() const override;
+  QStringList ListedFiles() const override;
 
   // The action or tool button of a command by object name (tests, later windows).
   QAction* Command(const QString& objectName) const;

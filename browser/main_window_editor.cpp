@@ -8,26 +8,28 @@
 #include "browser/main_window.h"
 #include "editor/editor_window.h"
 #include "platform/message_box.h"
-#include "platform/wait_cursor.h"
 #include "ui/file_list_view.h"
 
 namespace lumora::browser {
 
 void TForm1::EditFileinLumora1Click() {
   if (SLV1->SelectedCount() != 1) return;
-  const platform::WaitCursor hourglass;
   const QString path = SLV1->PathOf(SLV1->SelectedNames().front());
   const ui::TToolInputs inputs = ToolInputs();
-  bool loaded = false;
+  const auto refuse = [this, path] {
+    platform::MessageBoxes().Show(this, platform::TMessageKind::Error, texts::kCanNotEdit + path);
+  };
   try {
     auto& editorWindow = Tools.Get<editor::TfrmAcquire>(inputs);
-    loaded = editorWindow.EditFile(path);
-    // The editor made for an earlier file keeps that moment's folder for its dialogs.
-    if (loaded) editorWindow.Present(inputs);
+    // The file is read on the editor's worker; the answer may come after this returns.
+    editorWindow.EditFile(path, [&editorWindow, inputs, refuse](bool edited) {
+      // The editor made for an earlier file keeps that moment's folder for its dialogs.
+      if (edited) editorWindow.Present(inputs);
+      else refuse();
+    });
   } catch (const std::exception&) {
-    loaded = false;
+    refuse();
   }
-  if (!loaded) platform::MessageBoxes().Show(this, platform::TMessageKind::Error, texts::kCanNotEdit + path);
 }
 
 }  // namespace lumora::browser

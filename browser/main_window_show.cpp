@@ -81,6 +81,22 @@ QRect ZoomedArea(QSize pane) {
   return QRect(kPaneInset, kPaneInset, std::max(1, pane.width() - kPaneMargin), std::max(1, pane.height() - kPaneMargin));
 }
 
+// The display copy the pane would build for a picture read ahead, made on the read-ahead's
+// worker: the picture sized as a show sizes it (its own pixels where it fits, else fitted
+// to the pane), then the viewer's fit of it into that size.
+TPicturePreloader::TCopyMaker FittedCopyMaker(const TPGImage& viewer, QSize pane, bool autoZoom) {
+  return [plan = viewer.DisplayCopyPlan(), ratio = viewer.devicePixelRatioF(), pane,
+          autoZoom](const TPixelGraphic& picture) -> TPreparedCopy {
+    const QSize content(LogicalExtent(picture.Width(), ratio), LogicalExtent(picture.Height(), ratio));
+    std::optional<QSize> control = content;
+    if (autoZoom || !FitsPaneWithMargin(content, pane)) control = FitToPaneSize(content, pane);
+    if (!control) return {};
+    const TBoxSize box = FitBox(content.width(), content.height(), control->width(), control->height());
+    return PrepareDisplayCopy(plan, picture, DeviceBoxExtent(picture.Width(), box.Scale, box.Width, ratio),
+                              DeviceBoxExtent(picture.Height(), box.Scale, box.Height, ratio));
+  };
+}
+
 // The status light is on while a show runs and goes off on every way out.
 class TActivityLight {
  public:
@@ -215,14 +231,16 @@ bool TForm1::ShowIn(TDisplayKind kind, const QString& path) {
     case TDisplayKind::Viewer: {
       PGImage1->SetStretch(sAlwaysKAR);  // a zoom of the last picture ends with it
       const std::string file = QFile::encodeName(path).toStdString();
-      if (std::unique_ptr<TPixelGraphic> ready = preloader_->Take(file)) {
-        PGImage1->TakePixelGraphic(std::move(ready));
+      if (TPicturePreloader::TReady ready = preloader_->TakeReady(file); ready.Picture) {
+        // The copy made ahead is the full screen's while it shows, else the pane's.
+        TFullScreenView* full = FullScreenViewOf(*this);
+        PGImage1->TakeLoadedPicture(std::move(ready.Picture), file, full ? TPreparedCopy{} : std::move(ready.Copy));
+        if (full) full->OfferCopyAhead(std::move(ready.Copy));
       } else {
         PGImage1->SetFileName(file);
       }
-      const QSize size(PGImage1->ImageWidth(), PGImage1->ImageHeight());
-      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, size.width(), size.height()));
-      SizeToPicture(PGImage1, size);
+      SB1->SetPanelText(kNamePanel, NameAndSizeText(name, PGImage1->ImageWidth(), PGImage1->ImageHeight()));
+      SizeToPicture(PGImage1, ShownContentSize());
       PGImage1->show();
       return true;
     }
@@ -273,7 +291,8 @@ QSize TForm1::ShownContentSize() const {
     case TDisplayKind::Picture: return Image1->Picture().size();
     case TDisplayKind::Viewer: break;
   }
-  return {PGImage1->ImageWidth(), PGImage1->ImageHeight()};
+  // At 100 % on a screen with a scale factor, the picture's own pixels of the screen.
+  return {PGImage1->LogicalImageWidth(), PGImage1->LogicalImageHeight()};
 }
 
 void TForm1::FitToPane() {
@@ -313,6 +332,19 @@ void TForm1::PreloadAround() {
           std::find(paths.begin(), paths.end(), file) == paths.end())
         paths.push_back(file);
     }
+  }
+  // The copies are made for the full screen while it shows, else for the pane as it is.
+  if (const TFullScreenView* full = FullScreenViewOf(*this)) {
+    const QSize screen = full->Viewer->size();
+    preloader_->SetCopyMaker(full->CopyMaker(), "full " + std::to_string(screen.width()) + "x" +
+                                                    std::to_string(screen.height()) + " @" +
+                                                    std::to_string(full->devicePixelRatioF()));
+  } else {
+    const QSize pane = RightMain->size();
+    const bool autoZoom = Command(QStringLiteral("AutoZoom"))->isChecked();
+    preloader_->SetCopyMaker(FittedCopyMaker(*PGImage1, pane, autoZoom),
+                             "pane " + std::to_string(pane.width()) + "x" + std::to_string(pane.height()) + " @" +
+                                 std::to_string(devicePixelRatioF()) + (autoZoom ? " fitted" : ""));
   }
   preloader_->Want(std::move(paths), platform::ShowPicturesUpright());
 }

@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include <functional>
+
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/pg_paint_worker.h"
 
 namespace lumora::browser {
 
@@ -28,9 +31,19 @@ class TPicturePreloader {
   // The files to have ready, nearest first, read upright or as stored. Pictures of other
   // files are dropped; a budget of 0 reads nothing.
   void Want(std::vector<std::string> paths, bool upright);
-  // The picture read for `path`, taken out, or nullptr when it is not ready (or the file
-  // changed since it was read).
-  std::unique_ptr<TPixelGraphic> Take(const std::string& path);
+  // The display copy made beside each picture read, on the worker (the window captures
+  // what it needs by value). `key` names what the copies are made for (the pane at its
+  // size, the full screen): under another key the pictures held get theirs made again.
+  using TCopyMaker = std::function<TPreparedCopy(const TPixelGraphic& picture)>;
+  void SetCopyMaker(TCopyMaker maker, std::string key);
+  // The picture read for `path` with its display copy, taken out; no picture when it is
+  // not ready (or the file changed since it was read).
+  struct TReady {
+    std::unique_ptr<TPixelGraphic> Picture;
+    TPreparedCopy Copy;
+  };
+  TReady TakeReady(const std::string& path);
+  std::unique_ptr<TPixelGraphic> Take(const std::string& path) { return TakeReady(path).Picture; }
   // Drops everything (the folder changed).
   void Clear() { Want({}, upright_); }
   void SetBudget(std::int64_t bytes);
@@ -42,9 +55,13 @@ class TPicturePreloader {
   struct THeld {
     std::unique_ptr<TPixelGraphic> picture;  // null: the file could not be read
     std::string stamp;                       // size and time of the file when read
+    TPreparedCopy copy;                      // its display copy, when one was made
+    std::string copyKey;                     // what the copy was made for
   };
   void Run();
+  void RemakeCopy(std::unique_lock<std::mutex>& lock, std::map<std::string, THeld>::iterator stale);
   bool HasWork() const;
+  std::map<std::string, THeld>::iterator StaleCopy();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, idle_;
@@ -54,6 +71,8 @@ class TPicturePreloader {
   bool upright_ = true;
   bool stop_ = false;
   std::int64_t budget_;
+  TCopyMaker copyMaker_;
+  std::string copyKey_;
   std::thread worker_;
 };
 

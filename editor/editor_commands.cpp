@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include <cstring>
-#include <stdexcept>
+#include <exception>
 
 #include "editor/color_resolution_dialog.h"
 #include "editor/editor_dialogs.h"
@@ -39,7 +39,6 @@
 #include "imaging/processing/picture_job.h"
 #include "imaging/processing/pixel_effects.h"
 #include "imaging/processing/stylize.h"
-#include "imaging/processing/upright_load.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/color_dialog.h"
@@ -54,6 +53,13 @@ namespace lumora::editor {
 namespace {
 
 QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// A colour reduction on the worker reports its rows to the job's gauge and Stop.
+TConversionProgress JobProgress(TJobControl& control) {
+  TConversionProgress progress;
+  progress.OnProgress = control.ProgressHandler();
+  return progress;
+}
 
 // A new picture of the given size with the source's colour resolution and palette.
 std::unique_ptr<TPixelGraphic> SameKindAs(const TPixelGraphic& source, int width, int height) {
@@ -82,30 +88,9 @@ void TfrmAcquire::Open1Click() {
   if (!inputs_.Folder.isEmpty()) dialog.setDirectory(inputs_.Folder);
   const QString path = EditorDialogs().AskOpenFileName(dialog);
   if (path.isEmpty()) return;
-  zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
-  // Read on the worker into a new picture: one that cannot be read leaves the shown one, and
-  // the error says why.
-  StartJob(
-      [path, warnings = viewer_->ReadWarningAction(), fill = viewer_->BackGroundColor(),
-       upright = platform::ShowPicturesUpright()](TJobControl& control) {
-        auto image = std::make_unique<TPixelGraphic>();
-        image->ReadWarningAction = warnings;
-        image->SetFillColor(fill);
-        control.Watch(*image);
-        LoadPicture(*image, path.toStdString(), {.Upright = upright});
-        if (image->GetEmpty()) throw std::runtime_error((texts::kCantEdit + path).toStdString());
-        return image;
-      },
-      [this, path](std::unique_ptr<TPixelGraphic> image) {
-        viewer_->TakePixelGraphic(std::move(image));
-        pictureFile_ = path;
-        saveName_ = path;
-        modified_ = false;
-        history_.ForgetSaved();  // the copies are not what the file holds
-        ShowUndoState();
-      },
-      false);
+  // A file that cannot be read leaves the shown picture, and the error says why.
+  LoadOnWorker(path, {});
 }
 
 // A picture that came from a file goes back to it, in the format its name gives, with
@@ -173,7 +158,7 @@ void TfrmAcquire::ExportasGif89a1Click() {
   // runs on the worker and the file is asked for once it is ready.
   Work(
       [](const TPixelGraphic& source, TJobControl& control) {
-        return ConvertColorResolution(source, OptimizedPaletteConversion(8), {control.ProgressHandler()});
+        return ConvertColorResolution(source, OptimizedPaletteConversion(8), JobProgress(control));
       },
       [this](std::unique_ptr<TPixelGraphic> reduced) { SaveGif(*reduced); }, false);
 }
@@ -345,7 +330,7 @@ void TfrmAcquire::ChangeColorResolution1Click() {
   conversion.RGBWeighting = dialog.RGBWeighting()->isChecked();
   // The undo copy is kept only once the new picture is ready.
   Change(texts::kUndoColorResolution, [conversion](const TPixelGraphic& source, TJobControl& control) {
-    return ConvertColorResolution(source, conversion, {control.ProgressHandler()});
+    return ConvertColorResolution(source, conversion, JobProgress(control));
   });
 }
 

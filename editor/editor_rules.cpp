@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "imaging/dialogs/effect_dialog_rules.h"
+#include "imaging/view/zoom_steps.h"
 
 namespace lumora::editor {
 
@@ -16,6 +17,12 @@ int ZoomClickTenths(int tenths, bool zoomOut) {
 }
 
 int ZoomTenthsOf(double factor) { return int(std::lround(factor * 10.0)); }
+
+double ZoomClickLevel(double zoom, bool zoomOut) {
+  constexpr double kSlack = 1e-9;  // a level made of tenths may be a hair off its tenth
+  if (zoomOut ? zoom <= kZoomOutLimitTenths / 10.0 + kSlack : zoom >= kZoomInLimitTenths / 10.0 - kSlack) return zoom;
+  return ZoomClickTenths(ZoomTenthsOf(zoom), zoomOut) / 10.0;
+}
 
 int RecentredScroll(double zoom, int imagePoint, int extent) {
   return int(std::trunc(zoom * imagePoint)) - (extent - 21) / 2;
@@ -48,7 +55,7 @@ QString UndoCaption(const QString& commandName) {
   return commandName.isEmpty() ? QStringLiteral("Undo") : QStringLiteral("Undo ") + commandName;
 }
 
-QString ZoomText(double scale) { return QString::number(std::max(1, int(std::lround(scale * 100)))) + '%'; }
+QString ZoomText(double scale) { return QString::fromStdString(ZoomPercentText(scale)); }
 
 QString SelectionText(int left, int top, int width, int height) {
   return QStringLiteral("Selection %1 X %2 at %3, %4").arg(width).arg(height).arg(left).arg(top);

@@ -34,6 +34,10 @@ inline constexpr int kZoomOutLimitTenths = 3;   // no zoom out from here or belo
 int ZoomClickTenths(int tenths, bool zoomOut);
 // The zoom in tenths nearest to a factor.
 int ZoomTenthsOf(double factor);
+// The zoom tool's click from any level, also one the wheel reached between tenths or past
+// the tool's limits: within the limits the click steps from the nearest tenth; past a
+// limit the level holds in that direction, so a click never zooms the other way.
+double ZoomClickLevel(double zoom, bool zoomOut);
 // The scroll position that brings the clicked image coordinate to the middle of a
 // control `extent` pixels long: Trunc(zoom * point) - (extent - 21) div 2.
 int RecentredScroll(double zoom, int imagePoint, int extent);

@@ -226,7 +226,6 @@ void TfrmAcquire::Acquire1Click() {
   file.close();
   ok = ok && twain::TWAIN_WriteImageToBmp(dib, path.toStdString()) == twain::kBmpWritten;
   twain::TWAIN_ReleaseImageHandle(dib);
-  zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
   viewer_->SetSelection(false);
   if (!ok || !LoadFile(path)) {

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -112,6 +113,8 @@ TfrmAcquire::TfrmAcquire(const ui::TToolInputs& inputs)
       viewer.SetSelectionBounds(inside->Left, inside->Top, inside->Width, inside->Height);
   };
   viewer_->OnZoomFactorChange = [this](TPGImage&) { ShowViewState(); };
+  viewer_->SetUserZoom(true);
+  viewer_->OnUserZoom = [this](TPGImage&, double zoom, QPoint at) { ZoomAround(zoom, at); };
   viewer_->viewport()->setAcceptDrops(true);
   viewer_->viewport()->installEventFilter(this);
 
@@ -176,6 +179,7 @@ void TfrmAcquire::Present(const ui::TToolInputs& inputs) {
   show();
   raise();
   activateWindow();
+  viewer_->setFocus();  // its keys: the zoom's "+", "-", "1" and "0", the arrows
 }
 
 void TfrmAcquire::showEvent(QShowEvent* event) {
@@ -203,11 +207,12 @@ bool TfrmAcquire::LoadFile(const QString& path, QString* error) {
   return true;
 }
 
-bool TfrmAcquire::EditFile(const QString& path) {
+void TfrmAcquire::EditFile(const QString& path, TEdited edited) {
   if (!ConfirmDiscard()) {
     show();
     raise();
-    return true;
+    edited(true);
+    return;
   }
   if (job_) {  // the new file replaces whatever the work would have made
     job_->Stop();
@@ -215,15 +220,28 @@ bool TfrmAcquire::EditFile(const QString& path) {
     FinishWork();
   }
   capturePending_ = false;
-  zoomTenths_ = 10;
   viewer_->SetZoomFactor(1.0);
-  if (!LoadFile(path)) return false;
-  saveName_ = path;
-  ClearUndo();
-  show();
-  raise();
-  activateWindow();
-  return true;
+  const bool wasHidden = isHidden();
+  LoadOnWorker(
+      path,
+      [this, edited] {
+        ClearUndo();
+        show();
+        raise();
+        activateWindow();
+        viewer_->setFocus();
+        edited(true);
+      },
+      [this, edited, wasHidden](const QString& error) {
+        if (error.isEmpty()) return;  // stopped: the user saw it and said so
+        if (wasHidden) hide();
+        edited(false);
+      });
+  // A big file: the editor shows how far it has got and can be stopped.
+  if (Working()) {
+    show();
+    raise();
+  }
 }
 
 QString TfrmAcquire::PictureName() const {
@@ -239,11 +257,37 @@ bool TfrmAcquire::ConfirmDiscard() {
 
 void TfrmAcquire::DropFile(const QString& path) {
   if (Working()) return;
-  if (!EditableExtension(path) || !LoadFile(path)) {
-    Show(texts::kCantEdit + path);
+  const auto refuse = [this, path] { Show(texts::kCantEdit + path); };
+  if (!EditableExtension(path)) {
+    refuse();
     return;
   }
-  saveName_ = path;
+  LoadOnWorker(path, {}, [refuse](const QString& error) {
+    if (!error.isEmpty()) refuse();
+  });
+}
+
+void TfrmAcquire::LoadOnWorker(const QString& path, std::function<void()> loaded, TFailed failed) {
+  StartJob(
+      [path, warnings = viewer_->ReadWarningAction(), fill = viewer_->BackGroundColor(),
+       upright = platform::ShowPicturesUpright()](TJobControl& control) {
+        auto image = std::make_unique<TPixelGraphic>();
+        image->ReadWarningAction = warnings;
+        image->SetFillColor(fill);
+        control.Watch(*image);
+        LoadPicture(*image, path.toStdString(), {.Upright = upright, .KeepMetadata = true});
+        if (image->GetEmpty()) throw std::runtime_error((texts::kCantEdit + path).toStdString());
+        return image;
+      },
+      [this, path](std::unique_ptr<TPixelGraphic> image) {
+        viewer_->TakePixelGraphic(std::move(image));
+        pictureFile_ = path;
+        saveName_ = path;
+        modified_ = false;
+        history_.ForgetSaved();  // the copies are not what the file holds
+        ShowUndoState();
+      },
+      false, std::move(loaded), std::move(failed));
 }
 
 bool TfrmAcquire::eventFilter(QObject* watched, QEvent* event) {
@@ -385,9 +429,11 @@ void TfrmAcquire::Work(TMake make, TTake take, bool changesPicture, std::functio
            changesPicture, std::move(done));
 }
 
-void TfrmAcquire::StartJob(TPictureJob::TWork work, TTake take, bool changesPicture, std::function<void()> done) {
+void TfrmAcquire::StartJob(TPictureJob::TWork work, TTake take, bool changesPicture, std::function<void()> done,
+                           TFailed failed) {
   jobTake_ = std::move(take);
   jobDone_ = std::move(done);
+  jobFailed_ = std::move(failed);
   jobChangesPicture_ = changesPicture;
   job_ = std::make_unique<TPictureJob>(std::move(work));
   // Most edits of a screen-sized picture are done before anyone would notice a wait:
@@ -435,13 +481,19 @@ void TfrmAcquire::FinishWork() {
   job_.reset();
   const TTake take = std::exchange(jobTake_, {});
   const std::function<void()> done = std::exchange(jobDone_, {});
+  const TFailed failed = std::exchange(jobFailed_, {});
   ProgressEnd();
   UpdateCommands();
   // An empty picture (a size of nothing) is no result: it never replaces the edited one.
   if (outcome.Result && !outcome.Result->GetEmpty()) take(std::move(outcome.Result));
-  if (done && outcome.Error.empty() && !outcome.Stopped) done();
-  if (!outcome.Error.empty())
-    Messages().Show(this, platform::TMessageKind::Error, QString::fromStdString(outcome.Error));
+  const QString error = QString::fromStdString(outcome.Error);
+  if (outcome.Error.empty() && !outcome.Stopped) {
+    if (done) done();
+  } else if (failed) {
+    failed(error);
+  } else if (!error.isEmpty()) {
+    Messages().Show(this, platform::TMessageKind::Error, error);
+  }
 }
 
 void TfrmAcquire::StopWork() {
@@ -503,7 +555,6 @@ void TfrmAcquire::tbZoomClick() {
     const int h = viewer_->horizontalScrollBar()->value(), v = viewer_->verticalScrollBar()->value();
     autoSize_->setChecked(false);
     viewer_->SetActionMode(amNone);
-    zoomTenths_ = ZoomTenthsOf(viewer_->ZoomFactor());
     viewer_->SetStretch(sZoomKAR);
     viewer_->horizontalScrollBar()->setValue(h);
     viewer_->verticalScrollBar()->setValue(v);
@@ -526,15 +577,25 @@ void TfrmAcquire::tbAutoSizeClick() {
 void TfrmAcquire::tbTileClick() { viewer_->SetTiling(tile_->isChecked() ? tRepeat : tNone); }
 
 void TfrmAcquire::ZoomClick(QPoint boxPoint, bool rightButton) {
-  const double zoom = zoomTenths_ / 10.0;
+  const double zoom = viewer_->ZoomFactor();
   const int x = int(std::trunc(boxPoint.x() / zoom)), y = int(std::trunc(boxPoint.y() / zoom));
-  zoomTenths_ = ZoomClickTenths(zoomTenths_, rightButton);
-  const double now = zoomTenths_ / 10.0;
+  const double now = ZoomClickLevel(zoom, rightButton);
   viewer_->SetZoomFactor(now);
   if (viewer_->horizontalScrollBar()->maximum() > 0)
     viewer_->horizontalScrollBar()->setValue(RecentredScroll(now, x, viewer_->width()));
   if (viewer_->verticalScrollBar()->maximum() > 0)
     viewer_->verticalScrollBar()->setValue(RecentredScroll(now, y, viewer_->height()));
+}
+
+void TfrmAcquire::ZoomAround(double zoom, QPoint viewportPoint) {
+  if (zoom <= 0) {
+    autoSize_->setChecked(true);
+    tbAutoSizeClick();
+    return;
+  }
+  // Auto Size would fit the picture again at the next change: the level asked for holds.
+  autoSize_->setChecked(false);
+  viewer_->ZoomAt(zoom, viewer_->PictureAt(viewportPoint), viewportPoint);
 }
 
 }  // namespace lumora::editor

@@ -58,11 +58,14 @@ class TfrmAcquire : public QMainWindow {
   explicit TfrmAcquire(const ui::TToolInputs& inputs);  // hidden, geometry from settings
   ~TfrmAcquire() override;                             // writes AcquireLeft/Top/Width/Height
   void Present(const ui::TToolInputs& inputs);         // shows with whatever image it holds
-  // "Edit with Lumora...": zoom 1, load the file, Save As name = path, Undo off, show.
-  // False when the file cannot be loaded (the caller says "Can not edit " + path); the
-  // picture held before stays. With unsaved changes it asks first; "No" shows the editor
-  // with its picture and returns true (nothing to report).
-  bool EditFile(const QString& path);
+  // "Edit with Lumora...": zoom 1, the file read on the worker, then Save As name = path,
+  // Undo off, shown. A file that takes a while shows the editor at once with the gauge and
+  // Stop, so nothing waits for it. `edited(false)` when the file cannot be loaded (the
+  // caller says "Can not edit " + path): the picture held before stays, and an editor that
+  // was hidden hides again. With unsaved changes it asks first; "No" shows the editor with
+  // its picture and gives `edited(true)` (nothing to report). A Stop gives nothing.
+  using TEdited = std::function<void(bool edited)>;
+  void EditFile(const QString& path, TEdited edited);
   // Asks "Discard the changes to NAME?" when the picture changed since it was loaded or
   // saved, or a command is still at work on it; true when nothing is unsaved or the user
   // agreed (the main window calls it before quitting).
@@ -74,12 +77,15 @@ class TfrmAcquire : public QMainWindow {
   ui::TStatusBar& StatusBar() const { return *sb_; }
   QString SaveFileName() const { return saveName_; }
   bool Modified() const { return modified_; }
-  int ZoomTenths() const { return zoomTenths_; }
   // The pictures before each step and the steps undone (tests set a small bound).
   TUndoHistory& UndoHistory() { return history_; }
   // A click with the zoom tool at a picture-box point.
   void ZoomClick(QPoint boxPoint, bool rightButton);
-  // Loads a dropped file as a drop does (no question asked about unsaved changes here).
+  // Ctrl + wheel, "+", "-", "1" and "0" in the viewer: the picture at `zoom` with the point
+  // under `viewportPoint` kept there, whatever the tool; zoom 0 fits it (Auto Size).
+  void ZoomAround(double zoom, QPoint viewportPoint);
+  // Loads a dropped file on the worker as a drop does (no question asked about unsaved
+  // changes here); one that cannot be loaded gives "Can't edit " + path.
   void DropFile(const QString& path);
   // A command's work runs on a worker: the window repaints, the commands that would change
   // the picture are off, the gauge shows the progress.
@@ -173,9 +179,17 @@ class TfrmAcquire : public QMainWindow {
   // `done` follows work that ended without an error or a Stop, whatever it made.
   void Work(TMake make, TTake take, bool changesPicture, std::function<void()> done = {});
   void ChangeCopy(const QString& undoName, TEdit edit);
-  // Runs `work` on the worker with the gauge and Stop; Work and the Open command use it.
+  // What follows work that raised an error (its text) or was stopped (""), in place of the
+  // error message.
+  using TFailed = std::function<void(const QString& error)>;
+  // Runs `work` on the worker with the gauge and Stop; Work and the loads use it.
   void StartJob(std::function<std::unique_ptr<TPixelGraphic>(TJobControl&)> work, TTake take, bool changesPicture,
-                std::function<void()> done = {});
+                std::function<void()> done = {}, TFailed failed = {});
+  // Reads `path` on the worker into a new picture (its metadata kept, upright as the
+  // preferences say); once read it is shown as the file's picture, with nothing unsaved.
+  // A file that cannot be read leaves the shown picture; `failed` gets the reason, or the
+  // error is shown when it is empty.
+  void LoadOnWorker(const QString& path, std::function<void()> loaded, TFailed failed = {});
   // A result made on this thread (by a dialog) replaces the picture at once.
   void ChangeTo(const QString& undoName, std::unique_ptr<TPixelGraphic> result);
   void PollWork();
@@ -211,6 +225,7 @@ class TfrmAcquire : public QMainWindow {
   std::unique_ptr<TPictureJob> job_;
   TTake jobTake_;
   std::function<void()> jobDone_;
+  TFailed jobFailed_;
   bool jobChangesPicture_ = false;
   bool capturePending_ = false;  // a screen capture waits for the screen to repaint
   // One dialog of each kind for the editor's life (children of the window): each shows
@@ -224,7 +239,6 @@ class TfrmAcquire : public QMainWindow {
   QString saveName_;
   QString pictureFile_;  // where the picture came from or was saved to, "" for none
   bool modified_ = false;
-  int zoomTenths_ = 10;
   qint64 progressTime_ = 0;
   QSize shownSize_;  // the picture's size at the last change
 };

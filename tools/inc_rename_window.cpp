@@ -48,7 +48,11 @@ QString NamingProblemText(convert::TSeriesProblem problem) {
 }  // namespace
 
 TfrmIncRename::TfrmIncRename(const ui::TToolInputs& inputs)
-    : QWidget(inputs.Owner, Qt::Tool), messages_(inputs.Messages), browser_(inputs.Browser), folder_(inputs.Folder) {
+    : QWidget(inputs.Owner, Qt::Tool),
+      messages_(inputs.Messages),
+      browser_(inputs.Browser),
+      folder_(inputs.Folder),
+      listed_(inputs.ListedFiles) {
   setObjectName(QStringLiteral("frmIncRename"));
   setWindowTitle(texts::kIncRenameTitle);
   setAcceptDrops(true);
@@ -118,6 +122,7 @@ void TfrmIncRename::Present(const ui::TToolInputs& inputs) {
   if (inputs.Messages) messages_ = inputs.Messages;
   if (inputs.Browser) browser_ = inputs.Browser;
   folder_ = inputs.Folder;
+  listed_ = inputs.ListedFiles;
   list_->clear();
   if (inputs.SelectedFiles.size() > 1) AddFiles(inputs.SelectedFiles);
   show();
@@ -162,13 +167,13 @@ void TfrmIncRename::DeleteSelected() {
 
 void TfrmIncRename::ClearAll() { list_->clear(); }
 
+// The files of the main list as it is now (its mask and its order), not of the folder.
 void TfrmIncRename::ImportCurrentDirectory() {
   const QString folder = browser_ ? browser_->ShownFolder() : folder_;
   if (folder.isEmpty()) return;
   const QDir dir(folder);
   QStringList paths;
-  for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
-    paths << dir.filePath(name);
+  for (const QString& name : browser_ ? browser_->ListedFiles() : listed_) paths << dir.filePath(name);
   AddFiles(paths);
 }
 

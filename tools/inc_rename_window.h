@@ -46,6 +46,7 @@ class TfrmIncRename : public QWidget {
   platform::TMessageBoxes* messages_ = nullptr;
   ui::TBrowserLink* browser_ = nullptr;
   QString folder_;
+  QStringList listed_;  // the main list's names when the window was shown, where no browser is linked
   QListWidget* list_ = nullptr;
   QLineEdit* newName_ = nullptr;
   QLineEdit* number_ = nullptr;

@@ -33,6 +33,9 @@ class TBrowserLink {
   virtual void RelistFolder() = 0;
   // The folder the browser's list shows now, or "" (files are moved and copied there).
   virtual QString ShownFolder() const = 0;
+  // The names the browser's list shows now (its mask applied), in its order; a link
+  // without a list shows none.
+  virtual QStringList ListedFiles() const { return {}; }
 
   // A window that follows the browser's selection (EXIF data, properties, ...) asks here
   // once, usually when it is made: `onSelected` gets the path of each file the user

@@ -16,11 +16,13 @@
 #include <memory>
 
 #include "bench/bench_pictures.h"
+#include "browser/full_screen_view.h"
 #include "browser/list_folder.h"
 #include "browser/main_window.h"
 #include "browser/picture_preloader.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
+#include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "ui/file_list_view.h"
@@ -162,10 +164,54 @@ void BM_NextOn24MPJpegs(benchmark::State& state) {
     benchmark::DoNotOptimize(frame.constBits());
   }
   if (form.ShownControl() == nullptr) state.SkipWithError("nothing was shown");
+  // The shows whose display copy was made ahead with the picture.
+  state.counters["copies_ahead"] = double(form.PGImage1->PreparedCopiesTaken()) / double(state.iterations());
   form.close();
   platform::SetSettingsStore(nullptr);
 }
 BENCHMARK(BM_NextOn24MPJpegs)->ArgName("preload")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Next in full screen on the camera folder (a 1600 x 1000 screen), from the press to the
+// painted screen, with and without reading ahead.
+void BM_NextFullScreenOn24MPJpegs(benchmark::State& state) {
+  platform::SetSettingsStore(std::make_shared<platform::TMemorySettingsStore>());
+  platform::SettingsStore().Write(QStringLiteral("Directory"), CameraFolder());
+  browser::TForm1 form;
+  form.Preloader().SetBudget(state.range(0) ? browser::TPicturePreloader::kDefaultBudget : 0);
+  form.resize(1600, 1000);
+  form.show();
+  QCoreApplication::processEvents();
+  form.SLV1->SelectOnly(0);
+  QCoreApplication::processEvents();
+  browser::ToggleFullScreen(form);
+  browser::TFullScreenView* full = browser::FullScreenViewOf(form);
+  if (!full) {
+    state.SkipWithError("no full screen");
+    return;
+  }
+  full->resize(1600, 1000);
+  QCoreApplication::processEvents();
+  QImage frame(full->size(), QImage::Format_RGB32);
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.Preloader().WaitIdle();
+    state.ResumeTiming();
+    form.NextImageButtonClick();
+    QCoreApplication::processEvents();
+    full->render(&frame);
+    benchmark::DoNotOptimize(frame.constBits());
+  }
+  state.counters["copies_ahead"] = double(full->Viewer->PreparedCopiesTaken()) / double(state.iterations());
+  browser::ToggleFullScreen(form);
+  form.close();
+  platform::SetSettingsStore(nullptr);
+}
+BENCHMARK(BM_NextFullScreenOn24MPJpegs)
+    ->ArgName("preload")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(8);
 
 }  // namespace
 

@@ -26,12 +26,24 @@ namespace lumora {
 
 const TCodecError kAvifError = TCodecError::Of<EPGAVIFFileFormatReaderWriter>("AVIF: ");
 
+const TAvifLibrary& Avif() {
+  static TAvifLibrary functions;
+  static const std::string error =
+      LoadLate(LUMORA_LIBAVIF_SONAME, functions, [](void* handle, TAvifLibrary& functions) {
+        bool found = true;
+        LUMORA_AVIF_FUNCTIONS(LUMORA_LATE_RESOLVE)
+        return found;
+      });
+  if (!error.empty()) kAvifError.RaiseText(error);
+  return functions;
+}
+
 namespace {
 
 constexpr const char* kAvifDescription = "AV1 Image File Format";
 
 struct TAvifDecoderDeleter {
-  void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
+  void operator()(avifDecoder* d) const { Avif().avifDecoderDestroy(d); }
 };
 using TAvifDecoder = std::unique_ptr<avifDecoder, TAvifDecoderDeleter>;
 
@@ -41,7 +53,7 @@ void Check(avifResult result) {
 
 // A decoder over the data with its header parsed, limited to what the image limits allow.
 TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
-  TAvifDecoder decoder(avifDecoderCreate());
+  TAvifDecoder decoder(Avif().avifDecoderCreate());
   if (!decoder) kAvifError.Raise(msgFailed, {"Memory allocation"});
   const TImageLimits limits = GetImageLimits();
   decoder->maxThreads = 2;
@@ -51,8 +63,8 @@ TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
       std::uint32_t(std::clamp<std::int64_t>(limits.MaxPixelBytes / 4, 1, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
   decoder->ignoreExif = AVIF_TRUE;
   decoder->ignoreXMP = AVIF_TRUE;
-  Check(avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()));
-  Check(avifDecoderParse(decoder.get()));
+  Check(Avif().avifDecoderSetIOMemory(decoder.get(), data.data(), data.size()));
+  Check(Avif().avifDecoderParse(decoder.get()));
   const avifImage* image = decoder->image;
   if (image->width == 0 || image->height == 0) kAvifError.Raise(msgZeroSize);
   return decoder;
@@ -61,9 +73,9 @@ TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
 }  // namespace
 
 TAvifMetadata ReadAvifMetadata(const std::string& path) {
-  TAvifDecoder decoder(avifDecoderCreate());
-  if (!decoder || avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
-      avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
+  TAvifDecoder decoder(Avif().avifDecoderCreate());
+  if (!decoder || Avif().avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
+      Avif().avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
     return {};
   const avifImage* image = decoder->image;
   TAvifMetadata metadata;
@@ -105,20 +117,20 @@ class TAvifReader : public TFileFormatReader {
     const bool deep = header->depth > 8;
     const TSampleFormat format{gray ? 1 : alpha ? 4 : 3, deep ? 65535 : 255};
     CheckImageSize(header->width, header->height, gray ? 8 : 24);
-    Check(avifDecoderNextImage(decoder.get()));
+    Check(Avif().avifDecoderNextImage(decoder.get()));
     const avifImage* decoded = decoder->image;
     const int width = int(decoded->width), height = int(decoded->height);
     const TColor background = AllocateFor(image, width, height, format);
 
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, decoded);
+    Avif().avifRGBImageSetDefaults(&rgb, decoded);
     if (!deep && !alpha && !gray) {
       // Straight into the block, top row first, then turned over.
       rgb.format = AVIF_RGB_FORMAT_BGR;
       rgb.depth = 8;
       rgb.pixels = image.PixelBlock();
       rgb.rowBytes = std::uint32_t(image.RowStride());
-      Check(avifImageYUVToRGB(decoded, &rgb));
+      Check(Avif().avifImageYUVToRGB(decoded, &rgb));
       FlipRows(image);
       return;
     }
@@ -126,10 +138,10 @@ class TAvifReader : public TFileFormatReader {
     CheckImageSize(width, height, alpha ? (deep ? 64 : 32) : (deep ? 48 : 24));
     rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
     rgb.depth = deep ? 16 : 8;
-    rgb.rowBytes = std::uint32_t(width) * avifRGBImagePixelSize(&rgb);
+    rgb.rowBytes = std::uint32_t(width) * Avif().avifRGBImagePixelSize(&rgb);
     std::vector<std::uint8_t> pixels(size_t(rgb.rowBytes) * size_t(height));
     rgb.pixels = pixels.data();
-    Check(avifImageYUVToRGB(decoded, &rgb));
+    Check(Avif().avifImageYUVToRGB(decoded, &rgb));
     const TSampleFormat decodedFormat{alpha ? 4 : 3, format.MaxValue};
     const TRowFlattener flattener(decodedFormat, background);
     std::vector<std::uint8_t> bgr(gray ? size_t(width) * 3 : 0);
@@ -157,7 +169,7 @@ class TAvifReader : public TFileFormatReader {
     const bool mono = image->yuvFormat == AVIF_PIXEL_FORMAT_YUV400;
     info.BitCount = int(image->depth) * ((mono ? 1 : 3) + (decoder->alphaPresent ? 1 : 0));
     info.ColorsText = mono && !decoder->alphaPresent ? "256" : "16.7M";
-    info.InfoText = avifPixelFormatToString(image->yuvFormat);
+    info.InfoText = Avif().avifPixelFormatToString(image->yuvFormat);
     info.InfoText += ", " + std::to_string(image->depth) + "-bit";
     if (decoder->alphaPresent) info.InfoText += ", alpha";
     if (decoder->imageCount > 1) info.InfoText += ", " + std::to_string(decoder->imageCount) + " frames";
@@ -166,7 +178,7 @@ class TAvifReader : public TFileFormatReader {
 
 }  // namespace
 
-void RaiseAvifResult(int result) { kAvifError.RaiseText(avifResultToString(avifResult(result))); }
+void RaiseAvifResult(int result) { kAvifError.RaiseText(Avif().avifResultToString(avifResult(result))); }
 
 bool IsAvifHeader(std::span<const std::uint8_t> header) {
   const TFileTypeBrands brands = FileTypeBrands(header);

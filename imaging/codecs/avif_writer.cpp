@@ -17,14 +17,14 @@ namespace lumora {
 namespace {
 
 struct TAvifImageDeleter {
-  void operator()(avifImage* i) const { avifImageDestroy(i); }
+  void operator()(avifImage* i) const { Avif().avifImageDestroy(i); }
 };
 struct TAvifEncoderDeleter {
-  void operator()(avifEncoder* e) const { avifEncoderDestroy(e); }
+  void operator()(avifEncoder* e) const { Avif().avifEncoderDestroy(e); }
 };
 struct TAvifOutput {
   avifRWData data = AVIF_DATA_EMPTY;
-  ~TAvifOutput() { avifRWDataFree(&data); }
+  ~TAvifOutput() { Avif().avifRWDataFree(&data); }
 };
 
 void Check(avifResult result) {
@@ -45,26 +45,27 @@ class TAvifWriter : public TFileFormatWriter {
     if (width <= 0 || height <= 0) kAvifError.Raise(msgZeroSize);
 
     std::unique_ptr<avifImage, TAvifImageDeleter> picture(
-        avifImageCreate(std::uint32_t(width), std::uint32_t(height), 8, AVIF_PIXEL_FORMAT_YUV444));
+        Avif().avifImageCreate(std::uint32_t(width), std::uint32_t(height), 8, AVIF_PIXEL_FORMAT_YUV444));
     if (!picture) kAvifError.Raise(msgFailed, {"Memory allocation"});
     // The encoder takes rows top first; the block holds them bottom first.
     std::vector<std::uint8_t> bgr(size_t(width) * 3 * size_t(height));
     const std::vector<TColor> table = image.ColorTable();
     for (int y = 0; y < height; ++y) ImageRowToBGR(image, table, y, bgr.data() + size_t(y) * size_t(width) * 3);
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, picture.get());
+    Avif().avifRGBImageSetDefaults(&rgb, picture.get());
     rgb.format = AVIF_RGB_FORMAT_BGR;
     rgb.depth = 8;
     rgb.pixels = bgr.data();
     rgb.rowBytes = std::uint32_t(width) * 3;
-    Check(avifImageRGBToYUV(picture.get(), &rgb));
+    Check(Avif().avifImageRGBToYUV(picture.get(), &rgb));
     const TMetadataToWrite metadata = MetadataToWrite(image.Metadata, width, height);
-    if (!metadata.Exif.empty()) avifImageSetMetadataExif(picture.get(), metadata.Exif.data(), metadata.Exif.size());
-    if (!metadata.Xmp.empty()) avifImageSetMetadataXMP(picture.get(), metadata.Xmp.data(), metadata.Xmp.size());
+    if (!metadata.Exif.empty())
+      Avif().avifImageSetMetadataExif(picture.get(), metadata.Exif.data(), metadata.Exif.size());
+    if (!metadata.Xmp.empty()) Avif().avifImageSetMetadataXMP(picture.get(), metadata.Xmp.data(), metadata.Xmp.size());
     if (!metadata.IccProfile.empty())
-      avifImageSetProfileICC(picture.get(), metadata.IccProfile.data(), metadata.IccProfile.size());
+      Avif().avifImageSetProfileICC(picture.get(), metadata.IccProfile.data(), metadata.IccProfile.size());
 
-    std::unique_ptr<avifEncoder, TAvifEncoderDeleter> encoder(avifEncoderCreate());
+    std::unique_ptr<avifEncoder, TAvifEncoderDeleter> encoder(Avif().avifEncoderCreate());
     if (!encoder) kAvifError.Raise(msgFailed, {"Memory allocation"});
     encoder->maxThreads = 2;
     encoder->speed = std::clamp(settings.AVIFSpeed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
@@ -72,7 +73,7 @@ class TAvifWriter : public TFileFormatWriter {
     TAvifOutput output;
     {
       TProgressScope progress(image);
-      Check(avifEncoderWrite(encoder.get(), picture.get(), &output.data));
+      Check(Avif().avifEncoderWrite(encoder.get(), picture.get(), &output.data));
     }
     stream.Write(output.data.data, output.data.size);
   }

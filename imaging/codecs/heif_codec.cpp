@@ -1,7 +1,7 @@
 // HEIF codec: the registry entries "heic" and "heif" over libheif. The primary image is
 // decoded with the file's rotation, mirroring and cropping applied, as the camera held
 // it; deeper samples (10 and 12 bits) are rounded to 8, alpha is composited against the
-// fill colour.
+// fill colour. libheif is opened on the first picture (late_library.h).
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/flatten_rows.h"
 #include "imaging/codecs/isobmff_brands.h"
+#include "imaging/codecs/late_library.h"
 #include "imaging/codecs/rgb_rows.h"
 #include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
@@ -26,6 +27,48 @@ namespace {
 constexpr TCodecError kError = TCodecError::Of<EPGHEIFFileFormatReader>("HEIF: ");
 constexpr const char* kDescription = "High Efficiency Image File";
 
+#define LUMORA_HEIF_FUNCTIONS(X)                  \
+  X(heif_context_alloc)                           \
+  X(heif_context_free)                            \
+  X(heif_context_get_number_of_top_level_images)  \
+  X(heif_context_get_primary_image_handle)        \
+  X(heif_context_read_from_memory_without_copy)   \
+  X(heif_context_set_max_decoding_threads)        \
+  X(heif_context_set_maximum_image_size_limit)    \
+  X(heif_decode_image)                            \
+  X(heif_decoding_options_alloc)                  \
+  X(heif_decoding_options_free)                   \
+  X(heif_image_get_bits_per_pixel_range)          \
+  X(heif_image_get_height)                        \
+  X(heif_image_get_plane_readonly)                \
+  X(heif_image_get_width)                         \
+  X(heif_image_handle_get_color_profile_type)     \
+  X(heif_image_handle_get_height)                 \
+  X(heif_image_handle_get_luma_bits_per_pixel)    \
+  X(heif_image_handle_get_raw_color_profile)      \
+  X(heif_image_handle_get_raw_color_profile_size) \
+  X(heif_image_handle_get_width)                  \
+  X(heif_image_handle_has_alpha_channel)          \
+  X(heif_image_handle_release)                    \
+  X(heif_image_release)
+
+struct THeifLibrary {
+  LUMORA_HEIF_FUNCTIONS(LUMORA_LATE_MEMBER)
+};
+
+// libheif, opened on first use; raises the codec's error when it cannot be.
+const THeifLibrary& Heif() {
+  static THeifLibrary functions;
+  static const std::string error =
+      LoadLate(LUMORA_LIBHEIF_SONAME, functions, [](void* handle, THeifLibrary& functions) {
+        bool found = true;
+        LUMORA_HEIF_FUNCTIONS(LUMORA_LATE_RESOLVE)
+        return found;
+      });
+  if (!error.empty()) kError.RaiseText(error);
+  return functions;
+}
+
 void Check(const heif_error& error) {
   if (error.code == heif_error_Ok) return;
   if (error.code == heif_error_Memory_allocation_error) kError.Raise(msgFailed, {"Memory allocation"});
@@ -33,16 +76,16 @@ void Check(const heif_error& error) {
 }
 
 struct TContextDeleter {
-  void operator()(heif_context* c) const { heif_context_free(c); }
+  void operator()(heif_context* c) const { Heif().heif_context_free(c); }
 };
 struct THandleDeleter {
-  void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+  void operator()(heif_image_handle* h) const { Heif().heif_image_handle_release(h); }
 };
 struct TImageDeleter {
-  void operator()(heif_image* i) const { heif_image_release(i); }
+  void operator()(heif_image* i) const { Heif().heif_image_release(i); }
 };
 struct TOptionsDeleter {
-  void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+  void operator()(heif_decoding_options* o) const { Heif().heif_decoding_options_free(o); }
 };
 
 // The file's primary image, its size checked against the image limits (libheif is told
@@ -54,20 +97,20 @@ struct TPrimaryImage {
   bool alpha = false;
   int bits = 8;
 
-  explicit TPrimaryImage(const std::vector<std::uint8_t>& data) : context(heif_context_alloc()) {
+  explicit TPrimaryImage(const std::vector<std::uint8_t>& data) : context(Heif().heif_context_alloc()) {
     if (!context) kError.Raise(msgFailed, {"Memory allocation"});
     const TImageLimits limits = GetImageLimits();
-    heif_context_set_maximum_image_size_limit(context.get(),
-                                              int(std::min<std::int64_t>(limits.MaxDimension, INT32_MAX)));
-    heif_context_set_max_decoding_threads(context.get(), 2);
-    Check(heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr));
+    Heif().heif_context_set_maximum_image_size_limit(context.get(),
+                                                     int(std::min<std::int64_t>(limits.MaxDimension, INT32_MAX)));
+    Heif().heif_context_set_max_decoding_threads(context.get(), 2);
+    Check(Heif().heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr));
     heif_image_handle* h = nullptr;
-    Check(heif_context_get_primary_image_handle(context.get(), &h));
+    Check(Heif().heif_context_get_primary_image_handle(context.get(), &h));
     handle.reset(h);
-    width = heif_image_handle_get_width(h);
-    height = heif_image_handle_get_height(h);
-    alpha = heif_image_handle_has_alpha_channel(h);
-    bits = std::max(8, heif_image_handle_get_luma_bits_per_pixel(h));
+    width = Heif().heif_image_handle_get_width(h);
+    height = Heif().heif_image_handle_get_height(h);
+    alpha = Heif().heif_image_handle_has_alpha_channel(h);
+    bits = std::max(8, Heif().heif_image_handle_get_luma_bits_per_pixel(h));
     if (width <= 0 || height <= 0) kError.Raise(msgZeroSize);
   }
 };
@@ -75,12 +118,12 @@ struct TPrimaryImage {
 // The ICC profile the file gives the image ("prof" or "rICC"); empty for none or a
 // colour description of another kind.
 std::vector<std::uint8_t> RawColorProfile(const heif_image_handle* handle) {
-  const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+  const heif_color_profile_type type = Heif().heif_image_handle_get_color_profile_type(handle);
   if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
-  const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+  const size_t size = Heif().heif_image_handle_get_raw_color_profile_size(handle);
   if (size == 0 || size > kMaxIccProfileBytes) return {};
   std::vector<std::uint8_t> profile(size);
-  if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) return {};
+  if (Heif().heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) return {};
   return profile;
 }
 
@@ -108,20 +151,20 @@ class THEIFReader : public TFileFormatReader {
     CheckImageSize(primary.width, primary.height, 24);
     CheckImageSize(primary.width, primary.height, deep || primary.alpha ? 64 : 24);
 
-    std::unique_ptr<heif_decoding_options, TOptionsDeleter> options(heif_decoding_options_alloc());
+    std::unique_ptr<heif_decoding_options, TOptionsDeleter> options(Heif().heif_decoding_options_alloc());
     heif_chroma chroma = heif_chroma_interleaved_RGB;
     if (deep) chroma = primary.alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE;
     else if (primary.alpha) chroma = heif_chroma_interleaved_RGBA;
     heif_image* decoded = nullptr;
-    Check(heif_decode_image(primary.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get()));
+    Check(Heif().heif_decode_image(primary.handle.get(), &decoded, heif_colorspace_RGB, chroma, options.get()));
     std::unique_ptr<heif_image, TImageDeleter> picture(decoded);
 
     int stride = 0;
-    const std::uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    const std::uint8_t* pixels = Heif().heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = Heif().heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = Heif().heif_image_get_height(decoded, heif_channel_interleaved);
     if (!pixels || width <= 0 || height <= 0 || stride <= 0) kError.Raise(msgReadError);
-    const int bits = heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved);
+    const int bits = Heif().heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved);
     const TSampleFormat format{primary.alpha ? 4 : 3, deep ? (1 << std::clamp(bits, 9, 16)) - 1 : 255};
     const TColor background = AllocateFor(image, width, height, format);
     if (!deep && !primary.alpha) {
@@ -144,7 +187,7 @@ class THEIFReader : public TFileFormatReader {
     info.ColorsText = "16.7M";
     info.InfoText = std::to_string(primary.bits) + "-bit";
     if (primary.alpha) info.InfoText += ", alpha";
-    const int images = heif_context_get_number_of_top_level_images(primary.context.get());
+    const int images = Heif().heif_context_get_number_of_top_level_images(primary.context.get());
     if (images > 1) info.InfoText += ", " + std::to_string(images) + " images";
   }
 };

@@ -11,6 +11,7 @@
 #include "imaging/codecs/jpeg_lower_rows.h"
 #include "imaging/codecs/jpeg_support.h"
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_management.h"
 #include "imaging/core/messages.h"
 #include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
@@ -79,6 +80,14 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
   image.Allocate(static_cast<int>(cinfo->output_width), height, bitCountNum);
   if (components == 1) image.SetPaletteIdent(pGray256);
 
+  // A CMYK file's own profile gives its colours; without one that can be used the ink rule
+  // does, and the profile, which does not describe those colours, is dropped.
+  TCmykConversion cmykProfile;
+  if (cmyk) {
+    if (settings.ColorManagement) cmykProfile = CmykToSRGB(image.Metadata.IccProfile, cinfo->saw_Adobe_marker);
+    if (!cmykProfile) image.Metadata.IccProfile.clear();
+    image.Metadata.IccConverted = cmykProfile != nullptr;
+  }
   const size_t cmykRowBytes = cmyk ? size_t(cinfo->output_width) * 4 : 0;
   std::vector<std::uint8_t> cmykRows(cmykRowBytes * 4);  // four rows per call
   // A large sequential file: a second thread decodes the lower part, from the file's
@@ -129,8 +138,10 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
         JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
         if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
         // Adobe's CMYK files store the inks inverted.
-        for (int i = 0; cmyk && i < int(got); ++i)
-          CmykToBgrRow(rows[i], image.ScanLine(first + i), cinfo->output_width, cinfo->saw_Adobe_marker);
+        for (int i = 0; cmyk && i < int(got); ++i) {
+          if (cmykProfile) ConvertCmykRow(*cmykProfile, rows[i], image.ScanLine(first + i), cinfo->output_width);
+          else CmykToBgrRow(rows[i], image.ScanLine(first + i), cinfo->output_width, cinfo->saw_Adobe_marker);
+        }
         const int helped = lower ? lower->RowsDone() : 0;
         for (int row = first + 1; row <= first + static_cast<int>(got); ++row) {
           if (progress.Step(std::min(row + helped, height), height)) {

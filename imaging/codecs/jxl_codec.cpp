@@ -4,7 +4,8 @@
 // floating-point samples at 16 bits rounded to 8, alpha composited
 // against the fill colour, grey kept grey; the picture comes upright as its orientation
 // field says. Animations give their first frame. libjxl's own allocations are held to a
-// budget through its memory manager.
+// budget through its memory manager. The libraries are opened on the first picture
+// (late_library.h).
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 
@@ -18,6 +19,7 @@
 
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/flatten_rows.h"
+#include "imaging/codecs/late_library.h"
 #include "imaging/core/color_management.h"
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
@@ -31,6 +33,53 @@ namespace {
 
 constexpr TCodecError kError = TCodecError::Of<EPGJXLFileFormatReader>("JXL: ");
 constexpr const char* kDescription = "JPEG XL Image";
+
+#define LUMORA_JXL_FUNCTIONS(X)                                                                            \
+  X(JxlDecoderCreate)                                                                                      \
+  X(JxlDecoderDestroy)                                                                                     \
+  X(JxlDecoderSetInput) X(JxlDecoderCloseInput) X(JxlDecoderProcessInput) X(JxlDecoderSubscribeEvents)     \
+      X(JxlDecoderGetBasicInfo) X(JxlDecoderGetColorAsEncodedProfile) X(JxlDecoderGetICCProfileSize)       \
+          X(JxlDecoderGetColorAsICCProfile) X(JxlDecoderSetParallelRunner) X(JxlDecoderImageOutBufferSize) \
+              X(JxlDecoderSetImageOutBuffer)
+#define LUMORA_JXL_THREADS_FUNCTIONS(X) \
+  X(JxlThreadParallelRunner) X(JxlThreadParallelRunnerCreate) X(JxlThreadParallelRunnerDestroy)
+
+struct TJxlLibrary {
+  LUMORA_JXL_FUNCTIONS(LUMORA_LATE_MEMBER)
+  LUMORA_JXL_THREADS_FUNCTIONS(LUMORA_LATE_MEMBER)
+};
+
+// libjxl and its thread pool, opened on first use; raises the codec's error when they
+// cannot be.
+const TJxlLibrary& Jxl() {
+  static TJxlLibrary functions;
+  static const std::string error = [] {
+    std::string why = LoadLate(LUMORA_LIBJXL_SONAME, functions, [](void* handle, TJxlLibrary& functions) {
+      bool found = true;
+      LUMORA_JXL_FUNCTIONS(LUMORA_LATE_RESOLVE)
+      return found;
+    });
+    if (why.empty())
+      why = LoadLate(LUMORA_LIBJXL_THREADS_SONAME, functions, [](void* handle, TJxlLibrary& functions) {
+        bool found = true;
+        LUMORA_JXL_THREADS_FUNCTIONS(LUMORA_LATE_RESOLVE)
+        return found;
+      });
+    return why;
+  }();
+  if (!error.empty()) kError.RaiseText(error);
+  return functions;
+}
+
+// A JPEG XL codestream or container begins with one of these.
+bool HasJxlSignature(std::span<const std::uint8_t> header) {
+  static constexpr std::uint8_t kCodestream[] = {0xFF, 0x0A};
+  static constexpr std::uint8_t kContainer[] = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+  auto startsWith = [header](std::span<const std::uint8_t> signature) {
+    return header.size() >= signature.size() && std::equal(signature.begin(), signature.end(), header.begin());
+  };
+  return startsWith(kCodestream) || startsWith(kContainer);
+}
 
 // libjxl's allocations beyond the pixel block: at most twice the pixel budget and a
 // margin, counted in a header before each block.
@@ -66,10 +115,10 @@ struct TBudgetAllocator {
 };
 
 struct TDecoderDeleter {
-  void operator()(JxlDecoder* d) const { JxlDecoderDestroy(d); }
+  void operator()(JxlDecoder* d) const { Jxl().JxlDecoderDestroy(d); }
 };
 struct TRunnerDeleter {
-  void operator()(void* r) const { JxlThreadParallelRunnerDestroy(r); }
+  void operator()(void* r) const { Jxl().JxlThreadParallelRunnerDestroy(r); }
 };
 
 class TJxlDecoding {
@@ -77,10 +126,10 @@ class TJxlDecoding {
   explicit TJxlDecoding(const std::vector<std::uint8_t>& data) {
     allocator_.budget = 2 * GetImageLimits().MaxPixelBytes + (64 << 20);
     const JxlMemoryManager manager{&allocator_, &TBudgetAllocator::Alloc, &TBudgetAllocator::Free};
-    decoder_.reset(JxlDecoderCreate(&manager));
+    decoder_.reset(Jxl().JxlDecoderCreate(&manager));
     if (!decoder_) kError.Raise(msgFailed, {"Memory allocation"});
-    Check(JxlDecoderSetInput(decoder_.get(), data.data(), data.size()));
-    JxlDecoderCloseInput(decoder_.get());
+    Check(Jxl().JxlDecoderSetInput(decoder_.get(), data.data(), data.size()));
+    Jxl().JxlDecoderCloseInput(decoder_.get());
   }
 
   JxlDecoder* get() { return decoder_.get(); }
@@ -95,18 +144,18 @@ class TJxlDecoding {
   // Runs the decoder to the next event; the end of the data before it is "Unexpected end
   // of file".
   JxlDecoderStatus Next() {
-    const JxlDecoderStatus status = JxlDecoderProcessInput(decoder_.get());
+    const JxlDecoderStatus status = Jxl().JxlDecoderProcessInput(decoder_.get());
     if (status == JXL_DEC_ERROR) kError.Raise(msgReadError);
     if (status == JXL_DEC_NEED_MORE_INPUT) kError.Raise(msgUnexpectedEOF);
     return status;
   }
 
   JxlBasicInfo ReadBasicInfo() {
-    Check(JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO));
+    Check(Jxl().JxlDecoderSubscribeEvents(decoder_.get(), JXL_DEC_BASIC_INFO));
     while (Next() != JXL_DEC_BASIC_INFO) {
     }
     JxlBasicInfo info;
-    Check(JxlDecoderGetBasicInfo(decoder_.get(), &info));
+    Check(Jxl().JxlDecoderGetBasicInfo(decoder_.get(), &info));
     if (info.xsize == 0 || info.ysize == 0) kError.Raise(msgZeroSize);
     return info;
   }
@@ -124,16 +173,18 @@ int UprightHeight(const JxlBasicInfo& info) { return int(info.orientation > 4 ? 
 // with sRGB's curve) already, so those are not converted at all.
 std::vector<std::uint8_t> DataProfile(const JxlDecoder* decoder) {
   JxlColorEncoding e;
-  if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &e) == JXL_DEC_SUCCESS &&
+  if (Jxl().JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &e) ==
+          JXL_DEC_SUCCESS &&
       e.white_point == JXL_WHITE_POINT_D65 && e.transfer_function == JXL_TRANSFER_FUNCTION_SRGB &&
-      (e.color_space == JXL_COLOR_SPACE_GRAY || (e.color_space == JXL_COLOR_SPACE_RGB && e.primaries == JXL_PRIMARIES_SRGB)))
+      (e.color_space == JXL_COLOR_SPACE_GRAY ||
+       (e.color_space == JXL_COLOR_SPACE_RGB && e.primaries == JXL_PRIMARIES_SRGB)))
     return {};
   size_t size = 0;
-  if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS ||
+  if (Jxl().JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS ||
       size == 0 || size > kMaxIccProfileBytes)
     return {};
   std::vector<std::uint8_t> profile(size);
-  if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(), size) !=
+  if (Jxl().JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile.data(), size) !=
       JXL_DEC_SUCCESS)
     return {};
   return profile;
@@ -144,25 +195,23 @@ class TJXLReader : public TFileFormatReader {
   TJXLReader() : TFileFormatReader("jxl", kDescription, kError, {.ShownAsStored = true, .ProgressAroundRead = true}) {
     HasSignature = true;
   }
-  bool IsFormat(std::span<const std::uint8_t> header) const override {
-    const JxlSignature signature = JxlSignatureCheck(header.data(), header.size());
-    return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
-  }
+  bool IsFormat(std::span<const std::uint8_t> header) const override { return HasJxlSignature(header); }
 
  protected:
   void DecodeImage(TStream& stream, TPixelGraphic& image, int) override {
     const std::vector<std::uint8_t> data = ReadRemaining(stream);
     TJxlDecoding decoding(data);
     // Two threads, set before the decoder starts.
-    std::unique_ptr<void, TRunnerDeleter> runner(JxlThreadParallelRunnerCreate(nullptr, 2));
-    if (runner) decoding.Check(JxlDecoderSetParallelRunner(decoding.get(), JxlThreadParallelRunner, runner.get()));
+    std::unique_ptr<void, TRunnerDeleter> runner(Jxl().JxlThreadParallelRunnerCreate(nullptr, 2));
+    if (runner)
+      decoding.Check(Jxl().JxlDecoderSetParallelRunner(decoding.get(), Jxl().JxlThreadParallelRunner, runner.get()));
     // Basic info first, then the frame: the size is checked before any pixel memory.
-    Check(decoding, JxlDecoderSubscribeEvents(decoding.get(),
-                                              JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE));
+    Check(decoding, Jxl().JxlDecoderSubscribeEvents(decoding.get(),
+                                                    JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE));
     while (decoding.Next() != JXL_DEC_BASIC_INFO) {
     }
     JxlBasicInfo info;
-    decoding.Check(JxlDecoderGetBasicInfo(decoding.get(), &info));
+    decoding.Check(Jxl().JxlDecoderGetBasicInfo(decoding.get(), &info));
     if (info.xsize == 0 || info.ysize == 0) kError.Raise(msgZeroSize);
     const int width = UprightWidth(info), height = UprightHeight(info);
     const bool gray = info.num_color_channels == 1;
@@ -183,11 +232,11 @@ class TJXLReader : public TFileFormatReader {
       const JxlDecoderStatus status = decoding.Next();
       if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
         size_t bytes = 0;
-        decoding.Check(JxlDecoderImageOutBufferSize(decoding.get(), &pixelFormat, &bytes));
+        decoding.Check(Jxl().JxlDecoderImageOutBufferSize(decoding.get(), &pixelFormat, &bytes));
         if (bytes != rowBytes * size_t(height)) kError.Raise(msgReadError);
         CheckImageSize(width, height, 8 * format.Channels * format.BytesPerSample());
         rows.resize(bytes);
-        decoding.Check(JxlDecoderSetImageOutBuffer(decoding.get(), &pixelFormat, rows.data(), rows.size()));
+        decoding.Check(Jxl().JxlDecoderSetImageOutBuffer(decoding.get(), &pixelFormat, rows.data(), rows.size()));
       } else if (status == JXL_DEC_COLOR_ENCODING) {
         image.Metadata.IccProfile = DataProfile(decoding.get());
       } else if (status == JXL_DEC_FULL_IMAGE || status == JXL_DEC_SUCCESS) {

@@ -12,8 +12,21 @@
 #include <thread>
 
 #include "imaging/core/codec_settings.h"
+#include "imaging/core/color_matrix_shaper.h"
 
 namespace lumora {
+
+// An lcms2 transform; `identity` when it gives every colour back unchanged (an sRGB
+// profile to sRGB), so the pixels need no pass at all.
+struct TColorTransform {
+  cmsHTRANSFORM handle;
+  bool identity;
+  TColorTransform(cmsHTRANSFORM h, bool same) : handle(h), identity(same) {}
+  ~TColorTransform() { cmsDeleteTransform(handle); }
+  TColorTransform(const TColorTransform&) = delete;
+  TColorTransform& operator=(const TColorTransform&) = delete;
+};
+
 namespace {
 
 constexpr char kIccTag[] = "ICC_PROFILE";  // with its terminating zero: 12 bytes
@@ -24,22 +37,13 @@ constexpr std::size_t kCachedTransforms = 8;
 
 std::atomic<int> threadLimit{0};
 
-// An lcms2 transform; `identity` when it gives every colour back unchanged (an sRGB
-// profile to sRGB), so the pixels need no pass at all.
-struct TTransform {
-  cmsHTRANSFORM handle;
-  bool identity;
-  TTransform(cmsHTRANSFORM h, bool same) : handle(h), identity(same) {}
-  ~TTransform() { cmsDeleteTransform(handle); }
-  TTransform(const TTransform&) = delete;
-  TTransform& operator=(const TTransform&) = delete;
-};
-using TTransformPtr = std::shared_ptr<const TTransform>;
+using TTransformPtr = std::shared_ptr<const TColorTransform>;
 
 // What a transform converts: rows of 8-bit colours (blue, green, red), or palette entries
 // at 16 bits (colours, or grey levels to colours), where a few hundred entries buy the
-// precision lcms2's 8-bit tables lose on steep curves.
-enum class TSourceKind { kColorRows, kColorPalette, kGrayPalette };
+// precision lcms2's 8-bit tables lose on steep curves; or rows of 8-bit CMYK (255 full
+// ink, or inverted: 255 no ink).
+enum class TSourceKind { kColorRows, kColorPalette, kGrayPalette, kCmykRows, kInvertedCmykRows };
 
 struct TCachedTransform {
   std::string from, to;
@@ -56,8 +60,9 @@ struct TProfileCloser {
 using TProfilePtr = std::unique_ptr<void, TProfileCloser>;
 
 TProfilePtr OpenProfile(const std::string& bytes) {
-  if (bytes.empty()) return TProfilePtr(cmsCreate_sRGBProfile());
-  return TProfilePtr(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+  const cmsContext context = MatrixShaperContext();
+  if (bytes.empty()) return TProfilePtr(cmsCreate_sRGBProfileTHR(context));
+  return TProfilePtr(cmsOpenProfileFromMemTHR(context, bytes.data(), cmsUInt32Number(bytes.size())));
 }
 
 // Whether the transform leaves a grid of 33 levels a channel (every eighth value and 255)
@@ -77,20 +82,26 @@ TTransformPtr MakeTransform(const std::string& from, const std::string& to, TSou
   const TProfilePtr source = OpenProfile(from);
   const TProfilePtr target = OpenProfile(to);
   if (!source || !target) return nullptr;
-  const cmsColorSpaceSignature wanted = kind == TSourceKind::kGrayPalette ? cmsSigGrayData : cmsSigRgbData;
+  const bool cmyk = kind == TSourceKind::kCmykRows || kind == TSourceKind::kInvertedCmykRows;
+  const cmsColorSpaceSignature wanted = kind == TSourceKind::kGrayPalette ? cmsSigGrayData
+                                        : cmyk                            ? cmsSigCmykData
+                                                                          : cmsSigRgbData;
   if (cmsGetColorSpace(source.get()) != wanted || cmsGetColorSpace(target.get()) != cmsSigRgbData) return nullptr;
-  const cmsUInt32Number in = kind == TSourceKind::kColorRows      ? TYPE_BGR_8
-                             : kind == TSourceKind::kColorPalette ? TYPE_BGR_16
-                                                                  : TYPE_GRAY_16;
-  const cmsUInt32Number out = kind == TSourceKind::kColorRows ? TYPE_BGR_8 : TYPE_BGR_16;
+  const cmsUInt32Number in = kind == TSourceKind::kColorRows          ? TYPE_BGR_8
+                             : kind == TSourceKind::kColorPalette     ? TYPE_BGR_16
+                             : kind == TSourceKind::kGrayPalette      ? TYPE_GRAY_16
+                             : kind == TSourceKind::kInvertedCmykRows ? TYPE_CMYK_8_REV
+                                                                      : TYPE_CMYK_8;
+  const bool rows = kind == TSourceKind::kColorRows || cmyk;
+  const cmsUInt32Number out = rows ? TYPE_BGR_8 : TYPE_BGR_16;
   // Palettes are converted exactly: their few entries need no precomputed tables.
-  const cmsUInt32Number exact = kind == TSourceKind::kColorRows ? 0 : cmsFLAGS_NOOPTIMIZE;
+  const cmsUInt32Number exact = rows ? 0 : cmsFLAGS_NOOPTIMIZE;
   // Without lcms2's one-pixel cache a transform can run on several threads at once.
-  cmsHTRANSFORM transform =
-      cmsCreateTransform(source.get(), in, target.get(), out, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | exact);
+  cmsHTRANSFORM transform = cmsCreateTransformTHR(MatrixShaperContext(), source.get(), in, target.get(), out,
+                                                  INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE | exact);
   if (!transform) return nullptr;
   const bool identity = kind == TSourceKind::kColorRows && GivesColorsBack(transform);
-  return TTransformPtr(new TTransform{transform, identity});
+  return std::make_shared<const TColorTransform>(transform, identity);
 }
 
 TTransformPtr Transform(TIccBytes from, TIccBytes to, TSourceKind kind) {
@@ -193,11 +204,21 @@ bool ConvertPictureColors(TPixelGraphic& image, TIccBytes from, TIccBytes to) {
 }
 
 void ConvertEmbeddedProfileToSRGB(TPixelGraphic& image) {
-  if (image.Metadata.IccProfile.empty() || !CodecSettings().ColorManagement) return;
+  if (image.Metadata.IccProfile.empty() || image.Metadata.IccConverted || !CodecSettings().ColorManagement) return;
   // A profile that cannot describe these pixels (broken, or of another colour space) is
   // dropped, so no writer carries it over to them.
   if (ConvertPictureColors(image, image.Metadata.IccProfile)) image.Metadata.IccConverted = true;
   else image.Metadata.IccProfile.clear();
+}
+
+TCmykConversion CmykToSRGB(TIccBytes profile, bool inverted) {
+  if (profile.empty()) return nullptr;
+  return Transform(profile, {}, inverted ? TSourceKind::kInvertedCmykRows : TSourceKind::kCmykRows);
+}
+
+void ConvertCmykRow(const TColorTransform& conversion, const std::uint8_t* cmyk, std::uint8_t* bgr,
+                    std::size_t pixels) {
+  cmsDoTransform(conversion.handle, cmyk, bgr, cmsUInt32Number(pixels));
 }
 
 void SetColorManagementThreads(int threads) { threadLimit = std::max(threads, 0); }

@@ -5,6 +5,7 @@
 // kept; the rows of a large picture are converted on two threads, with the same result
 // as on one (each pixel is converted on its own).
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,9 +32,22 @@ std::vector<std::uint8_t> JoinIccSegments(const std::vector<TIccBytes>& payloads
 bool ConvertPictureColors(TPixelGraphic& image, TIccBytes from, TIccBytes to = {});
 
 // The load's step: with TCodecSettings::ColorManagement on, the picture's Metadata.IccProfile to
-// sRGB; sets Metadata.IccConverted when it converted. A profile that cannot be used leaves the
+// sRGB; sets Metadata.IccConverted when it converted (a reader that converted already, as
+// the JPEG reader does with CMYK, has set it, and the step passes). A profile that cannot be used leaves the
 // pixels as stored and is dropped from the picture (a writer must not give it to them).
 void ConvertEmbeddedProfileToSRGB(TPixelGraphic& image);
+
+// A conversion of CMYK samples through a file's CMYK profile to sRGB (perceptual intent),
+// made once per profile and kept like the others.
+struct TColorTransform;
+using TCmykConversion = std::shared_ptr<const TColorTransform>;
+
+// Null when the profile is broken or not a CMYK one. `inverted`: the samples store 255 for
+// no ink, as Adobe's CMYK files do.
+TCmykConversion CmykToSRGB(TIccBytes profile, bool inverted);
+
+// One row: CMYK samples (four a pixel) to the picture's blue, green, red.
+void ConvertCmykRow(const TColorTransform& conversion, const std::uint8_t* cmyk, std::uint8_t* bgr, std::size_t pixels);
 
 // The threads a conversion uses at most (0, the default: two); tests and benchmarks
 // compare one with two.

@@ -134,6 +134,26 @@ TArrangeResult ComputeArrange(TStretch stretch, bool center, int iw, int ih, int
   return r;
 }
 
+int LogicalExtent(int devicePixels, double ratio) {
+  if (ratio == 1.0 || !(ratio > 0)) return devicePixels;
+  // A hair below the whole number: 1000 pixels at 1.25 are 800, not 801.
+  return std::max(0, static_cast<int>(std::ceil(devicePixels / ratio - 1e-9)));
+}
+
+int DeviceBoxExtent(int imageExtent, double scale, int boxExtent, double ratio) {
+  if (ratio == 1.0 || !(ratio > 0)) return boxExtent;
+  const int covered = RoundToInt(boxExtent * ratio);
+  return scale > 0 ? std::min(RoundToInt(imageExtent * scale), covered) : covered;
+}
+
+TViewRect DeviceRegion(const TViewRect& r, double ratio, int deviceBoxWidth, int deviceBoxHeight) {
+  if (ratio == 1.0 || !(ratio > 0)) return r;
+  const auto down = [ratio](int v, int limit) { return std::clamp(int(std::floor(v * ratio + 1e-9)), 0, limit); };
+  const auto up = [ratio](int v, int limit) { return std::clamp(int(std::ceil(v * ratio - 1e-9)), 0, limit); };
+  return {down(r.Left, deviceBoxWidth), down(r.Top, deviceBoxHeight), up(r.Right, deviceBoxWidth),
+          up(r.Bottom, deviceBoxHeight)};
+}
+
 TSize2 ComputeAutoSize(int iw, int ih, int border, const TAutoSizeBounds& b, TScrollBarExtent bars) {
   std::int64_t w = std::int64_t(iw) + 2 * border;
   std::int64_t h = std::int64_t(ih) + 2 * border;

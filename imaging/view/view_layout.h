@@ -80,6 +80,18 @@ struct TArrangeResult {
 TArrangeResult ComputeArrange(TStretch stretch, bool center, int imageWidth, int imageHeight, int availWidth,
                               int availHeight, double zoomFactor, TScrollBarExtent bars);
 
+// Screens with a scale factor (`ratio` device pixels to a window pixel): the viewer lays
+// out in window pixels and draws its picture in device pixels, so that at 100 % one
+// picture pixel is one pixel of the screen.
+// A picture's extent in window pixels at 100 %, rounded up: its device pixels always fit.
+int LogicalExtent(int devicePixels, double ratio);
+// The picture box's extent in device pixels: the picture's extent at `scale` (the rules
+// that keep the aspect ratio) but never beyond the window pixels of the box, or the box
+// times the ratio for the rules that stretch (scale <= 0). The box itself at ratio 1.
+int DeviceBoxExtent(int imageExtent, double scale, int boxExtent, double ratio);
+// A part of the box in window pixels as device pixels, outward, within the device box.
+TViewRect DeviceRegion(const TViewRect& region, double ratio, int deviceBoxWidth, int deviceBoxHeight);
+
 // The automatic size of the viewer for an image (border width B), clamped to the bounds.
 struct TAutoSizeBounds {
   int MinWidth = 0, MinHeight = 0;

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include <cmath>
+
 #include "imaging/core/exceptions.h"
 #include "imaging/core/messages.h"
 #include "imaging/processing/upright_load.h"
@@ -99,7 +101,11 @@ void TPGImage::WaitForPaintCopy() {
 }
 
 void TPGImage::AttachEvents(TPixelGraphic& image, bool withChange) {
-  if (withChange) image.OnChange = [this](TPixelGraphic&) { PixelGraphicChanged(); };
+  if (withChange)
+    image.OnChange = [this](TPixelGraphic&) {
+      prepared_ = {};  // made for the picture as it was
+      PixelGraphicChanged();
+    };
   image.OnProgress = [this](TPixelGraphic& s, int step, int max, bool& abort) {
     if (OnPixelGraphicProgress) OnPixelGraphicProgress(s, step, max, abort);
   };
@@ -111,7 +117,10 @@ void TPGImage::AttachEvents(TPixelGraphic& image, bool withChange) {
   };
 }
 
-void TPGImage::FreeImage() { image_.reset(); }
+void TPGImage::FreeImage() {
+  prepared_ = {};
+  image_.reset();
+}
 
 void TPGImage::DropPaintCopy(bool keepVisible) {
   if (!keepVisible) paintCopy_.reset();
@@ -159,6 +168,7 @@ void TPGImage::SaveToFile(const std::string& fileName) {
 
 TPixelGraphic* TPGImage::PixelGraphic() {
   StopPaintWorker();
+  prepared_ = {};  // the caller may change the picture in place
   return image_.get();
 }
 
@@ -183,8 +193,27 @@ void TPGImage::TakePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   PixelGraphicChanged();
 }
 
+void TPGImage::TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName,
+                                 TPreparedCopy prepared) {
+  monitorProfile_ = platform::DisplayProfile();
+  fileName_ = fileName;
+  TakePixelGraphic(std::move(image));
+  prepared_ = std::move(prepared);
+}
+
+TDisplayCopyPlan TPGImage::DisplayCopyPlan() const {
+  TDisplayCopyPlan plan;
+  plan.Viewer = CopyInput();
+  plan.Viewer.MonitorProfile = !platform::DisplayProfile().empty();  // as for a picture loaded now
+  plan.Settings = CopyJobSettings();
+  plan.Settings.MonitorProfile = platform::DisplayProfile();
+  plan.Usable = !reduceOnLoad_;  // there the copy would become the picture itself
+  return plan;
+}
+
 std::unique_ptr<TPixelGraphic> TPGImage::ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image) {
   StopPaintWorker();
+  prepared_ = {};
   std::unique_ptr<TPixelGraphic> old = std::move(image_);
   if (old) {
     old->OnChange = {};
@@ -213,7 +242,9 @@ void TPGImage::PixelGraphicChanged() {
   StopPaintWorker();
   imageWidth_ = image_ ? image_->Width() : 0;
   imageHeight_ = image_ ? image_->Height() : 0;
-  const TSize2 size = ComputeAutoSize(imageWidth_, imageHeight_, border_, autoSizeBounds_, ScrollBarExtents());
+  pixelRatio_ = devicePixelRatioF();
+  const TSize2 size =
+      ComputeAutoSize(LogicalImageWidth(), LogicalImageHeight(), border_, autoSizeBounds_, ScrollBarExtents());
   if (OnNewAutoSize) OnNewAutoSize(*this, size.Width, size.Height);
   InvalidatePaintCopy();
   if (autoSize_ && (size.Width != width() || size.Height != height()))
@@ -271,9 +302,17 @@ void TPGImage::ApplyScrollBars(const TScrollBars& bars) {
 
 void TPGImage::Arrange(bool force) {
   arrangedSize_ = size();
+  pixelRatio_ = devicePixelRatioF();
   const int aw = width() - 2 * border_, ah = height() - 2 * border_;
-  const TArrangeResult r =
-      ComputeArrange(stretch_, center_, imageWidth_, imageHeight_, aw, ah, zoomFactor_, ScrollBarExtents());
+  const TArrangeResult r = ComputeArrange(stretch_, center_, LogicalImageWidth(), LogicalImageHeight(), aw, ah,
+                                          zoomFactor_, ScrollBarExtents());
+  const int deviceWidth = DeviceBoxExtent(imageWidth_, r.Box.Scale, r.Box.Width, pixelRatio_);
+  const int deviceHeight = DeviceBoxExtent(imageHeight_, r.Box.Scale, r.Box.Height, pixelRatio_);
+  if (deviceWidth != deviceBoxWidth_ || deviceHeight != deviceBoxHeight_) {
+    deviceBoxWidth_ = deviceWidth;
+    deviceBoxHeight_ = deviceHeight;
+    force = true;
+  }
   if (r.Box.Scale != lastScale_) {
     lastScale_ = r.Box.Scale;
     if (OnZoomFactorChange) OnZoomFactorChange(*this);
@@ -327,8 +366,9 @@ void TPGImage::ZoomAt(double zoom, QPointF picturePoint, QPoint viewportPoint) {
   Arrange(true);
   QScrollBar* h = horizontalScrollBar();
   QScrollBar* v = verticalScrollBar();
-  h->setValue(ScrollToPlace(picturePoint.x(), zoom, boxLeft_, viewportPoint.x(), h->maximum()));
-  v->setValue(ScrollToPlace(picturePoint.y(), zoom, boxTop_, viewportPoint.y(), v->maximum()));
+  const double scale = zoom / pixelRatio_;  // window pixels to a picture pixel
+  h->setValue(ScrollToPlace(picturePoint.x(), scale, boxLeft_, viewportPoint.x(), h->maximum()));
+  v->setValue(ScrollToPlace(picturePoint.y(), scale, boxTop_, viewportPoint.y(), v->maximum()));
 }
 
 void TPGImage::wheelEvent(QWheelEvent* e) {
@@ -439,16 +479,16 @@ void TPGImage::SetSelectionColor2(TColor color) {
 // ---- Display copy ----
 
 TViewRect TPGImage::WantedCopyRegion(bool resampledRegion) const {
-  if (!resampledRegion) return {0, 0, boxWidth_, boxHeight_};
+  if (!resampledRegion) return {0, 0, deviceBoxWidth_, deviceBoxHeight_};
   const QRect box = PicBoxViewportRect();
   const TTileRange tiles = ComputeTileRange(tiling_, ToViewRect(box), clientWidth_, clientHeight_);
-  return ComputeCopyRegion(ToViewRect(box), clientWidth_, clientHeight_, flipHorizontal_,
-                           flipVertical_, tiles.FirstColumn != tiles.LastColumn, tiles.FirstRow != tiles.LastRow,
-                           kCopyMargin);
+  const TViewRect region =
+      ComputeCopyRegion(ToViewRect(box), clientWidth_, clientHeight_, flipHorizontal_, flipVertical_,
+                        tiles.FirstColumn != tiles.LastColumn, tiles.FirstRow != tiles.LastRow, kCopyMargin);
+  return DeviceRegion(region, pixelRatio_, deviceBoxWidth_, deviceBoxHeight_);
 }
 
-const TPixelGraphic* TPGImage::PreparePaintCopy() {
-  if (!image_) return nullptr;
+TDisplayCopyInput TPGImage::CopyInput() const {
   TDisplayCopyInput in;
   in.CopyInvalid = copyInvalid_;
   in.CopyExists = paintCopy_ != nullptr;
@@ -462,15 +502,34 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   in.Allow24BitStretch = allow24BitStretch_;
   in.Palette8BitSys8BitGraphic = palette8Sys8_;
   in.Palette8BitSys24BitGraphic = palette8Sys24_;
-  in.BoxWidth = boxWidth_;
-  in.BoxHeight = boxHeight_;
-  in.ImageWidth = image_->Width();
-  in.ImageHeight = image_->Height();
-  in.ImageBitCount = image_->BitCount();
-  in.ImagePalette = image_->PaletteIdent();
+  in.BoxWidth = deviceBoxWidth_;
+  in.BoxHeight = deviceBoxHeight_;
+  if (image_) {
+    in.ImageWidth = image_->Width();
+    in.ImageHeight = image_->Height();
+    in.ImageBitCount = image_->BitCount();
+    in.ImagePalette = image_->PaletteIdent();
+  }
   in.ScreenDepth = ScreenDepth();
   in.MonitorProfile = !monitorProfile_.empty();
-  const TDisplayCopyDecision d = DecideDisplayCopy(in);
+  return in;
+}
+
+TPaintCopyJob TPGImage::CopyJobSettings() const {
+  TPaintCopyJob job;
+  job.StretchMode = stretchMode_;
+  job.Dither = dither_;
+  job.DitherErrorLimit = ditherErrorLimit_;
+  job.DitherErrorLimitAuto = ditherErrorLimitAuto_;
+  job.DitherErrorLimitSoft = ditherErrorLimitSoft_;
+  job.RGBWeighting = rgbWeighting_;
+  job.MonitorProfile = monitorProfile_;
+  return job;
+}
+
+const TPixelGraphic* TPGImage::PreparePaintCopy() {
+  if (!image_) return nullptr;
+  const TDisplayCopyDecision d = DecideDisplayCopy(CopyInput());
   copyInvalid_ = d.Invalid;
   if (d.DropCopy) {
     StopPaintWorker();
@@ -482,9 +541,10 @@ const TPixelGraphic* TPGImage::PreparePaintCopy() {
   } else if (paintCopy_ && copyResampled_ && !worker_ && !reduceOnLoad_) {
     // A copy of part of a zoomed picture: a new one when the visible part moved out.
     const TViewRect wanted = WantedCopyRegion(true);
-    const TViewRect visible = ComputeCopyRegion(ToViewRect(PicBoxViewportRect()), clientWidth_,
-                                                clientHeight_, flipHorizontal_, flipVertical_,
-                                                wanted.Width() == boxWidth_, wanted.Height() == boxHeight_, 0);
+    const TViewRect visible = DeviceRegion(
+        ComputeCopyRegion(ToViewRect(PicBoxViewportRect()), clientWidth_, clientHeight_, flipHorizontal_, flipVertical_,
+                          wanted.Width() == deviceBoxWidth_, wanted.Height() == deviceBoxHeight_, 0),
+        pixelRatio_, deviceBoxWidth_, deviceBoxHeight_);
     const bool covered = visible.Left >= copyRegion_.Left && visible.Right <= copyRegion_.Right &&
                          visible.Top >= copyRegion_.Top && visible.Bottom <= copyRegion_.Bottom;
     if (!covered) StartPaintBuild(lastDecision_);
@@ -499,30 +559,31 @@ void TPGImage::StartPaintBuild(const TDisplayCopyDecision& d) {
   stage_ = 1;
   stages_ = d.Stages;
   percent_ = 0;
-  lastCopyWidth_ = boxWidth_;
-  lastCopyHeight_ = boxHeight_;
+  lastCopyWidth_ = deviceBoxWidth_;
+  lastCopyHeight_ = deviceBoxHeight_;
   copyInvalid_ = false;
   ++buildsStarted_;
   // Only a 24-bit copy has pixels independent of each other (no dithering), so only
   // it may hold just the visible part of the box.
   const bool region = d.Resample && d.CopyBitCountNum == 3 && !d.UseIntermediate && !reduceOnLoad_;
-  TPaintCopyJob job;
+  TPaintCopyJob job = CopyJobSettings();
   job.Source = image_.get();
   job.Decision = d;
-  job.BoxWidth = boxWidth_;
-  job.BoxHeight = boxHeight_;
+  job.BoxWidth = deviceBoxWidth_;
+  job.BoxHeight = deviceBoxHeight_;
   job.Region = WantedCopyRegion(region);
-  job.StretchMode = stretchMode_;
-  job.Dither = dither_;
-  job.DitherErrorLimit = ditherErrorLimit_;
-  job.DitherErrorLimitAuto = ditherErrorLimitAuto_;
-  job.DitherErrorLimitSoft = ditherErrorLimitSoft_;
-  job.RGBWeighting = rgbWeighting_;
-  job.MonitorProfile = monitorProfile_;
   pendingRegion_ = job.Region;
   pendingResampled_ = d.Resample;
   regionBuild_ = region;
   const int generation = ++generation_;
+  // The copy made ahead for this picture serves its first build when the jobs agree.
+  TPreparedCopy prepared = std::move(prepared_);
+  prepared_ = {};
+  if (prepared.Copy && SameCopyJob(prepared.Job, job)) {
+    ++preparedTaken_;
+    DeliverPaintCopy(generation, std::move(prepared.Copy));
+    return;
+  }
   if (!useThread_) {
     // Built here and now; the worker lives on this stack, not in worker_, because the
     // delivery it makes drops whatever worker_ holds.
@@ -608,30 +669,48 @@ void TPGImage::paintEvent(QPaintEvent* e) {
 }
 
 void TPGImage::PaintPicture(QPainter& p, const TPixelGraphic& picture, const QRect& paintRect) {
-  const QRect box = PicBoxViewportRect();
-  if (box.isEmpty()) return;
-  const TTileRange tiles = ComputeTileRange(tiling_, ToViewRect(box), clientWidth_, clientHeight_);
+  const QRect logicalBox = PicBoxViewportRect();
+  if (logicalBox.isEmpty()) return;
+  // Drawn in the screen's pixels, so that a picture pixel at 100 % is one of them whatever
+  // the screen's scale factor; the box's window pixels may hold a part of one more.
+  const double ratio = pixelRatio_;
+  p.save();
+  if (ratio != 1.0) {
+    p.fillRect(logicalBox, picBoxColor_);
+    p.scale(1 / ratio, 1 / ratio);
+    // The viewer may sit at a window pixel that starts inside a device pixel: the origin
+    // moves to a whole device pixel, or rows would be sampled across the boundary.
+    const QPointF origin = p.deviceTransform().map(QPointF(0, 0));
+    p.translate(std::round(origin.x()) - origin.x(), std::round(origin.y()) - origin.y());
+  }
+  const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+  const QRect box(device(logicalBox.left()), device(logicalBox.top()), deviceBoxWidth_, deviceBoxHeight_);
+  const QRect paint(QPoint(int(std::floor(paintRect.left() * ratio)), int(std::floor(paintRect.top() * ratio))),
+                    QPoint(int(std::ceil((paintRect.right() + 1) * ratio)) - 1,
+                           int(std::ceil((paintRect.bottom() + 1) * ratio)) - 1));
+  const TTileRange tiles = ComputeTileRange(tiling_, ToViewRect(box), device(clientWidth_), device(clientHeight_));
   const QImage view = PixelBlockView(picture);
   const bool boxScaleCopy = &picture == paintCopy_.get() && copyResampled_;
-  const bool partial = boxScaleCopy && !(copyRegion_ == TViewRect{0, 0, boxWidth_, boxHeight_});
+  const bool partial = boxScaleCopy && !(copyRegion_ == TViewRect{0, 0, deviceBoxWidth_, deviceBoxHeight_});
   const QRectF whole(0, 0, picture.Width(), picture.Height());
   for (int row = tiles.FirstRow; row <= tiles.LastRow; ++row) {
     for (int col = tiles.FirstColumn; col <= tiles.LastColumn; ++col) {
       const QRect tile = box.translated(col * box.width(), row * box.height());
-      if (!tile.intersects(paintRect)) continue;
+      if (!tile.intersects(paint)) continue;
       const bool mh = TileMirroredHorizontally(tiling_, flipHorizontal_, col);
       const bool mv = TileMirroredVertically(tiling_, flipVertical_, row);
       QRectF target = tile;
       if (boxScaleCopy) {
         const TViewRect& r = copyRegion_;
-        const int x0 = mh ? boxWidth_ - r.Right : r.Left;
-        const int y0 = mv ? boxHeight_ - r.Bottom : r.Top;
+        const int x0 = mh ? deviceBoxWidth_ - r.Right : r.Left;
+        const int y0 = mv ? deviceBoxHeight_ - r.Bottom : r.Top;
         target = QRectF(tile.left() + x0, tile.top() + y0, r.Width(), r.Height());
         if (partial) p.fillRect(tile, picBoxColor_);
       }
       DrawBlockView(p, target, view, whole, mh, mv);
     }
   }
+  p.restore();
 }
 
 void TPGImage::PaintPlaceholder(QPainter& p) {

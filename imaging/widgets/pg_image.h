@@ -16,6 +16,7 @@
 #include "imaging/view/view_layout.h"
 #include "imaging/view/view_selection.h"
 #include "imaging/view/zoom_steps.h"
+#include "imaging/widgets/pg_paint_worker.h"
 
 class QMouseEvent;
 class QKeyEvent;
@@ -23,8 +24,6 @@ class QWheelEvent;
 class QPainter;
 
 namespace lumora {
-
-class TCreatePaintPGThread;
 
 class TPGImage : public QAbstractScrollArea {
   Q_OBJECT
@@ -54,6 +53,13 @@ class TPGImage : public QAbstractScrollArea {
   TPixelGraphic* PeekPixelGraphic() const { return image_.get(); }
   void AssignPixelGraphic(const TPixelGraphic* image);
   void TakePixelGraphic(std::unique_ptr<TPixelGraphic> image);
+  // Shows a picture read from `fileName` elsewhere (ahead, on a worker) as a load of that
+  // file would: FileName() names it and its display copies take the monitor's colours.
+  // A display copy made ahead for it is drawn in place of the first build of the same job.
+  void TakeLoadedPicture(std::unique_ptr<TPixelGraphic> image, const std::string& fileName,
+                         TPreparedCopy prepared = {});
+  // What shapes this viewer's display copies now, for a worker that makes one ahead.
+  TDisplayCopyPlan DisplayCopyPlan() const;
   // Shows `image` and gives back the picture shown before, without the viewer's events,
   // announcing one change (an editor keeps the old picture as its undo copy).
   std::unique_ptr<TPixelGraphic> ExchangePixelGraphic(std::unique_ptr<TPixelGraphic> image);
@@ -61,6 +67,10 @@ class TPGImage : public QAbstractScrollArea {
   bool IsEmpty() const { return !image_; }
   int ImageWidth() const { return imageWidth_; }
   int ImageHeight() const { return imageHeight_; }
+  // The picture's size in the viewer's (window) pixels at 100 %: on a screen with a scale
+  // factor each picture pixel is one pixel of the screen, fewer window pixels.
+  int LogicalImageWidth() const { return LogicalExtent(imageWidth_, pixelRatio_); }
+  int LogicalImageHeight() const { return LogicalExtent(imageHeight_, pixelRatio_); }
   // Refreshes after any change of the image or of a property that shapes the display copy.
   void PixelGraphicChanged();
 
@@ -73,6 +83,9 @@ class TPGImage : public QAbstractScrollArea {
   // The picture box in content coordinates (before scrolling) and in viewport pixels.
   QRect PicBoxRect() const { return QRect(boxLeft_, boxTop_, boxWidth_, boxHeight_); }
   QRect PicBoxViewportRect() const;
+  // The picture box in the screen's device pixels (its size: the display copy's).
+  int DeviceBoxWidth() const { return deviceBoxWidth_; }
+  int DeviceBoxHeight() const { return deviceBoxHeight_; }
   double EffectiveScale() const { return lastScale_; }
   int BorderWidth() const { return border_; }
   void SetBorderWidth(int width);  // 0, 1 (flat) or 2 (three-dimensional)
@@ -150,7 +163,7 @@ class TPGImage : public QAbstractScrollArea {
   // `picturePoint` put under `viewportPoint` as far as the scroll bars reach.
   QPointF PictureAt(QPoint viewportPoint) const;
   double BoxScale() const {
-    return lastScale_ > 0 ? lastScale_ : imageWidth_ > 0 ? double(boxWidth_) / imageWidth_ : 1.0;
+    return lastScale_ > 0 ? lastScale_ : imageWidth_ > 0 ? double(deviceBoxWidth_) / imageWidth_ : 1.0;
   }
   void ZoomAt(double zoom, QPointF picturePoint, QPoint viewportPoint);
   // The user's zoom (off as constructed): Ctrl + wheel a ladder step a notch around the
@@ -197,6 +210,7 @@ class TPGImage : public QAbstractScrollArea {
   int ProgressPercentValue() const { return percent_; }
   // Counters that tests use to prove the worker never overlaps an image change.
   int BuildsStarted() const { return buildsStarted_; }
+  int PreparedCopiesTaken() const { return preparedTaken_; }  // builds served by a copy made ahead
 
   // ---- Events ----
   TEvent OnPixelGraphicChange;
@@ -234,6 +248,8 @@ class TPGImage : public QAbstractScrollArea {
   void DeliverPaintCopy(int generation, std::unique_ptr<TPixelGraphic> copy);
   void WorkerProgress(int generation, int stage, int percent);
   TViewRect WantedCopyRegion(bool resampledRegion) const;
+  TDisplayCopyInput CopyInput() const;    // the viewer's side of the decision
+  TPaintCopyJob CopyJobSettings() const;  // the viewer's settings a build carries
   void ApplyScrollBars(const TScrollBars& bars);
   void PaintPicture(QPainter& p, const TPixelGraphic& picture, const QRect& paintRect);
   void PaintPlaceholder(QPainter& p);
@@ -264,11 +280,14 @@ class TPGImage : public QAbstractScrollArea {
   bool copyInvalid_ = true;
   int lastCopyWidth_ = 0, lastCopyHeight_ = 0;
   std::unique_ptr<TCreatePaintPGThread> worker_;
+  TPreparedCopy prepared_;  // made ahead for the picture shown; offered to its first build
   int generation_ = 0;
   int stage_ = 1, stages_ = 1, percent_ = 0;
-  int buildsStarted_ = 0;
+  int buildsStarted_ = 0, preparedTaken_ = 0;
 
   int boxLeft_ = 0, boxTop_ = 0, boxWidth_ = 0, boxHeight_ = 0;
+  int deviceBoxWidth_ = 0, deviceBoxHeight_ = 0;
+  double pixelRatio_ = 1.0;  // device pixels to a window pixel at the last layout
   // The client area the scroll bars leave (the viewport's size once laid out).
   int clientWidth_ = 0, clientHeight_ = 0;
   QSize arrangedSize_;  // the viewer size of the last layout

@@ -63,6 +63,45 @@ std::unique_ptr<TPixelGraphic> Build(const TPaintCopyJob& job, const TBuildHooks
 
 std::unique_ptr<TPixelGraphic> BuildPaintCopy(const TPaintCopyJob& job) { return Build(job, {}); }
 
+bool SameCopyJob(const TPaintCopyJob& a, const TPaintCopyJob& b) {
+  const TDisplayCopyDecision &x = a.Decision, &y = b.Decision;
+  return x.UseIntermediate == y.UseIntermediate && x.CopyBitCountNum == y.CopyBitCountNum &&
+         x.CopyPalette == y.CopyPalette && x.Resample == y.Resample && a.BoxWidth == b.BoxWidth &&
+         a.BoxHeight == b.BoxHeight && a.Region == b.Region && a.StretchMode == b.StretchMode && a.Dither == b.Dither &&
+         a.DitherErrorLimit == b.DitherErrorLimit && a.DitherErrorLimitAuto == b.DitherErrorLimitAuto &&
+         a.DitherErrorLimitSoft == b.DitherErrorLimitSoft && a.RGBWeighting == b.RGBWeighting &&
+         a.MonitorProfile == b.MonitorProfile;
+}
+
+TPreparedCopy PrepareDisplayCopy(const TDisplayCopyPlan& plan, const TPixelGraphic& picture, int boxWidth,
+                                 int boxHeight) {
+  if (!plan.Usable || picture.GetEmpty() || boxWidth <= 0 || boxHeight <= 0) return {};
+  TDisplayCopyInput in = plan.Viewer;  // as a viewer that has just taken the picture
+  in.CopyInvalid = true;
+  in.CopyExists = false;
+  in.WorkerRunning = false;
+  in.LastCopyWidth = in.LastCopyHeight = 0;
+  in.BoxWidth = boxWidth;
+  in.BoxHeight = boxHeight;
+  in.ImageWidth = picture.Width();
+  in.ImageHeight = picture.Height();
+  in.ImageBitCount = picture.BitCount();
+  in.ImagePalette = picture.PaletteIdent();
+  const TDisplayCopyDecision d = DecideDisplayCopy(in);
+  if (!d.Needed || !d.StartBuild) return {};
+  TPreparedCopy prepared;
+  prepared.Job = plan.Settings;
+  prepared.Job.Source = &picture;
+  prepared.Job.Decision = d;
+  prepared.Job.BoxWidth = boxWidth;
+  prepared.Job.BoxHeight = boxHeight;
+  prepared.Job.Region = {0, 0, boxWidth, boxHeight};
+  prepared.Copy = BuildPaintCopy(prepared.Job);
+  prepared.Job.Source = nullptr;
+  if (!prepared.Copy) return {};
+  return prepared;
+}
+
 TCreatePaintPGThread::TCreatePaintPGThread(TPaintCopyJob job, ProgressFn progress, DeliverFn deliver)
     : job_(std::move(job)), progress_(std::move(progress)), deliver_(std::move(deliver)) {}
 

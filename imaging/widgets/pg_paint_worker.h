@@ -65,4 +65,24 @@ class TCreatePaintPGThread {
 // the reference for tests and for callers without a worker.
 std::unique_ptr<TPixelGraphic> BuildPaintCopy(const TPaintCopyJob& job);
 
+// A display copy made ahead, away from the viewer (beside a picture read ahead), with the
+// job it was built by (no source): a viewer takes it in place of its own build of the same job.
+struct TPreparedCopy {
+  TPaintCopyJob Job;
+  std::unique_ptr<TPixelGraphic> Copy;
+};
+// What shapes a viewer's display copies: its properties as the decision reads them and
+// its settings as a job carries them (box, region and source not filled).
+struct TDisplayCopyPlan {
+  TDisplayCopyInput Viewer;
+  TPaintCopyJob Settings;
+  bool Usable = false;  // false: the viewer takes no copy made ahead
+};
+// Whether two jobs build the same copy (of their sources).
+bool SameCopyJob(const TPaintCopyJob& a, const TPaintCopyJob& b);
+// The copy a viewer with `plan` builds for `picture` shown whole in a picture box of
+// (boxWidth, boxHeight) device pixels; no copy where that viewer draws the picture itself.
+TPreparedCopy PrepareDisplayCopy(const TDisplayCopyPlan& plan, const TPixelGraphic& picture, int boxWidth,
+                                 int boxHeight);
+
 }  // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sane/sane.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,13 +105,29 @@ bool ParseBool(const std::string& value, SANE_Bool& out) {
   return false;
 }
 
+// Back ends read the device on a thread of their own that writes into a pipe, and
+// sane_cancel closes the pipe before it cancels that thread: the thread's next write must
+// fail with EPIPE, not raise SIGPIPE. libsane ignores the signal only where it has no
+// handler; a handler of someone else's (a crash reporter, a test harness) would take it for
+// a crash, and one that forks there while the back end cancels the thread asynchronously
+// leaves the C library's fork lock held, so the next dlclose waits forever.
+void IgnoreBrokenPipes() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 class TSaneDevice : public TScanDevice {
  public:
   TSaneDevice(std::shared_ptr<TSaneLibrary> library, SANE_Handle handle)
       : library_(std::move(library)), handle_(handle) {}
   ~TSaneDevice() override { library_->Close(handle_); }
 
-  TScanStatus Start() override { return FromSane(library_->Start(handle_)); }
+  TScanStatus Start() override {
+    IgnoreBrokenPipes();
+    return FromSane(library_->Start(handle_));
+  }
 
   TScanStatus GetParameters(TScanParameters& parameters) override {
     SANE_Parameters p{};

@@ -7,7 +7,7 @@
 # builds the pages and shows the print preview (captions and frames on, as the stored
 # Frame Setup values say). The saved file must hold the caption and
 # the turn where the album file puts them. Screenshots of each step.
-# Usage: album_e2e.sh LUMORA_BINARY LUMORA_CLI SAMPLES_DIR [SHOT_DIR]   (run under xvfb-run)
+# Usage: album_e2e.sh LUMORA_BINARY LUMORA_CLI SAMPLES_DIR [SHOT_DIR]
 set -euo pipefail
 lumora=$1
 cli=$2
@@ -15,24 +15,17 @@ samples=$3
 shots=${4:-/tmp/lumora-album-shots}
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
 command -v import >/dev/null || { echo "SKIP: ImageMagick (import) is not installed"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
 
-root=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
-export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
-# Its own runtime folder: a lumora running elsewhere must not take this run's start as an
-# open request.
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/x_session.sh"
+# The server repeats no keys: on a busy machine xdotool's release can come late, and a
+# held Return repeated into the new window acted on it.
+x_session -ardelay 60000
 pics=$HOME/pics
-mkdir -p "$pics" "$shots" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -p "$pics" "$shots"
 "$cli" convert "$samples/testchart_24bit.bmp" "$pics/a_chart.jpg"
 "$cli" convert "$samples/gradient_24bit.bmp" "$pics/b_gradient.png"
 "$cli" convert "$samples/sample-photo.jpg" "$pics/c_photo.jpg"
 "$cli" convert "$samples/palette_8bit.bmp" "$pics/d_palette.png"
-
-source "$(dirname "$0")/x_session.sh"
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 keys() {
   local win=$1

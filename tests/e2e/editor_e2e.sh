@@ -6,7 +6,7 @@
 # exactly the pixels that
 #   lumora-cli convert FILE.jpg OUT.png --rotate 90 --crop X,Y,W,H --filter sharpen
 # writes, X,Y being where the drag started on the picture. Screenshots of each step.
-# Usage: editor_e2e.sh LUMORA_BINARY LUMORA_CLI SAMPLES_DIR [SHOT_DIR]   (run under xvfb-run)
+# Usage: editor_e2e.sh LUMORA_BINARY LUMORA_CLI SAMPLES_DIR [SHOT_DIR]
 set -euo pipefail
 lumora=$1
 cli=$2
@@ -14,27 +14,18 @@ samples=$3
 shots=${4:-/tmp/lumora-editor-shots}
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
 command -v import >/dev/null || { echo "SKIP: ImageMagick (import, compare) is not installed"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
 # A build without the editor window has nothing to drive.
 # (Qt keeps the caption as UTF-16.)
 caption16=$(printf 'Lumora Image Editor' | sed 's/./&\\x00/g')
 LC_ALL=C grep -qaP "$caption16" "$lumora" || { echo "SKIP: this lumora has no image editor window yet"; exit 77; }
 
-root=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
-# The suite runs with QT_QPA_PLATFORM=offscreen; this test needs the real X server.
-export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
-# Its own runtime folder: a lumora running elsewhere must not take this run's start as an
-# open request.
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/x_session.sh"
+x_session
 pics=$HOME/pics
 mkdir -p "$pics" "$shots"
 # A detailed picture (the test chart) as a JPEG: every crop offset gives other pixels.
 "$cli" convert "$samples/testchart_24bit.bmp" "$pics/chart.jpg"
 
-source "$(dirname "$0")/x_session.sh"
 # A command that fails without a message of ours says where it was.
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 

@@ -2,22 +2,15 @@
 # End-to-end run of the file operations under a virtual X server, as a user drives them:
 # Del with the confirmation deletes a listed file into the (isolated) Trash, F2 renames
 # another, F3 opens "File Search", the tool bar opens "File Manager"; screenshots of each.
-# Usage: fileops_e2e.sh LUMORA_BINARY SAMPLES_DIR [SHOT_DIR]   (run under xvfb-run)
+# Usage: fileops_e2e.sh LUMORA_BINARY SAMPLES_DIR [SHOT_DIR]
 set -euo pipefail
 lumora=$1
 samples=$2
 shots=${3:-/tmp/lumora-fileops-shots}
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
 
-root=$(mktemp -d)
-trap 'kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
-# The suite runs with QT_QPA_PLATFORM=offscreen; this test needs the real X server.
-export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
-# Its own runtime folder: a lumora running elsewhere must not take this run's start as an
-# open request.
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/x_session.sh"
+x_session
 pics=$HOME/pics
 mkdir -p "$pics" "$HOME/incoming" "$shots"
 n=0
@@ -32,9 +25,6 @@ first=$(ls "$pics" | sort -f | head -1)
 second=$(ls "$pics" | sort -f | sed -n 2p)
 
 "$lumora" "$pics/$first" & pid=$!
-fail() { echo "FAIL: $*"; import -window root "$shots/failure.png"; exit 1; }
-# Generous: a loaded CI machine may take many seconds to start a Qt program.
-wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || fail "main window did not appear"
 win=$(xdotool search --name "^Lumora 7.8" | head -1)
 xdotool windowfocus --sync "$win" || true; sleep 1

@@ -3,28 +3,20 @@
 # HEIC, JPEG XL, LZW and 16-bit TIFF, CMYK JPEG, an icon with a PNG entry) by the
 # formats' own tools, each shown by the program in its main window under a virtual X
 # server; a screenshot per file, and `lumora-cli info` must describe every file.
-# Usage: formats_e2e.sh LUMORA LUMORA_CLI PHOTO [SHOT_DIR]   (run under xvfb-run)
+# Usage: formats_e2e.sh LUMORA LUMORA_CLI PHOTO [SHOT_DIR]
 set -euo pipefail
 lumora=$1
 cli=$2
 photo=$3
 shots=${4:-/tmp/lumora-formats-shots}
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
 [ -f "$photo" ] || { echo "SKIP: $photo not found (conformance corpus)"; exit 77; }
 for tool in cwebp img2webp avifenc heif-enc cjxl tiffcp convert; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
 done
 
-root=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$root"' EXIT
-export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
-# The single-instance socket lives here: its own folder, so no other run of the program
-# on this machine takes the files shown here.
-export XDG_RUNTIME_DIR=$root/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/x_session.sh"
+x_session
 pics=$HOME/pics
 mkdir -p "$pics" "$shots"
 convert "$photo" "$root/photo.png"
@@ -43,14 +35,13 @@ convert "$root/photo.png" -resize 256x256 -define icon:auto-resize=256 "$pics/ph
 
 "$cli" info "$pics"/* > "$shots/formats-info.txt"
 cat "$shots/formats-info.txt"
-[ "$(grep -cE ': .* [0-9]+x[0-9]+x' "$shots/formats-info.txt")" -eq 9 ] || { echo "FAIL: lumora-cli info misses a file"; exit 1; }
+[ "$(grep -cE ': .* [0-9]+x[0-9]+x' "$shots/formats-info.txt")" -eq 9 ] || fail "lumora-cli info misses a file"
 
-wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 for file in photo.webp animated.webp photo.avif photo.heic photo.jxl photo-lzw.tif photo-16bit.tif photo-cmyk.jpg photo.ico; do
   "$lumora" "$pics/$file" & pid=$!
-  wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || { echo "FAIL: no main window for $file"; exit 1; }
+  wait_for 'xdotool search --name "^Lumora 7.8" >/dev/null 2>&1' || fail "no main window for $file"
   sleep 3
-  kill -0 $pid || { echo "FAIL: the program ended showing $file"; exit 1; }
+  kill -0 $pid || fail "the program ended showing $file"
   import -window root "$shots/formats-${file//./-}.png"
   if [ "$file" = animated.webp ]; then
     # Frames of 400 ms: one of a few later screenshots shows another frame.
@@ -61,7 +52,7 @@ for file in photo.webp animated.webp photo.avif photo.heic photo.jxl photo-lzw.t
       differ=$(compare -metric AE "$shots/formats-animated-webp.png" "$shots/formats-animated-webp-later.png" null: 2>&1 || true)
       if [ "${differ%% *}" != 0 ]; then played=yes; break; fi
     done
-    [ $played = yes ] || { echo "FAIL: the animated WebP does not play"; exit 1; }
+    [ $played = yes ] || fail "the animated WebP does not play"
   fi
   kill $pid; wait $pid 2>/dev/null || true; pid=
 done

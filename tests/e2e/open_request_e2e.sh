@@ -3,21 +3,17 @@
 # PNG and BMP files in an isolated XDG home, "gio open FILE" (and a plain "lumora FILE")
 # hands the file to the running window; the later start ends with 0 and no second window
 # appears. Screenshots before and after.
-# Usage: open_request_e2e.sh LUMORA_BINARY SAMPLES_DIR [SHOT_DIR]   (run under xvfb-run)
+# Usage: open_request_e2e.sh LUMORA_BINARY SAMPLES_DIR [SHOT_DIR]
 set -euo pipefail
 lumora=$1
 samples=$2
 shots=${3:-/tmp/lumora-open-shots}
 command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 77; }
 command -v gio >/dev/null || { echo "SKIP: gio is not installed"; exit 77; }
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run under xvfb-run)"; exit 77; }
 
-root=$(mktemp -d)
-trap 'kill $pid 2>/dev/null || true; rm -rf "$root"' EXIT
-export QT_QPA_PLATFORM=xcb
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
-mkdir -p "$HOME/pics" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR" "$shots"
-chmod 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/x_session.sh"
+x_session
+mkdir -p "$HOME/pics" "$XDG_DATA_HOME/applications" "$shots"
 cp "$samples/gradient_24bit.bmp" "$HOME/pics/first.bmp"
 cp "$samples/sample-alpha-gamma.png" "$HOME/pics/second \"pic\" \$(x).png"
 cp "$samples/testchart_24bit.bmp" "$HOME/pics/-third.bmp"
@@ -32,8 +28,6 @@ ENTRY
 printf '[Default Applications]\nimage/png=lumora.desktop;\nimage/bmp=lumora.desktop;\n' > "$XDG_CONFIG_HOME/mimeapps.list"
 
 "$lumora" "$HOME/pics/first.bmp" & pid=$!
-fail() { echo "FAIL: $*"; import -window root "$shots/failure.png" || true; exit 1; }
-wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 windows() { xdotool search --name "^Lumora 7.8" 2>/dev/null | wc -l; }
 # (anchored: this script's own command line names the program too)
 others() { pgrep -f -- "^$lumora" | grep -vx "$pid" | wc -l; }

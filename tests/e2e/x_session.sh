@@ -1,9 +1,62 @@
-# Helpers for the end-to-end scripts that drive the program under a virtual X server with
-# xdotool; sourced after $shots is set. No window manager runs there: nobody moves the
-# focus, so each step gives it to its window first.
+# Helpers for the end-to-end runs that drive the program under a virtual X server with
+# xdotool. Sourced first; `x_session` then gives the run its own home and its own server.
+# No window manager runs there: nobody moves the focus, so each step gives it to its
+# window first.
 
-# Stops the run with a screenshot of the screen as it was.
-fail() { echo "FAIL: $*"; import -window root "$shots/failure.png" || true; exit 1; }
+# x_session [XVFB_OPTION...]: a temporary folder $root holding the run's own HOME, XDG
+# folders and runtime folder (the single-instance socket lives there, so a lumora running
+# elsewhere on this machine never takes this run's start as an open request), and a
+# virtual X server of the run's own, 1280x1024, on $DISPLAY. The program in $pid, the
+# server and $root end with the script. Skips (77) where Xvfb is missing or cannot start.
+x_session() {
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed (scripts/install-deps.sh)"; exit 77; }
+  root=$(mktemp -d)
+  pid=
+  x_server=
+  trap x_session_end EXIT
+  # The suite runs with QT_QPA_PLATFORM=offscreen; these runs need the real server.
+  export QT_QPA_PLATFORM=xcb
+  export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_CACHE_HOME=$root/cache
+  export XDG_RUNTIME_DIR=$root/run
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  # The server takes a free display number itself and writes it once it accepts clients:
+  # no race with other servers starting at the same time, no stale lock file in the way,
+  # and no authority file that a cleaner of /tmp could remove under a running test (the
+  # server admits local clients only).
+  unset XAUTHORITY
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 "$@" 3>"$root/display" >"$root/xvfb.log" 2>&1 &
+  x_server=$!
+  wait_for 'grep -qx "[0-9][0-9]*" "$root/display" || ! kill -0 $x_server 2>/dev/null'
+  if ! grep -qx "[0-9][0-9]*" "$root/display"; then
+    echo "SKIP: the virtual X server did not start:"
+    cat "$root/xvfb.log"
+    exit 77
+  fi
+  export DISPLAY=:$(cat "$root/display")
+}
+
+x_session_end() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  if [ -n "$x_server" ]; then
+    kill "$x_server" 2>/dev/null || true
+    wait "$x_server" 2>/dev/null || true
+  fi
+  rm -rf "$root"
+}
+
+# Stops the run with a screenshot of the screen as it was (and the server's log where the
+# server itself ended).
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${x_server:-}" ] && ! kill -0 "$x_server" 2>/dev/null; then
+    echo "(the virtual X server $DISPLAY had ended; its log follows)"
+    cat "$root/xvfb.log"
+  else
+    import -window root "$shots/failure.png" || true
+  fi
+  exit 1
+}
 # Waits up to a minute for a condition: a loaded machine may take many seconds to start a
 # Qt program.
 wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }

@@ -95,18 +95,7 @@ Bytes TestRgb() {
   return rgb;
 }
 
-// The profile as JPEG APP2 payloads of at most `partBytes` bytes each.
-std::vector<Bytes> IccSegments(const Bytes& profile, std::size_t partBytes) {
-  const std::size_t count = (profile.size() + partBytes - 1) / partBytes;
-  std::vector<Bytes> parts;
-  for (std::size_t i = 0; i < count; ++i) {
-    Bytes p = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, std::uint8_t(i + 1), std::uint8_t(count)};
-    const auto from = profile.begin() + std::ptrdiff_t(i * partBytes);
-    p.insert(p.end(), from, from + std::ptrdiff_t(std::min(partBytes, profile.size() - i * partBytes)));
-    parts.push_back(std::move(p));
-  }
-  return parts;
-}
+using test::IccSegments;
 
 // A JPEG of the test picture with the segments after its SOI, in the order given.
 Bytes JpegWithSegments(const std::vector<Bytes>& segments) {
@@ -403,6 +392,140 @@ TEST(ColorManagementTest, TwoThreadsGiveTheRowsOfOne) {
   SetColorManagementThreads(0);
   for (int y = 0; y < one.Height(); ++y)
     ASSERT_TRUE(std::equal(one.ScanLine(y), one.ScanLine(y) + 3 * one.Width(), two.ScanLine(y))) << y;
+}
+
+// ------------------------------------------------------------------ the faster 8-bit path
+
+// lcms2's own conversion of 8-bit pixels, in its default context (as tificc converts), the
+// reference for ours, which runs its own tables for matrix-shaper profiles.
+Bytes ReferenceConversion(const Bytes& rgb, const Bytes& from, const Bytes& to) {
+  cmsHPROFILE source = from.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(from.data(), from.size());
+  cmsHPROFILE target = to.empty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(to.data(), to.size());
+  cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  cmsCloseProfile(source);
+  cmsCloseProfile(target);
+  if (!transform) return {};
+  Bytes out(rgb.size());
+  cmsDoTransform(transform, rgb.data(), out.data(), cmsUInt32Number(rgb.size() / 3));
+  cmsDeleteTransform(transform);
+  return out;
+}
+
+Bytes WithVersion(const Bytes& profile, double version) {
+  cmsHPROFILE p = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+  cmsSetProfileVersion(p, version);
+  return SavedProfile(p);
+}
+
+// A curve that does not start at black (0.02 of linear light at level 0): the perceptual
+// intent then scales the black point.
+Bytes RaisedBlackProfile() {
+  const double params[7] = {2.2, std::pow(0.98, 1 / 2.2), 0, 0, 0, 0.02, 0.02};
+  return RgbProfile(kD65, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}},
+                    cmsBuildParametricToneCurve(nullptr, 5, params));
+}
+
+Bytes TabulatedCurveProfile() {
+  std::vector<cmsUInt16Number> table(1024);
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = cmsUInt16Number(std::lround(65535 * std::pow(i / 1023.0, 2.0)));
+  return RgbProfile(kD65, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}},
+                    cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(table.size()), table.data()));
+}
+
+// Adobe RGB as colour lookup tables through Lab (no matrix and curves to read).
+Bytes LookupTableProfile() {
+  const Bytes adobe = AdobeRgbProfile();
+  cmsHPROFILE rgb = cmsOpenProfileFromMem(adobe.data(), cmsUInt32Number(adobe.size()));
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM toLab = cmsCreateTransform(rgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsHTRANSFORM fromLab = cmsCreateTransform(lab, TYPE_Lab_16, rgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC, 0);
+  const auto sampled = [](cmsHTRANSFORM transform) {
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(
+        clut,
+        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* t) -> cmsInt32Number {
+          cmsDoTransform(t, in, out, 1);
+          return 1;
+        },
+        transform, 0);
+    // A profile's table is framed by curves (here identities).
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, clut);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    return lut;
+  };
+  cmsPipeline* a2b = sampled(toLab);
+  cmsPipeline* b2a = sampled(fromLab);
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 4.3);
+  cmsSetDeviceClass(profile, cmsSigDisplayClass);
+  cmsSetColorSpace(profile, cmsSigRgbData);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  cmsWriteTag(profile, cmsSigAToB0Tag, a2b);
+  cmsWriteTag(profile, cmsSigBToA0Tag, b2a);
+  cmsPipelineFree(a2b);
+  cmsPipelineFree(b2a);
+  cmsDeleteTransform(toLab);
+  cmsDeleteTransform(fromLab);
+  cmsCloseProfile(lab);
+  cmsCloseProfile(rgb);
+  return SavedProfile(profile);
+}
+
+// Every fifth level of each channel: 52 x 52 x 52 colours, as rows of a picture.
+Bytes ColourGrid() {
+  Bytes rgb;
+  for (int r = 0; r <= 255; r += 5)
+    for (int g = 0; g <= 255; g += 5)
+      for (int b = 0; b <= 255; b += 5) rgb.insert(rgb.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+  return rgb;
+}
+
+TEST(ColorManagementTest, PicturesConvertAsLcmsDoesWithinALevel) {
+  struct Case {
+    const char* name;
+    Bytes from, to;
+  };
+  const Case cases[] = {
+      {"Adobe RGB", AdobeRgbProfile(), {}},
+      {"ProPhoto primaries", WideGamutProfile(), {}},
+      {"Display P3", DisplayP3Profile(), {}},
+      {"version 2 profile", WithVersion(AdobeRgbProfile(), 2.1), {}},
+      {"tabulated curves", TabulatedCurveProfile(), {}},
+      {"raised black", RaisedBlackProfile(), {}},
+      {"lookup tables", LookupTableProfile(), {}},
+      {"sRGB to a wide-gamut monitor", {}, WideGamutProfile()},
+      {"Adobe RGB to Display P3", AdobeRgbProfile(), DisplayP3Profile()},
+  };
+  const Bytes grid = ColourGrid();
+  const int width = 52 * 52, height = 52;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.from.empty() && c.to.empty()) << "the case's profile could not be made";
+    const Bytes expected = ReferenceConversion(grid, c.from, c.to);
+    ASSERT_FALSE(expected.empty()) << "lcms2 made no transform of the case's profiles";
+    TPixelGraphic picture;
+    picture.Allocate(width, height, 3);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = &grid[(std::size_t(y) * width + x) * 3];
+        picture.SetRGBPixel(x, y, RGBColor(p[0], p[1], p[2]));
+      }
+    ASSERT_TRUE(ConvertPictureColors(picture, c.from, c.to));
+    int largest = 0, worstAt = 0;
+    for (int i = 0; i < width * height; ++i) {
+      const TColor got = picture.GetRGBPixel(i % width, i / width);
+      const std::uint8_t* want = &expected[std::size_t(i) * 3];
+      const int d = std::max({std::abs(GetRValue(got) - want[0]), std::abs(GetGValue(got) - want[1]),
+                              std::abs(GetBValue(got) - want[2])});
+      if (d > largest) largest = d, worstAt = i;
+    }
+    EXPECT_LE(largest, 1) << "at colour " << int(grid[3 * worstAt]) << "," << int(grid[3 * worstAt + 1]) << ","
+                          << int(grid[3 * worstAt + 2]);
+  }
 }
 
 // The display copy's step: sRGB to a monitor's profile, as tificc does it.

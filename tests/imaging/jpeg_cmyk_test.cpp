@@ -61,31 +61,6 @@ test::Bytes EncodeCase(const TCmykCase& c, const test::Bytes& samples) {
   return bytes;
 }
 
-// What libjpeg itself decodes: the CMYK samples, top row first.
-test::Bytes DecodedCmyk(const test::Bytes& file) {
-  jpeg_decompress_struct info{};
-  test::JpegTestError err;
-  info.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = test::JpegTestErrorExit;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&info);
-    throw std::runtime_error(err.text);
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, file.data(), file.size());
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_CMYK;
-  jpeg_start_decompress(&info);
-  test::Bytes samples(std::size_t(kWidth) * kHeight * 4);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = samples.data() + std::size_t(info.output_scanline) * kWidth * 4;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return samples;
-}
-
 const TCmykCase kCases[] = {
     {"AdobeCmyk", JCS_CMYK, true},
     {"PlainCmyk", JCS_CMYK, false},
@@ -97,7 +72,7 @@ TEST(JpegCmykTest, ColoursFollowTheInkRule) {
   for (const TCmykCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const test::Bytes file = EncodeCase(c, samples);
-    const test::Bytes cmyk = DecodedCmyk(file);
+    const test::Bytes cmyk = test::DecodeCmykSamples(file);
     TMemoryStream stream(file.data(), file.size());
     TPixelGraphic image;
     test::ReaderFor("jpg").ReadImage(stream, image, 0);

@@ -48,6 +48,8 @@ struct JpegEncodeOptions {
   int hSampling = 2, vSampling = 2;  // of the first component
   int restartRows = 0;
   bool adobeMarker = false;
+  bool withoutAdobeMarker = false;  // CMYK files get it unless told so
+  std::vector<Bytes> app2;          // APP2 payloads after the header (parts of an ICC profile)
   bool jfifMarker = true;
   // A custom scan script (progressive files with many scans).
   std::vector<jpeg_scan_info> scans;
@@ -88,8 +90,11 @@ inline Bytes EncodeJpeg(int width, int height, int components, J_COLOR_SPACE spa
   c.dct_method = o.dct;
   c.restart_in_rows = o.restartRows;
   if (o.adobeMarker) c.write_Adobe_marker = TRUE;
+  if (o.withoutAdobeMarker) c.write_Adobe_marker = FALSE;
   c.write_JFIF_header = o.jfifMarker && (space == JCS_GRAYSCALE || components == 3);
   jpeg_start_compress(&c, TRUE);
+  for (const Bytes& payload : o.app2)
+    jpeg_write_marker(&c, JPEG_APP0 + 2, payload.data(), static_cast<unsigned>(payload.size()));
   const int stride = width * components;
   while (c.next_scanline < c.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + std::size_t(c.next_scanline) * stride);
@@ -100,6 +105,19 @@ inline Bytes EncodeJpeg(int width, int height, int components, J_COLOR_SPACE spa
   Bytes result(out, out + size);
   std::free(out);
   return result;
+}
+
+// The ICC profile as JPEG APP2 payloads of at most `partBytes` bytes each.
+inline std::vector<Bytes> IccSegments(const Bytes& profile, std::size_t partBytes = 65519) {
+  const std::size_t count = (profile.size() + partBytes - 1) / partBytes;
+  std::vector<Bytes> parts;
+  for (std::size_t i = 0; i < count; ++i) {
+    Bytes p = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, std::uint8_t(i + 1), std::uint8_t(count)};
+    const auto from = profile.begin() + std::ptrdiff_t(i * partBytes);
+    p.insert(p.end(), from, from + std::ptrdiff_t(std::min(partBytes, profile.size() - i * partBytes)));
+    parts.push_back(std::move(p));
+  }
+  return parts;
 }
 
 // Smooth colour ramps with some texture, so that DCT methods and scales differ.
@@ -114,6 +132,32 @@ inline Bytes PhotoLikeSamples(int width, int height, int components, unsigned se
         s[(std::size_t(y) * width + x) * components + c] = std::uint8_t(std::clamp(v, 0, 255));
       }
   return s;
+}
+
+// What libjpeg itself decodes of a CMYK file: four samples a pixel, top row first, as stored.
+inline Bytes DecodeCmykSamples(const Bytes& file) {
+  jpeg_decompress_struct info{};
+  JpegTestError err;
+  info.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JpegTestErrorExit;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    throw std::runtime_error(err.text);
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, file.data(), file.size());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_CMYK;
+  jpeg_start_decompress(&info);
+  const std::size_t stride = std::size_t(info.output_width) * 4;
+  Bytes samples(stride * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = samples.data() + info.output_scanline * stride;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return samples;
 }
 
 struct JpegReference {

@@ -2,6 +2,7 @@
 // cut files, damaged bytes and sizes beyond the limits end in the codec's own message,
 // never a crash or an allocation for the declared size.
 #include <gtest/gtest.h>
+#include <jxl/decode.h>
 
 #include <filesystem>
 #include <string>
@@ -55,6 +56,34 @@ std::string ReadMessage(const TSeed& seed, const std::vector<std::uint8_t>& byte
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The JPEG XL reader knows its files by their first bytes without opening libjxl: a bare
+// codestream or the container's signature box, whole; as libjxl's own check says.
+TEST(LibraryCodecsHostileTest, JpegXlSignatures) {
+  struct TCase {
+    std::vector<std::uint8_t> header;
+    bool jxl;
+  };
+  const std::vector<std::uint8_t> container = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+  const TCase cases[] = {
+      {{0xFF, 0x0A}, true},
+      {{0xFF, 0x0A, 0xFA, 0x00}, true},
+      {container, true},
+      {std::vector<std::uint8_t>(container.begin(), container.end() - 1), false},  // cut within the box
+      {{0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0B}, false},
+      {{0xFF, 0x0B}, false},
+      {{0xFF}, false},
+      {{0xFF, 0xD8, 0xFF}, false},  // JPEG
+      {{}, false},
+  };
+  const TFileFormatReader& reader = test::ReaderFor("jxl");
+  for (const TCase& c : cases) {
+    EXPECT_EQ(reader.IsFormat(c.header), c.jxl) << ::testing::PrintToString(c.header);
+    const JxlSignature library = JxlSignatureCheck(c.header.data(), c.header.size());
+    EXPECT_EQ(library == JXL_SIG_CODESTREAM || library == JXL_SIG_CONTAINER, c.jxl)
+        << ::testing::PrintToString(c.header);
+  }
+}
 
 TEST(LibraryCodecsHostileTest, SeedsDecodeWhole) {
   for (const TSeed& seed : kSeeds) {

@@ -253,5 +253,39 @@ TEST(CopyRegionTest, ZoomedPictureKeepsOnlyTheVisiblePart) {
             (TViewRect{0, 0, 100, 50}));
 }
 
+// On a scaled screen a picture at 100 % takes its own pixels of the screen: the window
+// pixels it gets hold all of them, and the device box never needs more than those.
+struct DeviceCase {
+  const char* name;
+  int image;
+  double scale, ratio;
+  int logical, box, device;
+};
+
+TEST(DevicePixelsTest, PictureExtentInWindowAndDevicePixels) {
+  const DeviceCase cases[] = {
+      {"unscaled screen keeps the box", 1001, 1.0, 1.0, 1001, 1001, 1001},
+      {"even at one and a half", 1000, 1.0, 1.5, 667, 667, 1000},
+      {"odd at one and a half", 1001, 1.0, 1.5, 668, 668, 1001},
+      {"a whole number of window pixels", 1000, 1.0, 1.25, 800, 800, 1000},
+      {"doubled screen", 999, 1.0, 2.0, 500, 500, 999},
+      {"zoomed to 200 %", 1000, 2.0, 1.5, 667, 1334, 2000},
+      {"fitted below 100 %", 6000, 0.15, 1.5, 4000, 600, 900},
+      {"stretched without a scale", 6000, -1.0, 1.5, 4000, 333, 500},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogicalExtent(c.image, c.ratio), c.logical);
+    EXPECT_EQ(DeviceBoxExtent(c.image, c.scale, c.box, c.ratio), c.device);
+    EXPECT_LE(c.device, c.box * c.ratio + 0.5);
+  }
+}
+
+TEST(DevicePixelsTest, RegionGrowsOutwardWithinTheDeviceBox) {
+  EXPECT_EQ(DeviceRegion({3, 5, 7, 9}, 1.0, 4, 4), (TViewRect{3, 5, 7, 9}));  // unscaled: as it is
+  EXPECT_EQ(DeviceRegion({1, 1, 3, 5}, 1.5, 100, 100), (TViewRect{1, 1, 5, 8}));
+  EXPECT_EQ(DeviceRegion({0, 0, 667, 400}, 1.5, 1000, 600), (TViewRect{0, 0, 1000, 600}));
+}
+
 }  // namespace
 }  // namespace lumora

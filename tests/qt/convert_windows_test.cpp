@@ -54,6 +54,17 @@ ui::TToolInputs Inputs(platform::TMessageBoxes* messages, QStringList selected =
   return inputs;
 }
 
+// A browser whose list shows what the test says, as the main list does with its mask and
+// its order.
+struct TListingBrowser : ui::TBrowserLink {
+  QString folder;
+  QStringList names;
+  void ShowFileInBrowser(const QString&) override {}
+  void RelistFolder() override {}
+  QString ShownFolder() const override { return folder; }
+  QStringList ListedFiles() const override { return names; }
+};
+
 void Drop(QWidget* window, const QStringList& paths) {
   QMimeData data;
   QList<QUrl> urls;
@@ -353,11 +364,35 @@ class ConvertWindowsTest : public QObject {
     Drop(&window, {picture, text, Path("gone.jpg")});
     QCOMPARE(window.Lines(), QStringList{picture});
     QCOMPARE(messages_.shown, QStringList{"Can't edit " + QUrl::fromLocalFile(Path("gone.jpg")).toDisplayString()});
+  }
 
-    window.ClearAll();
-    window.Present(Inputs(&messages_, {}, dir_->path()));
+  void renameImportTakesTheMainListAsItIsNow() {
+    for (const char* name : {"a.png", "b.jpg", "notes.txt"}) QVERIFY(test::MakeFile(Path(name), 1));
+    // The list sorted by type with the text file masked out; the window was shown while
+    // it listed something else.
+    TListingBrowser browser;
+    browser.folder = dir_->path();
+    browser.names = {"b.jpg", "a.png"};
+    ui::TToolInputs shown = Inputs(&messages_, {}, dir_->path());
+    shown.ListedFiles = {"old.png"};
+    shown.Browser = &browser;
+    TfrmIncRename window(shown);
+    window.AddFiles({"kept"});
     window.ImportCurrentDirectory();
-    QCOMPARE(window.Lines(), (QStringList{picture, text}));
+    QCOMPARE(window.Lines(), (QStringList{"kept", Path("b.jpg"), Path("a.png")}));
+
+    // A browser that lists no folder adds nothing.
+    browser.folder.clear();
+    window.ClearAll();
+    window.ImportCurrentDirectory();
+    QCOMPARE(window.Lines(), QStringList());
+
+    // Without a browser: the list the window was shown with.
+    shown.Browser = nullptr;
+    shown.ListedFiles = {"notes.txt", "a.png"};
+    TfrmIncRename alone(shown);
+    alone.ImportCurrentDirectory();
+    QCOMPARE(alone.Lines(), (QStringList{Path("notes.txt"), Path("a.png")}));
   }
 };
 

@@ -44,6 +44,32 @@ class EditorRulesTest : public QObject {
     QCOMPARE(ZoomTenthsOf(2.9999999), 30);
   }
 
+  // The zoom tool after the wheel: from a level between tenths it steps from the nearest
+  // tenth; past its limits it holds rather than jump the other way.
+  void zoomClickLevelFromWheelLevels_data() {
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("zoomOut");
+    QTest::addColumn<double>("level");
+    QTest::newRow("a tenth steps as before") << 1.0 << false << 1.2;
+    QTest::newRow("two thirds in") << 2.0 / 3 << false << 0.9;
+    QTest::newRow("two thirds out") << 2.0 / 3 << true << 0.5;
+    QTest::newRow("one and a half out") << 1.5 << true << 1.3;
+    QTest::newRow("a quarter out holds") << 0.25 << true << 0.25;
+    QTest::newRow("a quarter in") << 0.25 << false << 0.5;
+    QTest::newRow("1/32 in") << 1.0 / 32 << false << 0.2;
+    QTest::newRow("1/32 out holds") << 1.0 / 32 << true << 1.0 / 32;
+    QTest::newRow("four in holds") << 4.0 << false << 4.0;
+    QTest::newRow("four out") << 4.0 << true << 3.8;
+    QTest::newRow("a hair under 3 in holds") << 2.9999999999 << false << 2.9999999999;
+    QTest::newRow("2.9 still in once") << 2.9 << false << 3.1;
+  }
+  void zoomClickLevelFromWheelLevels() {
+    QFETCH(double, zoom);
+    QFETCH(bool, zoomOut);
+    QFETCH(double, level);
+    QCOMPARE(ZoomClickLevel(zoom, zoomOut), level);
+  }
+
   void recentring_data() {
     QTest::addColumn<double>("zoom");
     QTest::addColumn<int>("point");

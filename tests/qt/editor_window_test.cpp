@@ -41,14 +41,18 @@
 #include "imaging/dialogs/run_filter_dialog.h"
 #include "imaging/processing/effect_registry.h"
 #include "imaging/processing/picture_job.h"
+#include "imaging/processing/upright_load.h"
+#include "imaging/view/zoom_steps.h"
 #include "imaging/widgets/pg_file_dialogs.h"
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/screen_capture.h"
 #include "platform/screen_info.h"
 #include "platform/settings.h"
+#include "tests/qt/editor_test_support.h"
 #include "tests/qt/paint_counter.h"
 #include "tests/qt/qt_screenshots.h"
+#include "tests/qt/qt_test_support.h"
 #include "tests/support/test_files.h"
 #include "ui/file_list_view.h"
 #include "ui/status_bar.h"
@@ -192,7 +196,7 @@ class EditorWindowTest : public QObject {
   // An editor holding the fixture file, unmodified.
   std::unique_ptr<TfrmAcquire> Editor() {
     auto e = std::make_unique<TfrmAcquire>(Inputs());
-    if (!e->EditFile(fixture_)) qFatal("fixture not loaded");
+    if (!test::EditAndWait(*e, fixture_)) qFatal("fixture not loaded");
     return e;
   }
   // Runs the command as a click does and waits until its work (if any) is taken in.
@@ -212,6 +216,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(e.Viewer().viewport(), &drop);
+    e.WaitForWork();  // the file is read on the worker
   }
 
  private slots:
@@ -237,12 +242,12 @@ class EditorWindowTest : public QObject {
     QVERIFY(!e.Command("Negative1")->isEnabled());
     QVERIFY(!e.Command("Undo1")->isEnabled());
     QVERIFY(e.Command("tbPointer")->isChecked());
-    QVERIFY(e.EditFile(fixture_));
+    QVERIFY(test::EditAndWait(e, fixture_));
     QVERIFY(e.Command("Crop1")->isEnabled());
     QVERIFY(e.Command("Negative1")->isEnabled());
     QCOMPARE(e.StatusBar().PanelText(0), QStringLiteral("40 X 30"));
     QCOMPARE(e.SaveFileName(), fixture_);
-    QVERIFY(!e.EditFile(File("missing.bmp")));
+    QVERIFY(!test::EditAndWait(e, File("missing.bmp")));
   }
 
   void everyCommandStoresItsUndoName_data() {
@@ -683,7 +688,7 @@ class EditorWindowTest : public QObject {
     const QString big = File("big.bmp");
     Fixture(400, 300)->SaveToFile(big.toStdString());
     TfrmAcquire e(Inputs());
-    QVERIFY(e.EditFile(big));
+    QVERIFY(test::EditAndWait(e, big));
     e.setGeometry(50, 50, 300, 260);
     Trigger(e, "tbZoom");
     // Where an image point is shown in the view, and how far that is from the view's middle
@@ -707,6 +712,99 @@ class EditorWindowTest : public QObject {
     QCOMPARE(e.Viewer().ZoomFactor(), 1.4);
     QVERIFY(h->value() > 0 && h->value() < h->maximum());
     QVERIFY2(offMiddle({250, 200}) <= 12, qPrintable(QString::number(offMiddle({250, 200}))));
+  }
+
+  // Ctrl + wheel zooms along the viewer's ladder with the picture point under the pointer
+  // staying under it, whatever tool is down; the zoom tool goes on from the level reached.
+  void wheelZoomKeepsThePointUnderThePointer_data() {
+    QTest::addColumn<QString>("start");  // "100%", "fitted" or "zoom tool"
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<double>("zoom");  // 0: the ladder's rung `notches` from the fitted scale
+    QTest::newRow("100%, in, near the top left") << "100%" << QPoint(40, 30) << 1 << 1.5;
+    QTest::newRow("100%, out, left") << "100%" << QPoint(120, 120) << -1 << 2.0 / 3;
+    QTest::newRow("zoom tool at 1.4, in twice") << "zoom tool" << QPoint(200, 90) << 2 << 2.0;
+    QTest::newRow("zoom tool at 1.4, out") << "zoom tool" << QPoint(120, 150) << -1 << 1.0;
+    QTest::newRow("fitted, in three") << "fitted" << QPoint(150, 100) << 3 << 0.0;
+  }
+  void wheelZoomKeepsThePointUnderThePointer() {
+    QFETCH(QString, start);
+    QFETCH(QPoint, pointer);
+    QFETCH(int, notches);
+    QFETCH(double, zoom);
+    const QString big = File("big.bmp");
+    Fixture(800, 600)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    e.setGeometry(50, 50, 420, 360);
+    QVERIFY(test::EditAndWait(e, big));
+    TPGImage& v = e.Viewer();
+    if (start == "zoom tool") {
+      Trigger(e, "tbZoom");
+      e.ZoomClick(QPoint(300, 200), false);
+      e.ZoomClick(QPoint(300, 200), false);
+      QCOMPARE(v.ZoomFactor(), 1.4);
+    } else if (start == "fitted") {
+      Trigger(e, "tbAutoSize");
+      QVERIFY(v.BoxScale() < 0.5);
+      zoom = StepZoom(v.BoxScale(), notches);
+    }
+    v.Arrange(true);
+    // Scrolled away from the origin where there is room, as a user would have it.
+    v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum() / 3);
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum() / 2);
+    const QPointF before = v.PictureAt(pointer);
+    test::WheelAt(v.viewport(), pointer, notches);
+    QCOMPARE(v.BoxScale(), zoom);
+    const QPointF after = v.PictureAt(pointer);
+    QVERIFY2(
+        qAbs(after.x() - before.x()) * zoom <= 1 && qAbs(after.y() - before.y()) * zoom <= 1,
+        qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    QCOMPARE(e.StatusBar().PanelText(3), ZoomText(zoom));
+    // The level holds: Auto Size is off, so no later change fits the picture again.
+    QVERIFY(!e.Command("tbAutoSize")->isChecked());
+    QCOMPARE(e.Command("tbZoom")->isChecked(), start == "zoom tool");
+    if (start == "zoom tool") {
+      e.ZoomClick(QPoint(10, 10), false);
+      QCOMPARE(v.ZoomFactor(), ZoomClickLevel(zoom, false));
+    }
+    // Without Ctrl the wheel scrolls and leaves the level.
+    const double level = v.BoxScale();
+    test::WheelAt(v.viewport(), pointer, -1, Qt::NoModifier);
+    QCOMPARE(v.BoxScale(), level);
+  }
+
+  // The keys of every viewer: "+" and "-" a rung, "1" 100 %, "0" fits (Auto Size), each
+  // shown in the status bar.
+  void zoomKeys() {
+    const QString big = File("big.bmp");
+    Fixture(800, 600)->SaveToFile(big.toStdString());
+    TfrmAcquire e(Inputs());
+    e.setGeometry(50, 50, 420, 360);
+    QVERIFY(test::EditAndWait(e, big));
+    QCOMPARE(e.focusWidget(), &e.Viewer());
+    struct TStep {
+      Qt::Key key;
+      double scale;  // 0: fitted
+      const char* shown;
+    };
+    const TStep steps[] = {{Qt::Key_Plus, 1.5, "150%"}, {Qt::Key_Minus, 1.0, "100%"}, {Qt::Key_Minus, 2.0 / 3, "67%"},
+                           {Qt::Key_1, 1.0, "100%"},    {Qt::Key_0, 0, nullptr},      {Qt::Key_Equal, 0, nullptr}};
+    for (const TStep& step : steps) {
+      const double fitted = e.Viewer().BoxScale();
+      QTest::keyClick(&e.Viewer(), step.key);
+      if (step.key == Qt::Key_0) {
+        QVERIFY(e.Command("tbAutoSize")->isChecked());
+        QCOMPARE(e.Viewer().Stretch(), sAlwaysKAR);
+        QVERIFY(e.Viewer().BoxScale() < 0.5);
+      } else if (!step.shown) {  // "=" (the unshifted "+") from the fitted scale
+        QVERIFY(!e.Command("tbAutoSize")->isChecked());
+        QCOMPARE(e.Viewer().BoxScale(), StepZoom(fitted, 1));
+      } else {
+        QCOMPARE(e.Viewer().BoxScale(), step.scale);
+        QCOMPARE(e.StatusBar().PanelText(3), QString::fromLatin1(step.shown));
+      }
+      QCOMPARE(e.StatusBar().PanelText(3), ZoomText(e.Viewer().BoxScale()));
+    }
   }
 
   void toolModes() {
@@ -773,11 +871,11 @@ class EditorWindowTest : public QObject {
     const QByteArray changed = Shown(*e);
     // Unsaved changes: "No" keeps them, and there is nothing for the caller to report.
     messages_->answer = false;
-    QVERIFY(e->EditFile(File("other.bmp")));
+    QVERIFY(test::EditAndWait(*e, File("other.bmp")));
     QCOMPARE(Shown(*e), changed);
     // A file that cannot be read leaves the picture as it was.
     messages_->answer = true;
-    QVERIFY(!e->EditFile(File("missing.bmp")));
+    QVERIFY(!test::EditAndWait(*e, File("missing.bmp")));
     QCOMPARE(Shown(*e), changed);
     dialogs_->openPath = File("missing.bmp");
     Trigger(*e, "Open1");
@@ -1024,7 +1122,7 @@ class EditorWindowTest : public QObject {
     const QString path = File(name.toLatin1().constData());
     Fixture()->SaveToFile(path.toStdString());
     TfrmAcquire e(Inputs());
-    QVERIFY(e.EditFile(path));
+    QVERIFY(test::EditAndWait(e, path));
     QCOMPARE(e.Command("Save1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     QCOMPARE(e.Command("SaveAs1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Trigger(e, "FlipHorizontal1");
@@ -1044,6 +1142,38 @@ class EditorWindowTest : public QObject {
     // Undo back past the save: the picture differs from the file again.
     Trigger(e, "Undo1");
     QVERIFY(e.Modified());
+  }
+
+  // Every way a file comes into the editor keeps what the file says about the picture, so
+  // an edit saved over it still carries it.
+  void everyWayInKeepsTheFilesMetadata_data() {
+    QTest::addColumn<QString>("way");
+    for (const char* way : {"Edit with", "Open", "drop"}) QTest::newRow(way) << way;
+  }
+  void everyWayInKeepsTheFilesMetadata() {
+    QFETCH(QString, way);
+    const QByteArray xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/>Sunset over the bay</x:xmpmeta>";
+    const QString path = File("tagged.jpg");
+    auto tagged = Fixture();
+    tagged->Metadata.Xmp.assign(xmp.begin(), xmp.end());
+    tagged->SaveToFile(path.toStdString());
+    auto e = Editor();
+    if (way == "Edit with") {
+      QVERIFY(test::EditAndWait(*e, path));
+    } else if (way == "Open") {
+      dialogs_->openPath = path;
+      Trigger(*e, "Open1");
+    } else {
+      Drop(*e, {QUrl::fromLocalFile(path)});
+    }
+    QCOMPARE(e->SaveFileName(), path);
+    Trigger(*e, "FlipHorizontal1");
+    Trigger(*e, "Save1");
+    QVERIFY2(messages_->shown.isEmpty(), qPrintable(messages_->shown.join('\n')));
+    TPixelGraphic saved;
+    LoadPicture(saved, path.toStdString(), {.KeepMetadata = true});
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(saved.Metadata.Xmp.data()), qsizetype(saved.Metadata.Xmp.size())),
+             xmp);
   }
 
   // A picture without a file asks for a name, and so does a file of a format the program
@@ -1077,7 +1207,7 @@ class EditorWindowTest : public QObject {
     Fixture(1200, 900)->SaveToFile(path.toStdString());
     const QByteArray before = FileFingerprint(path);
     TfrmAcquire e(Inputs());
-    QVERIFY(e.EditFile(path));
+    QVERIFY(test::EditAndWait(e, path));
     Trigger(e, "FlipVertical1");
     std::atomic<bool> release{false};
     SetJobProgressProbe([&](int, int) {
@@ -1247,7 +1377,7 @@ class EditorWindowTest : public QObject {
     ui::TToolInputs inputs = Inputs();
     inputs.Browser = &link;
     TfrmAcquire e(inputs);
-    QVERIFY(e.EditFile(fixture_));
+    QVERIFY(test::EditAndWait(e, fixture_));
     Trigger(e, "HelponEditing1");
     Trigger(e, "HelponAcquire1");
     dialogs_->pressHelp = true;

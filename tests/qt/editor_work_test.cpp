@@ -25,6 +25,7 @@
 #include "imaging/widgets/pg_image.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
+#include "tests/qt/editor_test_support.h"
 #include "tests/qt/paint_counter.h"
 #include "tests/qt/qt_screenshots.h"
 #include "tests/support/cli_run.h"
@@ -148,7 +149,7 @@ class EditorWorkTest : public QObject {
   }
   std::unique_ptr<TfrmAcquire> ShownEditor() {
     auto e = std::make_unique<TfrmAcquire>(Inputs());
-    if (!e->EditFile(photo_)) qFatal("the photo was not loaded");
+    if (!test::EditAndWait(*e, photo_)) qFatal("the photo was not loaded");
     e->show();
     if (!QTest::qWaitForWindowExposed(e.get())) qFatal("the editor was not shown");
     return e;
@@ -303,6 +304,90 @@ class EditorWorkTest : public QObject {
     test::CaptureScreen(QStringLiteral("editor-blur-stopped.png"));
   }
 
+  // "Edit with Lumora" and a drop read a big file on the worker: the editor shows at once
+  // with the gauge and Stop and keeps painting, the picture it held stays until the file
+  // is read, and the answer comes once it is.
+  void aBigFileIsReadOnTheWorker() {
+    TfrmAcquire e(Inputs());
+    test::TPaintCounter counter;
+    e.Viewer().viewport()->installEventFilter(&counter);
+    QList<bool> edited;
+    {
+      TWorkGate gate;
+      e.EditFile(photo_, [&edited](bool ok) { edited << ok; });
+      QVERIFY(gate.WaitUntilReached());
+      QVERIFY(e.Working());
+      QVERIFY(e.isVisible());
+      QVERIFY(e.StatusBar().GaugeVisible());
+      QVERIFY(e.findChild<QToolButton*>(QStringLiteral("btnStop"))->isVisible());
+      QVERIFY(e.Viewer().IsEmpty());
+      QVERIFY(edited.isEmpty());
+      test::CaptureScreen(QStringLiteral("editview-editor-loading.png"));
+      counter.paints = 0;
+      e.Viewer().viewport()->update();
+      QTRY_VERIFY(counter.paints > 0);
+      gate.Open();
+      e.WaitForWork();
+    }
+    QCOMPARE(edited, QList<bool>{true});
+    QCOMPARE(e.SaveFileName(), photo_);
+    QVERIFY(Rows(*e.Viewer().PeekPixelGraphic()) == photoRows_);
+
+    const QString small = QString::fromStdString(dir_->file("held.bmp"));
+    TPixelGraphic p;
+    p.Allocate(12, 9, 3);
+    p.SaveToFile(small.toStdString());
+    QVERIFY(test::EditAndWait(e, small));
+    {
+      TWorkGate gate;
+      e.DropFile(photo_);
+      QVERIFY(gate.WaitUntilReached());
+      QVERIFY(e.Working());
+      QCOMPARE(e.Viewer().ImageWidth(), 12);
+      gate.Open();
+      e.WaitForWork();
+    }
+    QCOMPARE(e.Viewer().ImageWidth(), 6000);
+    QCOMPARE(e.SaveFileName(), photo_);
+    QVERIFY(messages_->shown.isEmpty());
+  }
+
+  // A big file that fails half-way: the picture held stays, the caller is told once, and
+  // an editor that was hidden before hides again.
+  void aBigFileThatFailsLeavesThePicture() {
+    const QString cut = QString::fromStdString(dir_->file("cut.png"));
+    {
+      TPixelGraphic photo;
+      photo.LoadFromFile(photo_.toStdString());
+      const QString whole = QString::fromStdString(dir_->file("whole.png"));
+      photo.SaveToFile(whole.toStdString());
+      QFile in(whole), out(cut);
+      QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+      out.write(in.read(in.size() / 2));
+    }
+    TfrmAcquire e(Inputs());
+    const QString small = QString::fromStdString(dir_->file("held.bmp"));
+    TPixelGraphic p;
+    p.Allocate(12, 9, 3);
+    p.SaveToFile(small.toStdString());
+    QVERIFY(test::EditAndWait(e, small));
+    e.hide();
+    QList<bool> edited;
+    {
+      TWorkGate gate;
+      e.EditFile(cut, [&edited](bool ok) { edited << ok; });
+      QVERIFY(gate.WaitUntilReached());
+      QVERIFY(e.isVisible());  // showing how far it has got
+      gate.Open();
+      e.WaitForWork();
+    }
+    QCOMPARE(edited, QList<bool>{false});
+    QVERIFY(!e.isVisible());
+    QCOMPARE(e.Viewer().ImageWidth(), 12);
+    QCOMPARE(e.SaveFileName(), small);
+    QVERIFY(messages_->shown.isEmpty());  // the caller says it
+  }
+
   void aFileToEditStopsTheWork() {
     auto e = ShownEditor();
     const QString small = QString::fromStdString(dir_->file("small.bmp"));
@@ -322,12 +407,14 @@ class EditorWorkTest : public QObject {
     QVERIFY(!enter.isAccepted());
     // The running blur is a change: the question comes first.
     messages_->answer = false;
-    QVERIFY(e->EditFile(small));
+    QList<bool> edited;
+    e->EditFile(small, [&edited](bool ok) { edited << ok; });
+    QCOMPARE(edited, QList<bool>{true});
     QVERIFY(e->Working());
     // No events run from here on, so the work is still the window's when the file comes.
     gate.Open();
     messages_->answer = true;
-    QVERIFY(e->EditFile(small));
+    QVERIFY(test::EditAndWait(*e, small));
     QCOMPARE(messages_->asked.size(), 2);
     QCOMPARE(messages_->asked.first(), QStringLiteral("Discard the changes to photo.bmp?"));
     QVERIFY(!e->Working());

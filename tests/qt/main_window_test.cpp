@@ -32,6 +32,7 @@
 #include "platform/screen_info.h"
 #include "platform/settings.h"
 #include "printing/preview_printer.h"
+#include "tools/inc_rename_window.h"
 #include "qt_test_support.h"
 #include "thumbnails/sheet_creator_window.h"
 #include "thumbnails/thumbnails_window.h"
@@ -322,6 +323,20 @@ class MainWindowTest : public QObject {
     QVERIFY(QFile::remove(pics_ + "/zz-new.png"));
     form->RelistFolder();
     QCOMPARE(ListNames(form->SLV1), sorted);
+  }
+
+  void renameImportTakesTheListWithItsMaskAndOrder() {
+    auto form = Start({pics_ + "/a.bmp"});
+    form->SLV1ColumnClick(1);  // by size: not the folder's order by name, and no notes.txt
+    QCOMPARE(ListNames(form->SLV1), (QStringList{"Beach.png", "a.bmp", "sunset.jpg"}));
+    auto& rename = form->Tools.Open<tools::TfrmIncRename>(form->ToolInputs());
+    rename.ImportCurrentDirectory();
+    QCOMPARE(rename.Lines(), (QStringList{pics_ + "/Beach.png", pics_ + "/a.bmp", pics_ + "/sunset.jpg"}));
+    // Asked when imported: the list shown now, not the one the window opened on.
+    form->ShowFileInBrowser(other_ + "/one.gif");
+    rename.ClearAll();
+    rename.ImportCurrentDirectory();
+    QCOMPARE(rename.Lines(), QStringList{other_ + "/one.gif"});
   }
 
   void storedValuesRoundTrip() {
@@ -916,6 +931,7 @@ class MainWindowTest : public QObject {
       form->Command(door)->trigger();
     }
     auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
+    if (editorWindow) editorWindow->WaitForWork();  // the file is read on the editor's worker
     QCOMPARE(editorWindow != nullptr && editorWindow->isVisible(), opens);
     QCOMPARE(messages_->shown, refused ? QStringList{"Can not edit " + folder + "/" + file} : QStringList{});
     if (opens) QCOMPARE(editorWindow->Viewer().PixelGraphic()->GetRGBPixel(3, 2), RGBColor(200, 40, 10));
@@ -960,11 +976,13 @@ class MainWindowTest : public QObject {
     form->EditFileinLumora1Click();
     auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
     QVERIFY(editorWindow);
+    editorWindow->WaitForWork();
     editorWindow->Command("Open1")->trigger();
     form->ShowFileInBrowser(second + "/two.png");
     QCOMPARE(form->SLV1->SelectedNames(), QStringList{"two.png"});
     form->EditFileinLumora1Click();
     QCOMPARE(form->Tools.Find<editor::TfrmAcquire>(), editorWindow);
+    editorWindow->WaitForWork();
     editorWindow->Command("Open1")->trigger();
     editor::SetEditorDialogs(nullptr);
     QCOMPARE(dialogs->folders, (QStringList{first, second}));
@@ -984,7 +1002,9 @@ class MainWindowTest : public QObject {
     form->SLV1->SelectOnly(form->SLV1->FindName("shot.png"));
     form->EditFileinLumora1Click();
     auto* editorWindow = form->Tools.Find<editor::TfrmAcquire>();
-    QVERIFY(editorWindow && editorWindow->isVisible());
+    QVERIFY(editorWindow);
+    editorWindow->WaitForWork();
+    QVERIFY(editorWindow->isVisible());
 
     form->Command("Quit1")->trigger();  // nothing changed yet: no question
     QVERIFY(messages_->asked.isEmpty());
@@ -995,6 +1015,7 @@ class MainWindowTest : public QObject {
     form->EditFileinLumora1Click();
     editorWindow = form->Tools.Find<editor::TfrmAcquire>();
     QVERIFY(editorWindow);
+    editorWindow->WaitForWork();
     editorWindow->Command("FlipHorizontal1")->trigger();
     form->resize(700, 500);
     messages_->answer = false;

@@ -505,12 +505,40 @@ class PreviewPaneTest : public QObject {
     form->NextImageButtonClick();
     QCoreApplication::processEvents();
     QCOMPARE(form->CurrentFile, steps_ + "/b.bmp");
+    QCOMPARE(QString::fromStdString(form->PGImage1->FileName()), steps_ + "/b.bmp");  // named as if loaded here
     QCOMPARE(form->PGImage1->ImageWidth(), 20);
     QCOMPARE(form->PGImage1->PeekPixelGraphic()->GetRGBPixel(5, 5), TColor(0x3366CC));
     QVERIFY(!form->Preloader().Take(b));  // taken by the show
     form->Preloader().WaitIdle();
     QVERIFY(form->STV1->SelectPath(single_));
     QCOMPARE(form->Preloader().HeldBytes(), 0);
+  }
+
+  // In full screen the read-ahead makes the full screen's display copy beside the picture,
+  // and Next draws it: the same pixels the screen's own build gives.
+  void nextInFullScreenDrawsTheCopyMadeAhead() {
+    const QString folder = root_.path() + "/home/large";
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"1.bmp", "2.bmp", "3.bmp"}) WritePicture(folder + "/" + name, 2400, 1800);
+    auto form = Open(folder);
+    Select(*form, "1.bmp");
+    ToggleFullScreen(*form);
+    TFullScreenView* full = FullScreenViewOf(*form);
+    QVERIFY(full);
+    for (int step = 0; step < 2; ++step) {
+      form->Preloader().WaitIdle();
+      form->NextImageButtonClick();
+      QCoreApplication::processEvents();
+      full->Viewer->viewport()->grab();
+    }
+    QCOMPARE(form->CurrentFile, folder + "/3.bmp");
+    QCOMPARE(full->Viewer->FileName(), QFile::encodeName(folder + "/3.bmp").toStdString());
+    QVERIFY(full->Viewer->PreparedCopiesTaken() >= 1);
+    const TPixelGraphic* copy = full->Viewer->PaintCopy();
+    QVERIFY(copy);
+    QCOMPARE(copy->Width(), full->Viewer->DeviceBoxWidth());
+    QCOMPARE(copy->GetRGBPixel(copy->Width() / 2, copy->Height() / 2), TColor(0x3366CC));
+    ToggleFullScreen(*form);
   }
 
   void paneResizeRefits() {

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <fstream>
 
 #include "imaging/core/exceptions.h"
@@ -291,6 +292,57 @@ class ViewerImageTest : public QObject {
     QCOMPARE(v.PaintCopy()->Width(), 100);
     QCOMPARE(v.PaintCopy()->Height(), 50);
     QCOMPARE(v.PaintCopy()->BitCount(), 24);
+  }
+
+  // A display copy made ahead (on a worker, beside a picture read ahead) is drawn in place
+  // of the viewer's first build when the jobs agree, and holds the pixels that build gives;
+  // one made for another box, or for a picture changed since, is dropped and built anew.
+  void copyMadeAheadServesTheFirstBuild_data() {
+    QTest::addColumn<int>("boxShrink");
+    QTest::addColumn<bool>("changedInPlace");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("same job") << 0 << false << true;
+    QTest::newRow("another box") << 10 << false << false;
+    QTest::newRow("picture changed since") << 0 << true << false;
+  }
+  void copyMadeAheadServesTheFirstBuild() {
+    QFETCH(int, boxShrink);
+    QFETCH(bool, changedInPlace);
+    QFETCH(bool, taken);
+    const auto setUp = [](TPGImage& v) {
+      v.SetBounds(0, 0, 150, 150);
+      v.SetBorderWidth(0);
+      v.SetUseThread(false);
+      v.SetStretchMode(smPrecise);
+      v.SetStretch(sAlwaysKAR);
+    };
+    TPGImage own;
+    setUp(own);
+    own.TakePixelGraphic(Gradient(300, 200));
+    own.show();
+    Grab(own);
+    QVERIFY(own.PaintCopy());
+    TPGImage v;
+    setUp(v);
+    const std::unique_ptr<TPixelGraphic> picture = Gradient(300, 200);
+    TPreparedCopy prepared = PrepareDisplayCopy(v.DisplayCopyPlan(), *picture, own.DeviceBoxWidth() - boxShrink,
+                                                own.DeviceBoxHeight() - boxShrink);
+    QVERIFY(prepared.Copy);
+    const TPixelGraphic* made = prepared.Copy.get();
+    v.TakeLoadedPicture(Gradient(300, 200), "/pictures/ahead.bmp", std::move(prepared));
+    if (changedInPlace) v.PixelGraphic()->SetPixel(0, 0, 0xFFFFFF);
+    v.show();
+    Grab(v);
+    QCOMPARE(v.FileName(), std::string("/pictures/ahead.bmp"));
+    QCOMPARE(v.PreparedCopiesTaken(), taken ? 1 : 0);
+    if (taken) QCOMPARE(v.PaintCopy(), made);  // (a dropped one's address may come back)
+    const TPixelGraphic* copy = v.PaintCopy();
+    QVERIFY(copy);
+    QCOMPARE(copy->Width(), own.PaintCopy()->Width());
+    QCOMPARE(copy->Height(), own.PaintCopy()->Height());
+    if (changedInPlace) return;  // its own build shows the change
+    for (int y = 0; y < copy->Height(); ++y)
+      QCOMPARE(std::memcmp(copy->ScanLine(y), own.PaintCopy()->ScanLine(y), size_t(copy->Width()) * 3), 0);
   }
 
   void zoomedCopyHoldsOnlyTheVisiblePartWithIdenticalPixels() {

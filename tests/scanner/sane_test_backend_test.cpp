@@ -2,9 +2,11 @@
 // only that back end, and compares every picture with what `scanimage` makes of the same
 // options. Skipped with a clear line where libsane or the back end is missing.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <sstream>
 
@@ -110,6 +112,36 @@ TEST(SaneTestBackend, StopDuringAScanLeavesThePictureAndTheDeviceUsable) {
   const TAcquireResult again = AcquireImage(*device, image);
   ASSERT_TRUE(again.Ok()) << again.Message;
   EXPECT_GT(image.Width(), 5);
+}
+
+std::atomic<int> brokenPipeSignals{0};
+
+// The back end's reader thread writes into a pipe that sane_cancel closes: its write must
+// fail quietly. A handler of someone else's (a test harness, a crash reporter) set before
+// the scan must not see SIGPIPE: the harness would take it for a crash, and one that forks
+// there while the back end cancels the reader leaves the C library's fork lock held.
+TEST(SaneTestBackend, StoppedScansRaiseNoBrokenPipeSignal) {
+  std::string why;
+  auto device = OpenTestDevice(why);
+  if (!device) GTEST_SKIP() << why;
+  ASSERT_EQ(device->SetOption("mode", "Color"), TScanStatus::Good);
+  ASSERT_EQ(device->SetOption("resolution", "300"), TScanStatus::Good);
+  // A large frame read at full speed: the reader is blocked writing into a full pipe
+  // when the scan is stopped.
+  struct sigaction recording {
+  }, previous{};
+  recording.sa_handler = [](int) { ++brokenPipeSignals; };
+  sigemptyset(&recording.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &recording, &previous), 0);
+  TPixelGraphic image;
+  for (int i = 0; i < 16; ++i) {
+    int reads = 0;
+    TAcquireControl stopAfterTwoReads;
+    stopAfterTwoReads.Progress = [&reads](std::int64_t, std::int64_t) { return ++reads == 2; };
+    EXPECT_EQ(AcquireImage(*device, image, stopAfterTwoReads).Status, TScanStatus::Cancelled);
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+  EXPECT_EQ(brokenPipeSignals.load(), 0);
 }
 
 TEST(SaneTestBackend, OptionsListTheDevicesChoicesAndRanges) {
