@@ -12,6 +12,7 @@
 #include "formats/byte_source.h"
 #include "formats/exif_directories.h"
 #include "formats/ifd_reader.h"
+#include "formats/photoshop_resources.h"
 
 namespace lumora::metadata {
 namespace {
@@ -74,6 +75,8 @@ void ReadJpeg(const TByteSource& file, TMetadataBlocks& blocks) {
   const std::string_view exifId(kJpegExifId, sizeof kJpegExifId);
   const std::string_view xmpId(kJpegXmpId, sizeof kJpegXmpId);
   const std::string_view iccId(kJpegIccId, sizeof kJpegIccId);
+  const std::string_view photoshopId(kJpegPhotoshopId, sizeof kJpegPhotoshopId);
+  Bytes resources;  // the APP13 segments' resources, one run across the segments
   std::map<int, Bytes> iccChunks;
   int iccCount = 0;
   bool iccBroken = false;
@@ -95,7 +98,7 @@ void ReadJpeg(const TByteSource& file, TMetadataBlocks& blocks) {
     if (!length) break;
     const std::uint32_t size = std::uint32_t((*length)[0]) << 8 | (*length)[1];
     if (size < 2) break;
-    if (marker == 0xE1 || marker == 0xE2) {
+    if (marker == 0xE1 || marker == 0xE2 || marker == 0xED) {
       const std::optional<Bytes> data = ReadBytes(file, position + 4, size - 2);
       if (!data) break;
       if (marker == 0xE1 && blocks.Exif.empty() && StartsWith(*data, exifId)) {
@@ -108,11 +111,14 @@ void ReadJpeg(const TByteSource& file, TMetadataBlocks& blocks) {
         iccBroken |= (iccCount != 0 && count != iccCount) || iccChunks.count(number) != 0;
         iccCount = count;
         iccChunks[number].assign(data->begin() + std::ptrdiff_t(iccId.size() + 2), data->end());
+      } else if (marker == 0xED && StartsWith(*data, photoshopId) && resources.size() + data->size() <= kMaxBlockBytes) {
+        resources.insert(resources.end(), data->begin() + std::ptrdiff_t(photoshopId.size()), data->end());
       }
     }
     position += 2 + size;
   }
   if (!iccBroken) blocks.Icc = JoinIccChunks(iccChunks, iccCount);
+  blocks.Iptc = IptcFromResources(resources);
 }
 
 // iCCP: name, zero, method 0, the zlib stream.
@@ -223,6 +229,47 @@ std::vector<std::uint8_t> ExifFromItemPayload(std::span<const std::uint8_t> payl
   else if (payload.size() >= 6 && std::memcmp(payload.data(), kJpegExifId, sizeof kJpegExifId) == 0 && tiffAt(6)) start = 6;
   if (!start) return {};
   return Bytes(payload.begin() + std::ptrdiff_t(*start), payload.end());
+}
+
+std::optional<Bytes> JpegWithMetadata(std::span<const std::uint8_t> jpeg, std::span<const std::uint8_t> exif,
+                                      std::span<const std::uint8_t> xmp) {
+  constexpr std::size_t kMaxSegmentData = 65533;
+  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return std::nullopt;
+  const auto segment = [](Bytes& out, std::uint8_t marker, std::string_view id, std::span<const std::uint8_t> data) {
+    if (data.empty() || id.size() + data.size() > kMaxSegmentData) return;
+    const std::size_t length = 2 + id.size() + data.size();
+    out.insert(out.end(), {0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length)});
+    out.insert(out.end(), id.begin(), id.end());
+    out.insert(out.end(), data.begin(), data.end());
+  };
+  const auto startsWith = [](std::span<const std::uint8_t> data, std::string_view id) {
+    return data.size() >= id.size() && std::memcmp(data.data(), id.data(), id.size()) == 0;
+  };
+  Bytes out = {0xFF, 0xD8};
+  bool written = false;
+  std::size_t at = 2;
+  for (int step = 0; step < kMaxJpegSegments; ++step) {
+    if (jpeg.size() - at < 4 || jpeg[at] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = jpeg[at + 1];
+    const std::size_t length = std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+    if (marker != 0xE0 && !written) {
+      segment(out, 0xE1, std::string_view(kJpegExifId, sizeof kJpegExifId), exif);
+      segment(out, 0xE1, std::string_view(kJpegXmpId, sizeof kJpegXmpId), xmp);
+      written = true;
+    }
+    if (marker == 0xDA) {  // the image data and all after it, as they are
+      out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(at), jpeg.end());
+      return out;
+    }
+    if (length < 2 || length > jpeg.size() - at - 2) return std::nullopt;
+    const std::span<const std::uint8_t> data = jpeg.subspan(at + 4, length - 2);
+    const bool replaced = marker == 0xE1 && (startsWith(data, std::string_view(kJpegExifId, sizeof kJpegExifId)) ||
+                                             startsWith(data, std::string_view(kJpegXmpId, sizeof kJpegXmpId)) ||
+                                             startsWith(data, std::string_view(kJpegXmpExtensionId, sizeof kJpegXmpExtensionId)));
+    if (!replaced) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(at), jpeg.begin() + std::ptrdiff_t(at + 2 + length));
+    at += 2 + length;
+  }
+  return std::nullopt;
 }
 
 TMetadataBlocks ReadMetadataFile(const std::string& path) {

@@ -1,7 +1,8 @@
 // Metadata blocks come from any file a user converts or edits, and the EXIF block is
 // edited before it is written again. Collecting must end quickly within its bounds, and
 // the edits must never make a block longer (they rewrite it in place or cut it). A block's
-// directories written again stay within an APP1 segment and read back the same.
+// directories written again stay within an APP1 segment and read back the same; the
+// Photoshop resources' IPTC record and a JPEG with its metadata replaced stay in bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -9,12 +10,13 @@
 #include "formats/exif_directories.h"
 #include "formats/exif_edit.h"
 #include "formats/metadata_blocks.h"
+#include "formats/photoshop_resources.h"
 #include "formats/xmp_packet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::span bytes(data, size);
   const auto blocks = lumora::metadata::ReadMetadataBlocks(bytes);
-  for (const auto* block : {&blocks.Exif, &blocks.Xmp, &blocks.Icc})
+  for (const auto* block : {&blocks.Exif, &blocks.Xmp, &blocks.Icc, &blocks.Iptc})
     if (block->size() > lumora::metadata::kMaxBlockBytes) std::abort();
   // The input itself as an EXIF block, and the block the file held.
   for (const std::span<const std::uint8_t> block : {bytes, std::span<const std::uint8_t>(blocks.Exif)}) {
@@ -39,5 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   const auto itemExif = lumora::metadata::ExifFromItemPayload(bytes);
   if (itemExif.size() > size) std::abort();
+  if (lumora::metadata::IptcFromResources(bytes).size() > size) std::abort();
+  // A JPEG's EXIF and XMP replaced: at most the two new segments more than the file.
+  if (const auto jpeg = lumora::metadata::JpegWithMetadata(bytes, blocks.Exif, blocks.Xmp))
+    if (jpeg->size() > size + blocks.Exif.size() + blocks.Xmp.size() + 2 * 4 + 6 + 29) std::abort();
   return 0;
 }

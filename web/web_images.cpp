@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "formats/exif_reader.h"
+#include "formats/metadata_blocks.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/color_conversion.h"
 #include "imaging/core/exceptions.h"
+#include "imaging/core/picture_metadata.h"
 #include "imaging/core/safe_file.h"
 #include "imaging/core/stream.h"
 #include "imaging/processing/conv_presets.h"
@@ -24,8 +26,8 @@ TImageSize ScaledToSide(int width, int height, int side) {
 
 TDisplayAction ChooseDisplayAction(const TDisplayFacts& facts, int maxSize) {
   if (facts.Width > maxSize || facts.Height > maxSize) return TDisplayAction::Reduce;
-  const bool asItIs = facts.JPEGContent && !facts.Turned && !facts.DropLocation;
-  return asItIs ? TDisplayAction::Copy : TDisplayAction::Save;
+  if (!facts.JPEGContent || facts.Turned) return TDisplayAction::Save;
+  return facts.DropLocation ? TDisplayAction::CopyWithoutLocation : TDisplayAction::Copy;
 }
 
 bool CarriesLocation(const std::string& path) {
@@ -82,6 +84,24 @@ void CopyFileSafely(const std::string& source, const std::string& target) {
   });
   struct stat st;
   if (stat(target.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR)) chmod(target.c_str(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+bool CopyWithoutLocation(const std::string& source, const std::string& target) {
+  std::vector<std::uint8_t> file;
+  {
+    TFileStream in(source, TFileStream::OpenRead);
+    file.resize(size_t(in.Size()));
+    if (in.Read(file.data(), file.size()) != file.size()) return false;
+  }
+  const metadata::TMetadataBlocks blocks = metadata::ReadMetadataBlocks(file);
+  TPictureMetadata kept;
+  kept.Exif = blocks.Exif;
+  kept.Xmp = blocks.Xmp;
+  RemoveLocationData(kept);
+  const std::optional<std::vector<std::uint8_t>> copy = metadata::JpegWithMetadata(file, kept.Exif, kept.Xmp);
+  if (!copy) return false;
+  WriteFileSafely(target, [&](TStream& out) { out.Write(copy->data(), copy->size()); });
+  return true;
 }
 
 }  // namespace lumora::web

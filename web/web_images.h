@@ -19,6 +19,7 @@ TImageSize ScaledToSide(int width, int height, int side);
 
 enum class TDisplayAction {
   Copy,    // the source file byte for byte
+  CopyWithoutLocation,  // the source file with its location data taken out of the metadata
   Save,    // the loaded picture re-encoded at its size
   Reduce,  // resampled to Max Size, sharpened when asked, re-encoded
 };
@@ -55,5 +56,10 @@ void WriteJPEGFile(TPixelGraphic& picture, const std::string& path, const TJPEGO
 
 // Copies the file byte for byte, safely; the copy is writable by its owner. Raises on failure.
 void CopyFileSafely(const std::string& source, const std::string& target);
+
+// Copies a JPEG file safely with its location data taken out of its EXIF and XMP, every
+// other byte as it is. False (nothing written) when the file's segments cannot be walked;
+// raises when the copy cannot be written.
+bool CopyWithoutLocation(const std::string& source, const std::string& target);
 
 }  // namespace lumora::web

@@ -200,6 +200,9 @@ class TPublisher {
       facts.DropLocation = settings_.RemoveLocation && facts.JPEGContent && CarriesLocation(entry.FileName);
       switch (ChooseDisplayAction(facts, settings_.MaxSize)) {
         case TDisplayAction::Copy: CopyFileSafely(entry.FileName, displayPath); break;
+        case TDisplayAction::CopyWithoutLocation:
+          if (CopyWithoutLocation(entry.FileName, displayPath)) break;
+          [[fallthrough]];  // segments that cannot be walked: the picture is encoded again
         case TDisplayAction::Save: {
           TJPEGOptions plain = settings_.JPEG;
           plain.Sharpen = false;

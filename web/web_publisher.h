@@ -27,7 +27,7 @@ struct TPublishSettings {
   std::string PageName = "myphotos.html";
   TPageStyle Style;            // BaseName and BackgroundImage are set by Publish
   std::string BackgroundFile;  // a picture copied into the web folder; empty: the colour
-  bool RemoveLocation = true;  // a JPEG with GPS data is re-encoded without it
+  bool RemoveLocation = true;  // a JPEG with GPS data is published without it, its pixels as they are
   int Threads = 0;             // entries written at once; 0: one per core
 };
 

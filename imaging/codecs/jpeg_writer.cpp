@@ -1,4 +1,5 @@
 // JPEG encoding of 24-bit and 256-gray images, rows taken straight from the pixel block.
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/messages.h"
 #include "formats/metadata_blocks.h"
+#include "formats/photoshop_resources.h"
 
 namespace lumora {
 namespace {
@@ -34,8 +36,8 @@ struct TJpegCompressor {
   TJpegCompressor& operator=(const TJpegCompressor&) = delete;
 };
 
-// The picture's EXIF and XMP as APP1 segments and its profile as APP2 segments, right
-// after the start. A block larger than one segment holds is left out (extended XMP is
+// The picture's EXIF and XMP as APP1 segments, its profile as APP2 segments and its IPTC
+// record in Photoshop resources over APP13 segments, right after the start. A block larger than one segment holds is left out (extended XMP is
 // not written).
 void WriteMetadataMarkers(j_compress_ptr cinfo, TJpegErrorManager& err, const TMetadataToWrite& blocks) {
   constexpr std::size_t kMaxSegmentData = 65533;
@@ -49,6 +51,18 @@ void WriteMetadataMarkers(j_compress_ptr cinfo, TJpegErrorManager& err, const TM
   app1(std::string_view(metadata::kJpegXmpId, sizeof metadata::kJpegXmpId), blocks.Xmp);
   if (!blocks.IccProfile.empty() && blocks.IccProfile.size() <= metadata::kMaxBlockBytes)
     JpegCall(err, [&] { jpeg_write_icc_profile(cinfo, blocks.IccProfile.data(), unsigned(blocks.IccProfile.size())); });
+  if (!blocks.Iptc.empty() && blocks.Iptc.size() <= metadata::kMaxBlockBytes) {
+    // Readers join the segments' resources into one run.
+    const std::vector<std::uint8_t> resources = metadata::ResourcesWithIptc(blocks.Iptc);
+    const std::string_view id(metadata::kJpegPhotoshopId, sizeof metadata::kJpegPhotoshopId);
+    for (std::size_t at = 0; at < resources.size();) {
+      const std::size_t part = std::min(resources.size() - at, kMaxSegmentData - id.size());
+      std::vector<std::uint8_t> data(id.begin(), id.end());
+      data.insert(data.end(), resources.begin() + std::ptrdiff_t(at), resources.begin() + std::ptrdiff_t(at + part));
+      JpegCall(err, [&] { jpeg_write_marker(cinfo, JPEG_APP0 + 13, data.data(), unsigned(data.size())); });
+      at += part;
+    }
+  }
 }
 
 }  // namespace

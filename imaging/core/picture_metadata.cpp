@@ -15,6 +15,7 @@ TMetadataToWrite MetadataToWrite(const TPictureMetadata& metadata, int width, in
   if (!metadata.Exif.empty()) out.Exif = exif::EditExifBlock(metadata.Exif, edit).value_or(std::vector<std::uint8_t>{});
   out.Xmp = metadata.TurnedUpright ? xmp::WithOrientation(metadata.Xmp, 1) : metadata.Xmp;
   if (!metadata.IccConverted) out.IccProfile = metadata.IccProfile;
+  out.Iptc = metadata.Iptc;
   return out;
 }
 

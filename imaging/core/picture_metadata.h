@@ -1,6 +1,6 @@
 #pragma once
 // The metadata a picture brings from its file and a save writes again: the EXIF block,
-// the XMP packet and the ICC profile, with what happened to the pixels since, so that
+// the XMP packet, the ICC profile and the IPTC record, with what happened to the pixels since, so that
 // what is written still describes them.
 #include <cstdint>
 #include <vector>
@@ -11,12 +11,13 @@ struct TPictureMetadata {
   std::vector<std::uint8_t> Exif;         // TIFF-structured, from its byte-order mark
   std::vector<std::uint8_t> Xmp;          // the XMP packet (UTF-8 XML)
   std::vector<std::uint8_t> IccProfile;   // the profile of the pixels as the file stores them
+  std::vector<std::uint8_t> Iptc;         // the IPTC record (captions, keywords, credits)
   bool IccConverted = false;              // the pixels were converted from IccProfile to sRGB
   bool TurnedUpright = false;             // the pixels were turned as the stored orientation says
   bool PixelsChanged = false;             // edited since loading: the EXIF thumbnail shows them no more
   int LoadedWidth = 0, LoadedHeight = 0;  // the size the pixels had when the blocks were taken
 
-  bool Empty() const { return Exif.empty() && Xmp.empty() && IccProfile.empty(); }
+  bool Empty() const { return Exif.empty() && Xmp.empty() && IccProfile.empty() && Iptc.empty(); }
 };
 
 // The blocks a writer puts into the file it writes, each empty when there is none.
@@ -24,6 +25,7 @@ struct TMetadataToWrite {
   std::vector<std::uint8_t> Exif;
   std::vector<std::uint8_t> Xmp;
   std::vector<std::uint8_t> IccProfile;
+  std::vector<std::uint8_t> Iptc;
 };
 
 // What a picture of `width` x `height` with this metadata writes: an EXIF block that says

@@ -27,6 +27,7 @@ void TakeMetadata(TPixelGraphic& image, const std::string& path, bool turned) {
   TPictureMetadata& m = image.Metadata;
   m.Exif = std::move(blocks.Exif);
   m.Xmp = std::move(blocks.Xmp);
+  m.Iptc = std::move(blocks.Iptc);
   m.TurnedUpright = turned;
   m.PixelsChanged = false;
   m.LoadedWidth = image.Width();

@@ -8,6 +8,7 @@
 
 #include "formats/exif_reader.h"
 #include "formats/metadata_blocks.h"
+#include "formats/photoshop_resources.h"
 #include "formats/png_text.h"
 #include "formats/xmp_packet.h"
 #include "tests/formats/exif_block_builder.h"
@@ -147,6 +148,86 @@ TEST(MetadataBlocks, TiffProfileAndXmpTags) {
   EXPECT_EQ(blocks.Icc, icc);
   EXPECT_EQ(blocks.Xmp, kXmp);
   EXPECT_TRUE(blocks.Exif.empty());
+}
+
+Bytes PhotoshopSegment(const Bytes& resources) { return Concat({Text(std::string("Photoshop 3.0") + '\0'), resources}); }
+
+// A resource record: signature, id, name (a length byte, padded to even), size, data (padded).
+Bytes Resource(std::uint16_t id, const std::string& name, const Bytes& data, std::uint32_t size) {
+  Bytes r = Concat({Text("8BIM"), Bytes{std::uint8_t(id >> 8), std::uint8_t(id)}, Bytes{std::uint8_t(name.size())},
+                    Text(name)});
+  if (r.size() & 1) r.push_back(0);
+  r.insert(r.end(), {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8), std::uint8_t(size)});
+  r.insert(r.end(), data.begin(), data.end());
+  if (data.size() & 1) r.push_back(0);
+  return r;
+}
+
+const Bytes kIptc = {0x1C, 0x02, 0x78, 0x00, 0x07, 'C', 'a', 'p', 't', 'i', 'o', 'n'};  // 2:120 Caption, odd length
+
+TEST(PhotoshopResources, TheIptcRecordIsFoundAmongTheOthers) {
+  const Bytes thumbnail(9, 0xAB);
+  const struct {
+    const char* name;
+    Bytes resources;
+    Bytes iptc;
+  } cases[] = {
+      {"alone", Resource(0x0404, "", kIptc, 12), kIptc},
+      {"after a named record with odd data", Concat({Resource(0x040C, "Thumb", thumbnail, 9), Resource(0x0404, "", kIptc, 12)}), kIptc},
+      {"with a name of odd length", Resource(0x0404, "IPTC", kIptc, 12), kIptc},
+      {"none", Resource(0x040C, "", thumbnail, 9), {}},
+      {"size past the data", Resource(0x0404, "", kIptc, 13), {}},
+      {"huge size", Resource(0x0404, "", kIptc, 0xFFFFFFFF), {}},
+      {"a record before it overstating its size", Concat({Resource(0x040C, "", thumbnail, 30), Resource(0x0404, "", kIptc, 12)}), {}},
+      {"no signature", Concat({Text("8BIX"), Resource(0x0404, "", kIptc, 12)}), {}},
+      {"empty", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(metadata::IptcFromResources(c.resources), c.iptc);
+    for (std::size_t n = 0; n < c.resources.size(); ++n) {
+      const Bytes cut = metadata::IptcFromResources(std::span(c.resources.data(), n));
+      EXPECT_TRUE(cut.empty() || cut == c.iptc) << n;
+    }
+  }
+  EXPECT_EQ(metadata::IptcFromResources(metadata::ResourcesWithIptc(kIptc)), kIptc);
+}
+
+// Resources over several APP13 segments are one run: a record may span two segments.
+TEST(MetadataBlocks, JpegIptcRecordSplitOverSegments) {
+  const Bytes resources = Concat({Resource(0x040C, "", Bytes(9, 1), 9), Resource(0x0404, "", kIptc, 12)});
+  const Bytes first(resources.begin(), resources.begin() + 25), second(resources.begin() + 25, resources.end());
+  const Bytes file = Jpeg({{0xE0, JfifData()}, {0xED, PhotoshopSegment(first)}, {0xED, PhotoshopSegment(second)}});
+  EXPECT_EQ(metadata::ReadMetadataBlocks(file).Iptc, kIptc);
+  for (std::size_t n = 0; n < file.size(); ++n) {
+    const Bytes cut = metadata::ReadMetadataBlocks(std::span(file.data(), n)).Iptc;
+    EXPECT_TRUE(cut.empty() || cut == kIptc) << n;
+  }
+}
+
+// A JPEG whose EXIF and XMP are replaced keeps every other segment and the image data.
+TEST(MetadataBlocks, JpegWithMetadataReplacesOnlyTheExifAndXmp) {
+  const Bytes icc = IccSegment(1, 1, Profile(40));
+  const Bytes extension = Concat({Text(std::string("http://ns.adobe.com/xmp/extension/") + '\0'), Bytes(40, 'x')});
+  const Bytes xmpSegment = Concat({Text(std::string("http://ns.adobe.com/xap/1.0/") + '\0'), kXmp});
+  const Bytes source = Jpeg({{0xE0, JfifData()}, {0xE1, ExifSegmentData(kBlock)}, {0xE1, xmpSegment},
+                             {0xE1, extension}, {0xE2, icc}, {0xED, PhotoshopSegment(Resource(0x0404, "", kIptc, 12))}});
+  const Bytes newBlock = BuildBlock(exif::TByteOrder::Motorola, {{Ascii(271, "Other")}});
+  const auto replaced = metadata::JpegWithMetadata(source, newBlock, {});
+  ASSERT_TRUE(replaced);
+  const Bytes expected = Jpeg({{0xE0, JfifData()}, {0xE1, ExifSegmentData(newBlock)}, {0xE2, icc},
+                               {0xED, PhotoshopSegment(Resource(0x0404, "", kIptc, 12))}});
+  EXPECT_EQ(*replaced, expected);
+  // Nothing to put in: the blocks are left out.
+  const Bytes bare = Jpeg({{0xE0, JfifData()}, {0xE2, icc}, {0xED, PhotoshopSegment(Resource(0x0404, "", kIptc, 12))}});
+  EXPECT_EQ(metadata::JpegWithMetadata(source, {}, {}), bare);
+  // A file cut before its image data, or no JPEG at all, gives none.
+  for (std::size_t n = 0; n < source.size(); ++n) {
+    // The start of scan (marker, length, 3 bytes) and 4 bytes after it end the file.
+    const bool reachesScan = n >= source.size() - 11 + 4;
+    EXPECT_EQ(metadata::JpegWithMetadata(std::span(source.data(), n), newBlock, kXmp).has_value(), reachesScan) << n;
+  }
+  EXPECT_FALSE(metadata::JpegWithMetadata(Text("not a jpeg"), newBlock, kXmp));
 }
 
 // A TIFF's descriptive tags and Exif directory become an EXIF block; its structure stays.

@@ -19,14 +19,14 @@
 namespace lumora::test {
 namespace {
 
-// exiv2's rows of the EXIF and XMP metadata: key, type, count and value as it prints them.
+// exiv2's rows of the EXIF, XMP and IPTC metadata: key, type, count and value as it prints them.
 std::set<std::string> Exiv2Rows(const std::string& file) {
   std::set<std::string> rows;
   // exiv2 fails on a file without metadata: that is no rows.
   const std::optional<std::string> output = RunProgram({"exiv2", "-pa", file});
   std::istringstream lines(output.value_or(""));
   for (std::string line; std::getline(lines, line);)
-    if (line.rfind("Exif.", 0) == 0 || line.rfind("Xmp.", 0) == 0) rows.insert(line);
+    if (line.rfind("Exif.", 0) == 0 || line.rfind("Xmp.", 0) == 0 || line.rfind("Iptc.", 0) == 0) rows.insert(line);
   return rows;
 }
 

@@ -288,5 +288,24 @@ TEST(MetadataSave, AvifSourceBringsItsBlocks) {
             CameraRows(exif::ListExif(JpegWithExif(picture.Metadata.Exif))));
 }
 
+// The IPTC record goes JPEG to JPEG, over as many APP13 segments as it needs.
+TEST(MetadataSave, JpegKeepsTheIptcRecord) {
+  for (const std::size_t size : {std::size_t(13), std::size_t(150000)}) {
+    SCOPED_TRACE(size);
+    TTempDir dir;
+    TPixelGraphic picture;
+    MakePicture(picture);
+    Bytes iptc = {0x1C, 0x02, 0x78};
+    iptc.resize(size, 'c');
+    picture.Metadata.Iptc = iptc;
+    picture.SaveToFile(dir.file("captioned.jpg"));
+    TPixelGraphic loaded;
+    LoadPicture(loaded, dir.file("captioned.jpg"), {.KeepMetadata = true});
+    EXPECT_EQ(loaded.Metadata.Iptc, iptc);
+    loaded.SaveToFile(dir.file("again.jpg"));
+    EXPECT_EQ(metadata::ReadMetadataFile(dir.file("again.jpg")).Iptc, iptc);
+  }
+}
+
 }  // namespace
 }  // namespace lumora::test

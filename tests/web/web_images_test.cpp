@@ -42,7 +42,9 @@ TEST(WebImages, DisplayActionTable) {
       {true, false, 2000, 2000, 2000, TDisplayAction::Copy},   // at Max Size exactly
       {true, false, 2001, 10, 2000, TDisplayAction::Reduce},
       {false, true, 10, 2001, 2000, TDisplayAction::Reduce},
-      {true, false, 20, 10, 2000, TDisplayAction::Save, true},  // GPS data to drop
+      {true, false, 20, 10, 2000, TDisplayAction::CopyWithoutLocation, true},  // GPS data to drop
+      {true, true, 20, 10, 2000, TDisplayAction::Save, true},                  // turned: encoded again, no metadata
+      {true, false, 2001, 10, 2000, TDisplayAction::Reduce, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseDisplayAction({c.jpeg, c.turned, c.w, c.h, c.dropLocation}, c.max), c.action) << c.w << "x" << c.h;

@@ -4,6 +4,8 @@
 #include "web/web_publisher.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -237,6 +239,12 @@ void AddGPSBlock(const std::string& path) {
   test::WriteFileBytes(path, bytes);
 }
 
+// The bytes from the start of the scan on.
+std::vector<std::uint8_t> ImageData(const std::vector<std::uint8_t>& jpeg) {
+  const std::uint8_t sos[] = {0xFF, 0xDA};
+  return {std::search(jpeg.begin(), jpeg.end(), std::begin(sos), std::end(sos)), jpeg.end()};
+}
+
 TEST(WebPublisher, LocationDataIsNotPublishedUnlessAllowed) {
   test::TTempDir src, web;
   WritePicture(src.file("plain.jpg"), 20, 10, 1);
@@ -253,6 +261,11 @@ TEST(WebPublisher, LocationDataIsNotPublishedUnlessAllowed) {
     const std::string site = settings.Folder + "/";
     EXPECT_EQ(test::ReadFileBytes(site + "plain.jpg"), test::ReadFileBytes(src.file("plain.jpg")));
     EXPECT_EQ(CarriesLocation(site + "gps.jpg"), !remove);
+    // Only the location leaves: the image data is the source's byte for byte.
+    const std::vector<std::uint8_t> published = test::ReadFileBytes(site + "gps.jpg");
+    const std::vector<std::uint8_t> source = test::ReadFileBytes(src.file("gps.jpg"));
+    EXPECT_EQ(ImageData(published), ImageData(source));
+    EXPECT_EQ(published == source, !remove);
     EXPECT_FALSE(CarriesLocation(site + "tm_gps.jpg"));
     const TImageInfo info = InfoOf(site + "gps.jpg");
     EXPECT_EQ(info.Width, 20);
