@@ -129,11 +129,6 @@ void WritePicture(const std::string& path, int w, int h, std::uint32_t seed) {
   picture.SaveToFile(path);
 }
 
-std::string ReadText(const fs::path& path) {
-  const auto bytes = test::ReadFileBytes(path.string());
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A hostile album: names and captions that run script wherever they are written raw.
 struct THostileAlbum {
   test::TTempDir src, web;
