@@ -17,7 +17,9 @@ command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit 7
 command -v import >/dev/null || { echo "SKIP: ImageMagick (import) is not installed"; exit 77; }
 
 source "$(dirname "$0")/x_session.sh"
-x_session
+# The server repeats no keys: on a busy machine xdotool's release can come late, and a
+# held Return repeated into the new window acted on it.
+x_session -ardelay 60000
 pics=$HOME/pics
 mkdir -p "$pics" "$shots"
 "$cli" convert "$samples/testchart_24bit.bmp" "$pics/a_chart.jpg"

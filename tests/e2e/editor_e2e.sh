@@ -93,10 +93,6 @@ sharpen() {
   menu Right Right Right Down Down Down Down Down Down Return
   wait_for 'xdotool search --name "Sharpen" >/dev/null 2>&1' || fail "no Sharpen dialog"
   shot "sharpen_dialog_$1"
-  # OK, with the focus given to the dialog first: on a busy machine it can come up after
-  # the editor took the focus back.
-  dialog=$(xdotool search --onlyvisible --name "Sharpen" | head -1)
-  focus "$dialog"
   xdotool key Return
   wait_for '! xdotool search --onlyvisible --name "Sharpen" >/dev/null 2>&1' || fail "the Sharpen dialog stayed open"
   sleep 1
@@ -111,7 +107,6 @@ shot sharpened
 focus_editor; xdotool key --window "$ed" ctrl+shift+s
 wait_for 'xdotool search --name "^Lumora Save File$" >/dev/null 2>&1' || fail "no save dialog"
 shot save_dialog
-focus "$(xdotool search --onlyvisible --name "^Lumora Save File$" | head -1)"
 xdotool key ctrl+a; xdotool type --delay 20 "$root/edited.png"; xdotool key Return
 wait_for '[ -s "$root/edited.png" ]' || fail "nothing was saved"
 sleep 1

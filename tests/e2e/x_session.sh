@@ -26,9 +26,7 @@ x_session() {
   # the display for its own never joins this one. It never resets (a reset when the last
   # client leaves turns away a program starting at that moment), and it writes its
   # display number once it accepts clients. A number far from the usual ones, tried
-  # again where another server has it. It repeats no keys: on a busy machine xdotool's
-  # release can come late, and a held key repeated types into a field or moves along a
-  # menu past the item meant.
+  # again where another server has it.
   export XAUTHORITY=$root/Xauthority
   local cookie n
   cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
@@ -36,7 +34,7 @@ x_session() {
   for n in $(shuf -i 300-999 -n 10); do
     : >"$root/display"
     xauth -q -f "$XAUTHORITY" add ":$n" . "$cookie"
-    Xvfb ":$n" -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -ardelay 60000 -screen 0 1280x1024x24 "$@" \
+    Xvfb ":$n" -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 1280x1024x24 "$@" \
       3>"$root/display" >"$root/xvfb.log" 2>&1 &
     x_server=$!
     wait_for 'grep -qx "[0-9][0-9]*" "$root/display" || ! kill -0 $x_server 2>/dev/null'
