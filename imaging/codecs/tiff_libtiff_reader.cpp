@@ -535,7 +535,11 @@ bool ReadTiffThroughLibtiff(TStream& stream, TPixelGraphic& image, int index) {
     TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     effective.photometric = PHOTOMETRIC_RGB;
   }
-  const std::int64_t rowBytes = PackedRowBytes(layout.width, layout.bits * layout.samples);
+  // Both counts are the header's own 16-bit numbers: a hostile pair would overflow their
+  // product, and no picture has pixels this wide.
+  const std::int64_t bitsPerPixel = std::int64_t(layout.bits) * layout.samples;
+  if (bitsPerPixel > INT16_MAX) kError.Raise(msgUnexpectedEOF);
+  const std::int64_t rowBytes = PackedRowBytes(layout.width, int(bitsPerPixel));
   if (!DeclaredSizePlausible(rowBytes, layout.height, file.Size(), kMaxPixelsPerTiffByte))
     kError.Raise(msgUnexpectedEOF);
   if (effective.SampleRows()) {
@@ -562,7 +566,8 @@ bool DescribeTiffThroughLibtiff(TStream& stream, int index, TImageInfo& info) {
   info.ImageCount = 1;
   info.Width = int(std::min<std::uint32_t>(layout.width, INT32_MAX));
   info.Height = int(std::min<std::uint32_t>(layout.height, INT32_MAX));
-  info.BitCount = layout.bits * layout.samples;
+  // Two 16-bit header counts: their product can pass an int.
+  info.BitCount = int(std::min<std::int64_t>(std::int64_t(layout.bits) * layout.samples, INT32_MAX));
   info.ColorsText = info.BitCount > 23 ? "16.7 M" : PowerOfTwoText(info.BitCount);
   const TIFFCodec* codec = TIFFFindCODEC(layout.compression);
   info.InfoText = std::string(TIFFIsBigEndian(tif) ? "M, " : "I, ") + (codec ? codec->name : "?");
