@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -146,10 +147,25 @@ cmsBool Factory(_cmsTransform2Fn* xform, void** userData, _cmsFreeUserDataFn* fr
   return true;
 }
 
+// A hostile profile can declare lookup tables of hundreds of megabytes in a few bytes;
+// no real profile's table comes near this bound, so past it the profile counts as broken.
+constexpr cmsUInt32Number kMaxProfileAllocation = 64u << 20;
+
+void* BoundedMalloc(cmsContext, cmsUInt32Number size) {
+  return size > kMaxProfileAllocation ? nullptr : std::malloc(size);
+}
+void PlainFree(cmsContext, void* block) { std::free(block); }
+void* BoundedRealloc(cmsContext, void* block, cmsUInt32Number size) {
+  return size > kMaxProfileAllocation ? nullptr : std::realloc(block, size);
+}
+
 }  // namespace
 
 cmsContext MatrixShaperContext() {
-  static cmsPluginTransform plugin = {{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, nullptr}, {.xform = Factory}};
+  static cmsPluginMemHandler memory = {{cmsPluginMagicNumber, 2080, cmsPluginMemHandlerSig, nullptr},
+                                       BoundedMalloc, PlainFree, BoundedRealloc, nullptr, nullptr, nullptr};
+  static cmsPluginTransform plugin = {{cmsPluginMagicNumber, 2080, cmsPluginTransformSig, &memory.base},
+                                      {.xform = Factory}};
   static const cmsContext context = cmsCreateContext(&plugin, nullptr);
   return context;
 }
