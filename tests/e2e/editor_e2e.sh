@@ -93,8 +93,13 @@ sharpen() {
   menu Right Right Right Down Down Down Down Down Down Return
   wait_for 'xdotool search --name "Sharpen" >/dev/null 2>&1' || fail "no Sharpen dialog"
   shot "sharpen_dialog_$1"
-  xdotool key Return
-  wait_for '! xdotool search --onlyvisible --name "Sharpen" >/dev/null 2>&1' || fail "the Sharpen dialog stayed open"
+  # OK (Return). With no window manager the dialog may come up after its Return was sent,
+  # or without the focus: Return is sent again while the dialog stays open.
+  for _ in 1 2 3; do
+    xdotool key Return
+    wait_for '! xdotool search --onlyvisible --name "Sharpen" >/dev/null 2>&1' 20 && break
+  done
+  xdotool search --onlyvisible --name "Sharpen" >/dev/null 2>&1 && fail "the Sharpen dialog stayed open"
   sleep 1
 }
 sharpen 1
@@ -103,19 +108,42 @@ shot undone
 sharpen 2
 shot sharpened
 
-# Save As a PNG (Ctrl+S would write over the opened JPEG).
-focus_editor; xdotool key --window "$ed" ctrl+shift+s
-wait_for 'xdotool search --name "^Lumora Save File$" >/dev/null 2>&1' || fail "no save dialog"
-shot save_dialog
-xdotool key ctrl+a; xdotool type --delay 20 "$root/edited.png"; xdotool key Return
-wait_for '[ -s "$root/edited.png" ]' || fail "nothing was saved"
+# Save As a PNG (Ctrl+S would write over the opened JPEG), named in the dialog, which
+# opens on the picture's folder: a short name gives a busy machine few keys to repeat
+# (a key whose release comes late repeats). Tried again where nothing was saved: a
+# dialog a repeated key led astray is closed first.
+saved=$pics/edited.png
+save_as() {
+  focus_editor; xdotool key --window "$ed" ctrl+shift+s
+  save_dialog=
+  wait_for 'save_dialog=$(xdotool search --onlyvisible --name "^Lumora Save File$" 2>/dev/null | head -1); [ -n "$save_dialog" ]' ||
+    fail "no save dialog"
+  shot save_dialog
+  focus "$save_dialog"
+  xdotool key --window "$save_dialog" ctrl+a
+  xdotool type --window "$save_dialog" --delay 20 "edited.png"
+  # (The dialog closes on the press: the release may then find no window.)
+  xdotool key --window "$save_dialog" Return 2>/dev/null || true
+  wait_for '[ -s "$saved" ]' 20
+}
+for attempt in 1 2 3; do
+  save_as && break
+  echo "attempt $attempt saved nothing (in the folder: $(ls "$pics" | tr '\n' ' ')); the windows shown:"
+  for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    echo "  \"$name\""
+    case "$name" in "Lumora 7.8"* | "Lumora Image Editor") ;; *) xdotool key --window "$w" Escape 2>/dev/null || true ;; esac
+  done
+  sleep 1
+done
+[ -s "$saved" ] || fail "nothing was saved (in the folder: $(ls "$pics" | tr '\n' ' '))"
 sleep 1
 shot saved
 
 # The same steps through lumora-cli, the crop at the drag's start: the pictures must be
 # equal pixel for pixel (compared as binary PPM files that lumora-cli writes).
-"$cli" convert "$root/edited.png" "$root/edited.ppm"
-info=$("$cli" info "$root/edited.png")
+"$cli" convert "$saved" "$root/edited.ppm"
+info=$("$cli" info "$saved")
 [[ "$info" == *"Portable Network Graphics"* ]] || fail "the saved file is not a PNG: $info"
 size=$(sed -n 's/.*, \([0-9]*\)x\([0-9]*\)x.*/\1 \2/p' <<<"$info")
 read -r w h <<<"$size"

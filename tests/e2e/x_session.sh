@@ -67,14 +67,22 @@ fail() {
     echo "(the virtual X server $DISPLAY had ended)"
   else
     import -window root "$shots/failure.png" || true
+    # What a screenshot in a CI log cannot show: the windows on the screen and the focus.
+    echo "(the windows shown, and the one with the focus:)"
+    local w
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      echo "  $w \"$(xdotool getwindowname "$w" 2>/dev/null)\""
+    done
+    echo "  focus: $(xdotool getwindowfocus 2>/dev/null)"
   fi
   echo "(the virtual X server's log:)"
   cat "$root/xvfb.log"
   exit 1
 }
-# Waits up to a minute for a condition: a loaded machine may take many seconds to start a
-# Qt program.
-wait_for() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.2; done; return 1; }
+# Waits for a condition, up to a minute unless SECONDS says otherwise: a loaded machine
+# may take many seconds to start a Qt program.
+# wait_for CONDITION [SECONDS]
+wait_for() { for _ in $(seq $((${2:-60} * 5))); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 # A screenshot of the whole screen as $shots/NAME.png.
 shot() { sleep 0.7; import -window root "$shots/$1.png" || echo "(no screenshot $1)"; }
 # Gives the keyboard focus to window $1 and waits until the server says it has it.
