@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/byte_source.h"
 #include "formats/metadata_blocks.h"
 #include "imaging/codecs/builtin_formats.h"
 #include "imaging/codecs/flatten_rows.h"
@@ -69,6 +70,11 @@ TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
 }  // namespace
 
 TAvifMetadata ReadAvifMetadata(const std::string& path) {
+  // Only an AVIF file goes to libavif: opening the library and its codecs costs more than
+  // reading a JPEG's metadata, and a system without it still reads every other file.
+  std::uint8_t header[TFileFormatReader::kSignatureBytes] = {};
+  const TFileSource file(path);
+  if (!file.IsOpen() || !IsAvifHeader(std::span(header, file.ReadAt(0, header)))) return {};
   TAvifDecoder decoder(Avif().avifDecoderCreate());
   if (!decoder || Avif().avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
       Avif().avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
