@@ -3,7 +3,10 @@
 #include "imaging/codecs/pnm_writer.h"
 #include "imaging/codecs/rgb_rows.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "imaging/core/codec_error.h"
@@ -12,6 +15,7 @@
 #include "imaging/core/messages.h"
 #include "imaging/core/packed_rows.h"
 #include "imaging/core/stream.h"
+#include "imaging/core/two_stage_pipeline.h"
 
 namespace lumora {
 namespace {
@@ -57,28 +61,47 @@ class TPNMWriter : public TFileFormatWriter {
     stream.Write(header.data(), header.size());
 
     TProgressScope progress(image);
+    if (binary) {
+      WriteBinaryRows(stream, image, kind, progress);
+      return;
+    }
     std::string text;
-    std::vector<std::uint8_t> pending;
-    // Binary rows go out some 256 KiB at a time: a write call per row costs more than
-    // the row's bytes on a 24-megapixel picture.
-    constexpr std::size_t kWriteBytes = 256 * 1024;
     for (int y = 0; y < height; ++y) {
-      const std::uint8_t* row = image.ScanLine(y);
-      if (binary) {
-        BinaryRow(kind, row, width, pending);
-        if (pending.size() >= kWriteBytes || y == height - 1) {
-          stream.Write(pending.data(), pending.size());
-          pending.clear();
-        }
-      } else {
-        PlainRow(kind, row, width, text);
-        stream.Write(text.data(), text.size());
-      }
+      PlainRow(kind, image.ScanLine(y), width, text);
+      stream.Write(text.data(), text.size());
       progress.Step(y, height);
     }
   }
 
  private:
+  // Binary rows go out some 256 KiB at a time: a write call per row costs more than the
+  // row's bytes on a 24-megapixel picture. On a large picture the next piece is converted
+  // on a second core while this thread writes the last one.
+  static void WriteBinaryRows(TStream& stream, TPixelGraphic& image, int kind, TProgressScope& progress) {
+    constexpr std::size_t kWriteBytes = 256 * 1024;
+    constexpr std::size_t kOverlapBytes = std::size_t(8) << 20;
+    const int width = image.Width(), height = image.Height();
+    const std::size_t rowBytes = kind == 1 ? PackedRowBytes(width, 1) : std::size_t(width) * (kind == 2 ? 1 : 3);
+    const int rowsPerPiece = int(std::clamp<std::size_t>(kWriteBytes / rowBytes, 1, std::size_t(height)));
+    const int pieces = (height + rowsPerPiece - 1) / rowsPerPiece;
+    std::vector<std::uint8_t> slots[2];
+    for (auto& slot : slots) slot.reserve(rowBytes * std::size_t(rowsPerPiece));
+    auto rowsOf = [&](int piece) { return std::pair(piece * rowsPerPiece, std::min(height, (piece + 1) * rowsPerPiece)); };
+    RunTwoStages(
+        pieces,
+        [&](int piece, int slot) {
+          slots[slot].clear();
+          const auto [first, end] = rowsOf(piece);
+          for (int y = first; y < end; ++y) BinaryRow(kind, image.ScanLine(y), width, slots[slot]);
+        },
+        [&](int piece, int slot) {
+          stream.Write(slots[slot].data(), slots[slot].size());
+          const auto [first, end] = rowsOf(piece);
+          for (int y = first; y < end; ++y) progress.Step(y, height);
+        },
+        rowBytes * std::size_t(height) >= kOverlapBytes && std::thread::hardware_concurrency() >= 2);
+  }
+
   // Appends the row's bytes to `out`.
   static void BinaryRow(int kind, const std::uint8_t* row, int width, std::vector<std::uint8_t>& out) {
     const std::size_t at = out.size();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/core/codec_settings.h"
@@ -351,6 +352,54 @@ INSTANTIATE_TEST_SUITE_P(Formats, PnmRoundTripTest,
                            return std::string(info.param.ext) + "_" + std::to_string(info.param.width) +
                                   (info.param.binary ? "_binary" : "_plain");
                          });
+
+// Large pictures go out in pieces converted on a second thread while the last piece is
+// written: the file is the literal one (header, then each row in the file's order and
+// colour order), and the progress comes row by row in order on the calling thread.
+TEST(PnmWriterTest, LargeBinaryPicturesWrittenInOverlappedPieces) {
+  struct TCase {
+    const char* ext;
+    int bitCountNum;
+    int width, height;  // over 8 MB of rows, the last piece partial
+  };
+  for (const TCase& c : {TCase{"ppm", 3, 1901, 1603}, TCase{"pgm", 2, 3001, 2999}, TCase{"pbm", 0, 9001, 8011}}) {
+    SCOPED_TRACE(c.ext);
+    TPixelGraphic image;
+    image.Allocate(c.width, c.height, c.bitCountNum);
+    if (c.bitCountNum == 0) image.SetPaletteIdent(pBlackWhite);
+    if (c.bitCountNum == 2) image.SetPaletteIdent(pGray256);
+    test::FillRandom(image, 11);
+    std::string expected = std::string(c.ext == std::string("pbm") ? "P4\n" : c.ext == std::string("pgm") ? "P5\n" : "P6\n") +
+                           std::to_string(c.width) + " " + std::to_string(c.height) + "\n" +
+                           (c.bitCountNum == 0 ? "" : "255\n");
+    const std::size_t packed = (std::size_t(c.width) + 7) / 8;
+    for (int y = 0; y < c.height; ++y) {
+      const std::uint8_t* row = image.ScanLine(y);
+      if (c.bitCountNum == 3) {
+        for (int x = 0; x < c.width; ++x) expected += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
+      } else if (c.bitCountNum == 2) {
+        expected.append(reinterpret_cast<const char*>(row), std::size_t(c.width));
+      } else {
+        for (std::size_t i = 0; i < packed; ++i) {
+          std::uint8_t bits = std::uint8_t(~row[i]);  // index 0 (black) is bit 1 in the file
+          if (i == packed - 1 && c.width % 8) bits &= std::uint8_t(0xFF << (8 - c.width % 8));
+          expected += char(bits);
+        }
+      }
+    }
+    std::vector<int> steps;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    image.OnProgress = [&](TPixelGraphic&, int step, int, bool&) {
+      steps.push_back(step);
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    };
+    EXPECT_TRUE(Write(c.ext, image, true) == expected);
+    ASSERT_EQ(int(steps.size()), c.height);
+    for (int y = 0; y < c.height; ++y) ASSERT_EQ(steps[std::size_t(y)], y);
+    EXPECT_FALSE(elsewhere);
+  }
+}
 
 }  // namespace
 }  // namespace lumora
