@@ -69,22 +69,41 @@ TAvifDecoder ParsedDecoder(const std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-TAvifMetadata ReadAvifMetadata(const std::string& path) {
-  // Only an AVIF file goes to libavif: opening the library and its codecs costs more than
-  // reading a JPEG's metadata, and a system without it still reads every other file.
-  std::uint8_t header[TFileFormatReader::kSignatureBytes] = {};
-  const TFileSource file(path);
-  if (!file.IsOpen() || !IsAvifHeader(std::span(header, file.ReadAt(0, header)))) return {};
-  TAvifDecoder decoder(Avif().avifDecoderCreate());
-  if (!decoder || Avif().avifDecoderSetIOFile(decoder.get(), path.c_str()) != AVIF_RESULT_OK ||
-      Avif().avifDecoderParse(decoder.get()) != AVIF_RESULT_OK)
-    return {};
+namespace {
+
+// The blocks of a decoder given its source; nothing when libavif cannot parse it.
+TAvifMetadata ParsedMetadata(avifDecoder* decoder, avifResult sourceSet) {
+  if (sourceSet != AVIF_RESULT_OK || Avif().avifDecoderParse(decoder) != AVIF_RESULT_OK) return {};
   const avifImage* image = decoder->image;
   TAvifMetadata metadata;
   if (image->exif.data) metadata.Exif = metadata::ExifFromItemPayload({image->exif.data, image->exif.size});
   if (image->xmp.data && image->xmp.size <= metadata::kMaxBlockBytes)
     metadata.Xmp.assign(image->xmp.data, image->xmp.data + image->xmp.size);
   return metadata;
+}
+
+// Only an AVIF file goes to libavif: opening the library and its codecs costs more than
+// reading a JPEG's metadata, and a system without it still reads every other file.
+bool AvifHeaderAt(std::span<const std::uint8_t> file) {
+  return IsAvifHeader(file.first(std::min(file.size(), TFileFormatReader::kSignatureBytes)));
+}
+
+}  // namespace
+
+TAvifMetadata ReadAvifMetadata(const std::string& path) {
+  std::uint8_t header[TFileFormatReader::kSignatureBytes] = {};
+  const TFileSource file(path);
+  if (!file.IsOpen() || !AvifHeaderAt(std::span(header, file.ReadAt(0, header)))) return {};
+  TAvifDecoder decoder(Avif().avifDecoderCreate());
+  if (!decoder) return {};
+  return ParsedMetadata(decoder.get(), Avif().avifDecoderSetIOFile(decoder.get(), path.c_str()));
+}
+
+TAvifMetadata ReadAvifMetadata(std::span<const std::uint8_t> file) {
+  if (!AvifHeaderAt(file)) return {};
+  TAvifDecoder decoder(Avif().avifDecoderCreate());
+  if (!decoder) return {};
+  return ParsedMetadata(decoder.get(), Avif().avifDecoderSetIOMemory(decoder.get(), file.data(), file.size()));
 }
 
 namespace {

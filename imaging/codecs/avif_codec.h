@@ -58,6 +58,7 @@ struct TAvifMetadata {
   std::vector<std::uint8_t> Exif, Xmp;
 };
 TAvifMetadata ReadAvifMetadata(const std::string& path);
+TAvifMetadata ReadAvifMetadata(std::span<const std::uint8_t> file);
 
 // The registry writer (avif_writer.cpp): quality and speed from the codec settings.
 std::unique_ptr<TFileFormatWriter> MakeAvifWriter();

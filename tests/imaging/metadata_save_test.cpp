@@ -11,6 +11,7 @@
 
 #include "formats/exif_reader.h"
 #include "formats/metadata_blocks.h"
+#include "imaging/codecs/avif_codec.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/processing/upright_load.h"
@@ -286,6 +287,30 @@ TEST(MetadataSave, AvifSourceBringsItsBlocks) {
   loaded.SaveToFile(dir.file("camera.jpg"));
   EXPECT_EQ(CameraRows(exif::ReadExifFile(dir.file("camera.jpg"))),
             CameraRows(exif::ListExif(JpegWithExif(picture.Metadata.Exif))));
+}
+
+// The AVIF metadata reader takes only AVIF files: from the file's bytes or its path the
+// blocks come back; a JPEG with the same blocks, a cut file or a damaged brand give none.
+TEST(MetadataSave, AvifMetadataComesOnlyFromAvifFiles) {
+  TTempDir dir;
+  TPixelGraphic picture;
+  MakePicture(picture);
+  picture.Metadata.Exif = CameraBlockWithDirectories();
+  picture.SaveToFile(dir.file("camera.avif"));
+  picture.SaveToFile(dir.file("camera.jpg"));
+  const Bytes avif = ReadFileBytes(dir.file("camera.avif"));
+  EXPECT_EQ(ReadAvifMetadata(avif).Exif, picture.Metadata.Exif);
+  EXPECT_EQ(ReadAvifMetadata(dir.file("camera.avif")).Exif, picture.Metadata.Exif);
+  EXPECT_TRUE(ReadAvifMetadata(dir.file("camera.jpg")).Exif.empty());
+  EXPECT_TRUE(ReadAvifMetadata(ReadFileBytes(dir.file("camera.jpg"))).Exif.empty());
+  Bytes renamed = avif;
+  std::copy_n("jpeg", 4, renamed.begin() + 8);  // the major brand, and no compatible one left
+  for (std::size_t at = 16; at + 4 <= 32 && at + 4 <= renamed.size(); at += 4) std::copy_n("none", 4, renamed.begin() + long(at));
+  EXPECT_TRUE(ReadAvifMetadata(renamed).Exif.empty());
+  for (std::size_t size = 0; size < avif.size(); size += 7) {
+    const TAvifMetadata cut = ReadAvifMetadata(std::span(avif.data(), size));
+    EXPECT_TRUE(cut.Exif.empty() || cut.Exif == picture.Metadata.Exif) << size;
+  }
 }
 
 // The IPTC record goes JPEG to JPEG, over as many APP13 segments as it needs.
