@@ -272,7 +272,9 @@ TEST(MetadataSave, ResizedPictureGivesItsWrittenPixelSize) {
   }
 }
 
-// AVIF keeps its EXIF and XMP in items of the media file: a load that keeps metadata has them.
+// AVIF keeps its EXIF and XMP in items of the media file: a load that keeps metadata has
+// them. The reader of those items takes only AVIF files, from their bytes or their path: a
+// JPEG with the same blocks, a cut file or other brands give none.
 TEST(MetadataSave, AvifSourceBringsItsBlocks) {
   TTempDir dir;
   TPixelGraphic picture;
@@ -287,25 +289,14 @@ TEST(MetadataSave, AvifSourceBringsItsBlocks) {
   loaded.SaveToFile(dir.file("camera.jpg"));
   EXPECT_EQ(CameraRows(exif::ReadExifFile(dir.file("camera.jpg"))),
             CameraRows(exif::ListExif(JpegWithExif(picture.Metadata.Exif))));
-}
 
-// The AVIF metadata reader takes only AVIF files: from the file's bytes or its path the
-// blocks come back; a JPEG with the same blocks, a cut file or a damaged brand give none.
-TEST(MetadataSave, AvifMetadataComesOnlyFromAvifFiles) {
-  TTempDir dir;
-  TPixelGraphic picture;
-  MakePicture(picture);
-  picture.Metadata.Exif = CameraBlockWithDirectories();
-  picture.SaveToFile(dir.file("camera.avif"));
-  picture.SaveToFile(dir.file("camera.jpg"));
   const Bytes avif = ReadFileBytes(dir.file("camera.avif"));
   EXPECT_EQ(ReadAvifMetadata(avif).Exif, picture.Metadata.Exif);
   EXPECT_EQ(ReadAvifMetadata(dir.file("camera.avif")).Exif, picture.Metadata.Exif);
   EXPECT_TRUE(ReadAvifMetadata(dir.file("camera.jpg")).Exif.empty());
   EXPECT_TRUE(ReadAvifMetadata(ReadFileBytes(dir.file("camera.jpg"))).Exif.empty());
   Bytes renamed = avif;
-  std::copy_n("jpeg", 4, renamed.begin() + 8);  // the major brand, and no compatible one left
-  for (std::size_t at = 16; at + 4 <= 32 && at + 4 <= renamed.size(); at += 4) std::copy_n("none", 4, renamed.begin() + long(at));
+  for (std::size_t at = 8; at + 4 <= 32 && at + 4 <= renamed.size(); at += 4) std::copy_n("none", 4, renamed.begin() + long(at));
   EXPECT_TRUE(ReadAvifMetadata(renamed).Exif.empty());
   for (std::size_t size = 0; size < avif.size(); size += 7) {
     const TAvifMetadata cut = ReadAvifMetadata(std::span(avif.data(), size));
