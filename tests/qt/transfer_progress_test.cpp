@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -33,22 +34,28 @@ struct TFolderBrowser : ui::TBrowserLink {
   QString ShownFolder() const override { return folder; }
 };
 
-// Counts the paint events that reach the widgets of one window.
+// Counts the paint events that reach the widgets of one window, found by its object name
+// (the progress window does not exist yet when counting starts), and the values its
+// progress bar showed when painted.
 class TPaintCounter : public QObject {
  public:
-  explicit TPaintCounter(QWidget* window) : window_(window) {}
+  explicit TPaintCounter(QString windowName) : windowName_(std::move(windowName)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && counting) {
       auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget && widget->window() == window_) ++paints;
+      if (widget && widget->window()->objectName() == windowName_) {
+        ++paints;
+        if (auto* bar = qobject_cast<QProgressBar*>(widget)) barValuesShown.insert(bar->value());
+      }
     }
     return false;
   }
   bool counting = false;
   int paints = 0;
+  QSet<int> barValuesShown;
 
  private:
-  QWidget* window_;
+  QString windowName_;
 };
 
 QStringList Entries(const QString& folder) {
@@ -93,8 +100,10 @@ class TransferProgressTest : public QObject {
     window.SLV4->SelectOnly(window.SLV4->FindName("big.jpg"));
 
     // Something asks the window to repaint every 50 ms, as uncovering it would.
-    TPaintCounter managerPaints(&window);
+    TPaintCounter managerPaints(window.objectName());
+    TPaintCounter progressPaints(QStringLiteral("TransferProgress"));
     qApp->installEventFilter(&managerPaints);
+    qApp->installEventFilter(&progressPaints);
     QTimer nudge;
     QObject::connect(&nudge, &QTimer::timeout, &window, [&] { window.update(); });
     nudge.start(50);
@@ -102,20 +111,24 @@ class TransferProgressTest : public QObject {
     QSignalSpy ended(&window, &TfSelectFiles::TransferEnded);
     QElapsedTimer clock;
     clock.start();
-    managerPaints.counting = true;
+    managerPaints.counting = progressPaints.counting = true;
     window.Transfer(TfSelectFiles::kCopy);
     const qint64 returnedAfter = clock.elapsed();
     const QPointer<TTransferJob> job = window.findChild<TTransferJob*>();
     QVERIFY2(job, "the copy runs on after Transfer returns");
     QTRY_VERIFY_WITH_TIMEOUT((job->ProgressWindow() && job->ProgressWindow()->isVisible()) || !ended.isEmpty(), 5000);
     if (!ended.isEmpty()) QSKIP("this machine copied 2 GB before the progress window was due");
-    TPaintCounter progressPaints(job->ProgressWindow());
-    qApp->installEventFilter(&progressPaints);
-    progressPaints.counting = true;
     QCOMPARE(job->ProgressWindow()->windowTitle(), QString("Copying files"));
-    // Run until a tenth is copied (and long enough for several repaints).
-    QTRY_VERIFY_WITH_TIMEOUT((job->Bar()->value() >= 100 && clock.elapsed() > 500) || !ended.isEmpty(), 120000);
-    if (!ended.isEmpty()) QSKIP("this machine copied 2 GB before Stop could be pressed");
+    // Run until a tenth is copied and the window has shown the bar at two values; how soon
+    // that is depends on the machine's load, so it is waited for, not timed.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (job->Bar()->value() >= 100 && clock.elapsed() > 500 && progressPaints.barValuesShown.size() >= 2) ||
+            !ended.isEmpty(),
+        120000);
+    if (!ended.isEmpty()) {
+      QVERIFY2(progressPaints.barValuesShown.size() >= 2, "the progress bar was not repainted as the copy went on");
+      QSKIP("this machine copied 2 GB before Stop could be pressed");
+    }
     if (const QByteArray shots = qgetenv("LUMORA_SHOT_DIR");
         !escape && !shots.isEmpty() && QGuiApplication::platformName() == "xcb")
       QGuiApplication::primaryScreen()->grabWindow(0).save(QFile::decodeName(shots) + "/files-copy-progress.png");
@@ -128,10 +141,10 @@ class TransferProgressTest : public QObject {
     managerPaints.counting = progressPaints.counting = false;
     qInfo(
         "Transfer returned after %lld ms; Stop at %lld ms with the bar at %d/1000; ended %lld ms after Stop; "
-        "%d paints of the file manager and %d of the progress window during the copy",
-        returnedAfter, stoppedAt, barAtStop, stopToEnd, managerPaints.paints, progressPaints.paints);
+        "%d paints of the file manager and %d of the progress window during the copy, its bar at %lld values",
+        returnedAfter, stoppedAt, barAtStop, stopToEnd, managerPaints.paints, progressPaints.paints,
+        qint64(progressPaints.barValuesShown.size()));
     QVERIFY(managerPaints.paints >= 3);
-    QVERIFY(progressPaints.paints >= 2);          // shown, then the bar moved
     QCOMPARE(Entries(to.path()), QStringList{});  // no copy, no temporary file
     QCOMPARE(QFileInfo(from.path() + "/big.jpg").size(), kSize);
     QVERIFY(messages.shown.isEmpty());  // a stopped file is no failure
