@@ -1,9 +1,12 @@
 // Fuzz target of the JPEG reader: header description, full decode and reduced preview
 // decode of arbitrary bytes. Library failures must surface as the codec's exceptions.
 // Decoding the lower part on a second thread must agree with decoding every row on
-// one: the same pixels and stream position, or the same message.
+// one: the same pixels and stream position, or the same message. A file streamed into a
+// PPM must give the bytes of a read and a save, or the read's message.
 #include "fuzz/reader_fuzz.h"
 #include "imaging/codecs/jpeg_codec.h"
+#include "imaging/codecs/jpeg_to_ppm.h"
+#include "imaging/core/codec_settings.h"
 
 namespace {
 
@@ -12,6 +15,30 @@ TReadOutcome ReadWith(const std::uint8_t* data, size_t size, lumora::TPGWarningA
                       lumora::TJpegRowReading reading) {
   return ReadOutcome(data, size, action,
                      [reading](lumora::TStream& s, lumora::TPixelGraphic& image) { lumora::ReadJpegImage(s, image, reading); });
+}
+
+// The binary PPM of the input read one way or the other, or the message.
+std::pair<std::string, std::vector<std::uint8_t>> Ppm(const std::uint8_t* data, size_t size,
+                                                      lumora::TPGWarningAction action, bool streamed) {
+  lumora::TCodecSettings settings = lumora::CodecSettings();
+  settings.PXMWriteBinary = true;
+  lumora::TScopedCodecSettings binary(settings);
+  lumora::TMemoryStream in(data, size), out;
+  try {
+    if (streamed) {
+      lumora::TJpegToPpm conversion(in, action);
+      if (!conversion.Streamable()) return {"declined", {}};
+      conversion.Write(out);
+    } else {
+      lumora::TPixelGraphic image;
+      image.ReadWarningAction = action;
+      lumora::ReadJpegImage(in, image, lumora::TJpegRowReading::kOneThread);
+      image.SaveToStreamEx(out, "ppm");
+    }
+  } catch (const lumora::EPixelGraphic& e) {
+    return {e.what(), {}};
+  }
+  return {"", out.bytes()};
 }
 
 }  // namespace
@@ -43,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // whole file first): only a finished read promises a place.
     if (!one.error.empty()) two.position = one.position;
     if (!(two == one)) __builtin_trap();
+    const auto streamed = Ppm(data, size, action, true);
+    if (streamed.first != "declined" && streamed != Ppm(data, size, action, false)) __builtin_trap();
   }
   return 0;
 }

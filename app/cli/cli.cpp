@@ -19,6 +19,7 @@
 #include "imaging/core/stream.h"
 #include "imaging/core/warnings.h"
 #include "imaging/processing/orientation.h"
+#include "imaging/processing/streamed_conversion.h"
 #include "imaging/processing/upright_load.h"
 
 namespace lumora::cli {
@@ -265,8 +266,12 @@ int Convert(const std::vector<std::string>& args, std::ostream& err) {
     return !options.strict;
   });
   try {
-    auto image = std::make_unique<TPixelGraphic>();
     const TPGWarningAction action = options.strict ? pgwaRaise : pgwaIgnore;
+    // A plain conversion of a large picture need not hold it whole.
+    if (options.steps.empty() && options.index == 0 &&
+        ConvertStreamed(args[0], args[1], {.Upright = options.upright, .Warnings = action}))
+      return 0;
+    auto image = std::make_unique<TPixelGraphic>();
     image->ReadWarningAction = action;
     LoadPicture(*image, args[0], {options.index, options.upright, true});
     TPictureMetadata loaded = image->Metadata;

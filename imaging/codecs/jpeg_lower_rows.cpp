@@ -31,7 +31,43 @@ bool CoreToSpare() {
   return cores >= 2 && (getloadavg(&load, 1) != 1 || load < double(cores));
 }
 
+class TImageRows : public TJpegRowTarget {
+ public:
+  explicit TImageRows(TPixelGraphic& image) : image_(image) {}
+  void Room(int first, int count, JSAMPROW* rows) override {
+    for (int i = 0; i < count; ++i) rows[i] = image_.ScanLine(first + i);
+  }
+  bool Filled(int, int) override { return true; }
+
+ private:
+  TPixelGraphic& image_;
+};
+
 }  // namespace
+
+bool TJpegFileBytes::Take(TStream& stream, std::int64_t start, TJpegDecompressor& d) {
+  if (d.source.fakeEnd) return false;
+  const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
+  stream.Seek(start, SeekOrigin::Begin);
+  const std::int64_t remaining = stream.Remaining();
+  if (remaining <= 0) {
+    stream.Seek(here, SeekOrigin::Begin);
+    return false;
+  }
+  size_ = static_cast<std::size_t>(remaining);
+  file_.reset(new std::uint8_t[size_]);
+  if (stream.Read(file_.get(), size_) != size_) {
+    stream.Seek(here, SeekOrigin::Begin);
+    file_.reset();
+    return false;
+  }
+  // The decompressor's next byte, behind what its buffer still holds.
+  const std::size_t next = static_cast<std::size_t>(here - start) - d.cinfo.src->bytes_in_buffer;
+  drained_ = std::make_unique<TMemoryStream>(file_.get(), size_);
+  drained_->Seek(0, SeekOrigin::End);
+  d.source.UseBytes(file_.get() + next, size_ - next, *drained_);
+  return true;
+}
 
 int TJpegLowerRows::SplitRow(const jpeg_decompress_struct& main, std::int64_t fileBytes, bool onlyLarge) {
   const std::int64_t pixels = std::int64_t(main.output_width) * main.output_height;
@@ -54,8 +90,28 @@ int TJpegLowerRows::SplitRow(const jpeg_decompress_struct& main, std::int64_t fi
 
 TJpegLowerRows::TJpegLowerRows(std::span<const std::uint8_t> file, const jpeg_decompress_struct& main, int first,
                                TPixelGraphic& image)
-    : stream_(file.data(), file.size()), first_(first) {
-  for (int y = first; y < image.Height(); ++y) rows_.push_back(image.ScanLine(y));
+    : stream_(file.data(), file.size()),
+      ownTarget_(std::make_unique<TImageRows>(image)),
+      target_(*ownTarget_),
+      first_(first),
+      width_(main.output_width),
+      height_(main.output_height),
+      components_(main.output_components) {
+  Start(file, main);
+}
+
+TJpegLowerRows::TJpegLowerRows(std::span<const std::uint8_t> file, const jpeg_decompress_struct& main, int first,
+                               TJpegRowTarget& target)
+    : stream_(file.data(), file.size()),
+      target_(target),
+      first_(first),
+      width_(main.output_width),
+      height_(main.output_height),
+      components_(main.output_components) {
+  Start(file, main);
+}
+
+void TJpegLowerRows::Start(std::span<const std::uint8_t> file, const jpeg_decompress_struct& main) {
   try {
     // Made here, on the reader's thread, with the reader's limits; a warning on the way
     // leaves the lower part to the reader.
@@ -94,13 +150,16 @@ void TJpegLowerRows::Run() {
     jpeg_skip_scanlines(c, JDIMENSION(first));
   });
   // The same output as the reader's decompressor, or nothing.
-  ok = ok && c->output_scanline == JDIMENSION(first) && rows_.size() == c->output_height - JDIMENSION(first);
+  ok = ok && c->output_scanline == JDIMENSION(first) && c->output_width == width_ && c->output_height == height_ &&
+       c->output_components == components_;
   while (ok && !stop_.load(std::memory_order_relaxed) && c->output_scanline < c->output_height) {
-    const std::size_t done = c->output_scanline - JDIMENSION(first);
-    const JDIMENSION count = JDIMENSION(std::min<std::size_t>(4, rows_.size() - done));
+    const int row = int(c->output_scanline);
+    const int count = std::min(TJpegRowTarget::kJpegRowsPerCall, int(c->output_height) - row);
+    JSAMPROW rows[TJpegRowTarget::kJpegRowsPerCall];
+    target_.Room(row, count, rows);
     JDIMENSION got = 0;
-    JSAMPARRAY rows = rows_.data() + done;
-    ok = JpegGuarded(d_->err, [c, rows, count, &got] { got = jpeg_read_scanlines(c, rows, count); }) && got > 0;
+    ok = JpegGuarded(d_->err, [c, &rows, count, &got] { got = jpeg_read_scanlines(c, rows, JDIMENSION(count)); }) &&
+         got > 0 && target_.Filled(row, int(got));
     rowsDone_.store(static_cast<int>(c->output_scanline - JDIMENSION(first)), std::memory_order_relaxed);
   }
   ok = ok && !stop_ && JpegGuarded(d_->err, [c] { jpeg_finish_decompress(c); });

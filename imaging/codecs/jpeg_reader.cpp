@@ -13,20 +13,9 @@
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/color_management.h"
 #include "imaging/core/messages.h"
-#include "imaging/core/size_limits.h"
 #include "imaging/core/stream.h"
 
 namespace lumora {
-namespace {
-
-// At most this many pixels per byte of entropy-coded data: a Huffman-coded block of 64
-// pixels takes at least one bit (a progressive DC scan), 512 pixels per byte; the margin
-// leaves room for arithmetic coding. A file that declares more is cut short and would
-// only make us allocate for pixels it cannot describe.
-constexpr std::int64_t kMaxPixelsPerJpegByte = 4096;
-
-}  // namespace
-
 int JpegPreviewScaleDenominator(std::int64_t width, std::int64_t height, int boxWidth, int boxHeight) {
   if (boxWidth <= 0 || boxHeight <= 0) return 1;
   // The picture is fitted with the factor min(box/size) over both sides; a reduction by d
@@ -47,15 +36,12 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
   d->ReadHeader();
   image.Metadata.IccProfile = JpegIccProfile(*d);
 
-  cinfo->scale_num = 1;
-  cinfo->scale_denom = 1;
-  if (image.PreviewLoad)
-    cinfo->scale_denom = static_cast<unsigned>(JpegPreviewScaleDenominator(
-        cinfo->image_width, cinfo->image_height, image.PreviewWidth, image.PreviewHeight));
-  cinfo->dct_method = image.PreviewLoad ? JDCT_IFAST : JpegDCTMethod(settings.JPEGReadDCTMethod);
-  cinfo->quantize_colors = FALSE;
-  cinfo->dither_mode = JDITHER_NONE;
-  cinfo->two_pass_quantize = FALSE;
+  const unsigned scaleDenominator =
+      image.PreviewLoad ? static_cast<unsigned>(JpegPreviewScaleDenominator(cinfo->image_width, cinfo->image_height,
+                                                                            image.PreviewWidth, image.PreviewHeight))
+                        : 1;
+  SetPlainJpegOutput(cinfo, scaleDenominator,
+                     image.PreviewLoad ? JDCT_IFAST : JpegDCTMethod(settings.JPEGReadDCTMethod));
   // Colour pixels come out in the pixel image's own order.
   if (cinfo->out_color_space == JCS_RGB) cinfo->out_color_space = JCS_EXT_BGR;
   JpegCall(d->err, [cinfo] { jpeg_calc_output_dimensions(cinfo); });
@@ -66,14 +52,8 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
   if (components != 1 && components != 3 && !cmyk) kJpegError.Raise(msgNotSupportedSubformat);
   const int bitCountNum = components == 1 ? 2 : 3;
   // Refuse a hostile size before libjpeg or we allocate anything for it.
-  CheckImageSize(cinfo->output_width, cinfo->output_height, TPixelGraphic::BitCountOfNum(bitCountNum));
-  // Nor for more pixels than the rest of the file can describe: the picture we allocate
-  // and, for progressive files, libjpeg's coefficients of the whole picture.
   const std::int64_t bytesLeft = stream.Remaining() + std::int64_t(cinfo->src->bytes_in_buffer);
-  if (!DeclaredSizePlausible(cinfo->output_width, cinfo->output_height, bytesLeft, kMaxPixelsPerJpegByte) ||
-      (jpeg_has_multiple_scans(cinfo) &&
-       !DeclaredSizePlausible(cinfo->image_width, cinfo->image_height, bytesLeft, kMaxPixelsPerJpegByte)))
-    kJpegError.Raise(msgUnexpectedEOF);
+  CheckJpegOutputSize(cinfo, TPixelGraphic::BitCountOfNum(bitCountNum), bytesLeft);
 
   JpegCall(d->err, [cinfo] { jpeg_start_decompress(cinfo); });
   const int height = static_cast<int>(cinfo->output_height);
@@ -92,34 +72,15 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
   std::vector<std::uint8_t> cmykRows(cmykRowBytes * 4);  // four rows per call
   // A large sequential file: a second thread decodes the lower part, from the file's
   // bytes in memory, which the reader then reads from as well.
-  std::unique_ptr<std::uint8_t[]> file;
-  std::unique_ptr<TMemoryStream> fileStream;
+  TJpegFileBytes file;
   std::unique_ptr<TJpegLowerRows> lower;
   const bool plainRows = cinfo->out_color_space == JCS_EXT_BGR || cinfo->out_color_space == JCS_GRAYSCALE;
-  const int split = reading != TJpegRowReading::kOneThread && plainRows
-                        ? TJpegLowerRows::SplitRow(*cinfo, bytesLeft, reading == TJpegRowReading::kTwoThreadsWherePossible)
-                        : 0;
-  std::size_t size = 0;
-  const std::int64_t here = stream.Seek(0, SeekOrigin::Current);
-  // (A file that ended within its header has the source's made-up end marker in the
-  // reader's buffer, not bytes of the file: it stays with the reader alone.)
-  if (split > 0 && !d->source.fakeEnd) {
-    stream.Seek(start, SeekOrigin::Begin);
-    size = static_cast<std::size_t>(stream.Remaining());
-    file.reset(new std::uint8_t[size]);
-    if (stream.Read(file.get(), size) != size) {
-      stream.Seek(here, SeekOrigin::Begin);  // the reader reads on alone
-      file.reset();
-    }
-  }
-  if (file) {
-    // The reader's next byte, behind what its buffer still holds.
-    const std::size_t next = static_cast<std::size_t>(here - start) - cinfo->src->bytes_in_buffer;
-    fileStream = std::make_unique<TMemoryStream>(file.get(), size);
-    fileStream->Seek(0, SeekOrigin::End);
-    d->source.UseBytes(file.get() + next, size - next, *fileStream);
-    lower = std::make_unique<TJpegLowerRows>(std::span<const std::uint8_t>(file.get(), size), *cinfo, split, image);
-  }
+  const int split =
+      reading != TJpegRowReading::kOneThread && plainRows
+          ? TJpegLowerRows::SplitRow(*cinfo, bytesLeft, reading == TJpegRowReading::kTwoThreadsWherePossible)
+          : 0;
+  const bool fromBytes = split > 0 && file.Take(stream, start, *d);
+  if (fromBytes) lower = std::make_unique<TJpegLowerRows>(file.Bytes(), *cinfo, split, image);
 
   bool aborted = false;
   {
@@ -132,8 +93,7 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
         const int first = static_cast<int>(cinfo->output_scanline);
         JSAMPROW rows[kRowsPerCall];
         const int count = std::min(kRowsPerCall, end - first);
-        for (int i = 0; i < count; ++i)
-          rows[i] = cmyk ? cmykRows.data() + i * cmykRowBytes : image.ScanLine(first + i);
+        for (int i = 0; i < count; ++i) rows[i] = cmyk ? cmykRows.data() + i * cmykRowBytes : image.ScanLine(first + i);
         JDIMENSION got = 0;
         JpegCall(d->err, [cinfo, &rows, count, &got] { got = jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)); });
         if (got == 0) kJpegError.Raise(msgUnexpectedEOF);  // cannot happen with a blocking source
@@ -165,7 +125,7 @@ void ReadJpegImage(TStream& stream, TPixelGraphic& image, TJpegRowReading readin
   }
   if (aborted) jpeg_abort_decompress(cinfo);
   else JpegCall(d->err, [cinfo] { jpeg_finish_decompress(cinfo); });
-  if (fileStream) stream.Seek(start + fileStream->Seek(0, SeekOrigin::Current), SeekOrigin::Begin);
+  if (fromBytes) stream.Seek(start + file.Consumed(), SeekOrigin::Begin);
 }
 
 void GetJpegImageInfo(TStream& stream, TImageInfo& info) {

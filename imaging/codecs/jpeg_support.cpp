@@ -241,6 +241,33 @@ TJpegDecompressor::~TJpegDecompressor() {
   if (created) jpeg_destroy_decompress(&cinfo);
 }
 
+namespace {
+
+// At most this many pixels per byte of entropy-coded data: a Huffman-coded block of 64
+// pixels takes at least one bit (a progressive DC scan), 512 pixels per byte; the margin
+// leaves room for arithmetic coding. A file that declares more is cut short and would
+// only make us allocate for pixels it cannot describe.
+constexpr std::int64_t kMaxPixelsPerJpegByte = 4096;
+
+}  // namespace
+
+void SetPlainJpegOutput(j_decompress_ptr cinfo, unsigned scaleDenominator, J_DCT_METHOD method) {
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = scaleDenominator;
+  cinfo->dct_method = method;
+  cinfo->quantize_colors = FALSE;
+  cinfo->dither_mode = JDITHER_NONE;
+  cinfo->two_pass_quantize = FALSE;
+}
+
+void CheckJpegOutputSize(j_decompress_ptr cinfo, int bitCount, std::int64_t bytesLeft) {
+  CheckImageSize(cinfo->output_width, cinfo->output_height, bitCount);
+  if (!DeclaredSizePlausible(cinfo->output_width, cinfo->output_height, bytesLeft, kMaxPixelsPerJpegByte) ||
+      (jpeg_has_multiple_scans(cinfo) &&
+       !DeclaredSizePlausible(cinfo->image_width, cinfo->image_height, bytesLeft, kMaxPixelsPerJpegByte)))
+    kJpegError.Raise(msgUnexpectedEOF);
+}
+
 J_DCT_METHOD JpegDCTMethod(int setting) {
   switch (setting) {
     case 1: return JDCT_IFAST;

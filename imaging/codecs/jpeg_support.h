@@ -113,6 +113,16 @@ struct TJpegDecompressor {
 // Refusals and failures of the reader and the writer: "JPG: " + the text.
 inline constexpr TCodecError kJpegError = TCodecError::Of<EPGJPGFileFormatReaderWriter>("JPG: ");
 
+// Output at 1/scaleDenominator of the full size with `method`, without colour
+// quantizing (before jpeg_calc_output_dimensions or jpeg_start_decompress).
+void SetPlainJpegOutput(j_decompress_ptr cinfo, unsigned scaleDenominator, J_DCT_METHOD method);
+
+// Refuses, before anything is allocated for it, an output (started or calculated) that
+// the limits do not allow for `bitCount` bits per pixel, or more pixels than
+// `bytesLeft` bytes of the file can describe (for progressive files, the coefficients of
+// the whole picture as well): the codec's size message or "Unexpected end of file".
+void CheckJpegOutputSize(j_decompress_ptr cinfo, int bitCount, std::int64_t bytesLeft);
+
 // JDCT method of a setting value (0 accurate integer, 1 fast integer, 2 floating point).
 J_DCT_METHOD JpegDCTMethod(int setting);
 

@@ -55,9 +55,7 @@ class TPNMWriter : public TFileFormatWriter {
 
     const bool binary = settings.PXMWriteBinary;
     const int width = image.Width(), height = image.Height();
-    std::string header = "P" + std::to_string(binary ? kind + 3 : kind) + "\n" + std::to_string(width) + " " +
-                         std::to_string(height) + "\n";
-    if (kind != 1) header += "255\n";
+    const std::string header = PnmHeader(kind, binary, width, height);
     stream.Write(header.data(), header.size());
 
     TProgressScope progress(image);
@@ -145,6 +143,13 @@ class TPNMWriter : public TFileFormatWriter {
 };
 
 }  // namespace
+
+std::string PnmHeader(int kind, bool binary, int width, int height) {
+  std::string header = "P" + std::to_string(binary ? kind + 3 : kind) + "\n" + std::to_string(width) + " " +
+                       std::to_string(height) + "\n";
+  if (kind != 1) header += "255\n";
+  return header;
+}
 
 void AddPNMWriters(TWriterList& writers) {
   writers.push_back(std::make_unique<TPNMWriter>("pbm", "Portable Bitmap", ColorResBit(crBlackWhite)));

@@ -39,7 +39,7 @@ mode_t NewFileMode() {
 }
 
 // A temporary file whose own stream flushes to disk before it is renamed.
-class TTempFileStream : public TStream {
+class TTempFileStream : public TStream, public TPlacedWrites {
  public:
   explicit TTempFileStream(int fd) : file_(fdopen(fd, "wb")) {
     if (!file_) {
@@ -58,6 +58,9 @@ class TTempFileStream : public TStream {
     const int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
     if (!(origin == SeekOrigin::Current && offset == 0)) fseeko(file_, offset, whence);
     return ftello(file_);
+  }
+  bool WriteAt(int64_t position, const void* buffer, size_t count) override {
+    return WriteFileAt(file_, position, buffer, count);
   }
   int64_t Size() override {
     const off_t here = ftello(file_);

@@ -123,6 +123,21 @@ int64_t TFileStream::Size() {
   return end;
 }
 
+bool WriteFileAt(std::FILE* file, int64_t position, const void* buffer, size_t count) {
+  if (!file || std::fflush(file) != 0) return false;
+  const int fd = fileno(file);
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, bytes, count, off_t(position));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    position += n;
+    count -= size_t(n);
+  }
+  return true;
+}
+
 void TFileStream::Close() {
   if (!file_) return;
   std::FILE* f = file_;

@@ -35,6 +35,21 @@ class TStream {
   bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
 };
 
+// A file stream whose parts several threads may write at once, each at its place.
+class TPlacedWrites {
+ public:
+  // Writes at `position` from the file's start, leaving the stream's own position alone;
+  // false when not everything was written.
+  virtual bool WriteAt(int64_t position, const void* buffer, size_t count) = 0;
+
+ protected:
+  ~TPlacedWrites() = default;
+};
+
+// WriteAt for a stdio file: what its buffer holds goes first (the buffer's lock makes
+// that safe from any thread).
+bool WriteFileAt(std::FILE* file, int64_t position, const void* buffer, size_t count);
+
 // A stream over memory: either a growable owned buffer or a read-only view.
 class TMemoryStream : public TStream {
  public:
@@ -61,7 +76,7 @@ class TMemoryStream : public TStream {
   int64_t pos_ = 0;
 };
 
-class TFileStream : public TStream {
+class TFileStream : public TStream, public TPlacedWrites {
  public:
   enum Mode { OpenRead, Create };
   TFileStream(const std::string& path, Mode mode);
@@ -73,6 +88,9 @@ class TFileStream : public TStream {
   void Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   int64_t Size() override;
+  bool WriteAt(int64_t position, const void* buffer, size_t count) override {
+    return WriteFileAt(file_, position, buffer, count);
+  }
   // Flushes and closes; raises EStreamError when the data could not be written.
   void Close();
 

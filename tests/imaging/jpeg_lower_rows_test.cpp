@@ -48,31 +48,6 @@ void ExpectSameAsOneThread(const Bytes& file) {
   }
 }
 
-// Cut within the scan header (the source then makes up an end marker) and in the upper
-// and the lower part, entropy-coded bytes changed in each, and bytes between the data
-// and the end marker.
-std::vector<Bytes> DamagedCopies(const Bytes& file) {
-  std::vector<Bytes> copies;
-  const std::vector<std::size_t> markers = test::JpegMarkerOffsets(file);
-  std::size_t scan = 0;
-  for (std::size_t m : markers)
-    if (file[m + 1] == 0xDA) scan = m;
-  if (scan == 0) return copies;
-  const std::size_t data = scan + 2 + GetBE16(file.data() + scan + 2), end = file.size() - 2;
-  copies.emplace_back(file.begin(), file.begin() + data - 1);  // within the scan header
-  for (double at : {0.3, 0.9}) {
-    const std::size_t p = data + std::size_t(double(end - data) * at);
-    copies.emplace_back(file.begin(), file.begin() + p);
-    Bytes changed = file;
-    changed[p] = changed[p] == 0x3C ? 0x3D : 0x3C;
-    copies.push_back(changed);
-  }
-  Bytes extra(file.begin(), file.end() - 2);
-  extra.insert(extra.end(), {0x12, 0x34, 0xFF, 0xD9});
-  copies.push_back(extra);
-  return copies;
-}
-
 TEST(JpegLowerRowsTest, CorpusDecodesAsOnOneThread) {
   const std::filesystem::path dir = test::CorpusDir() / "exif" / "exif-samples" / "jpg";
   if (test::CorpusDir().empty() || !std::filesystem::is_directory(dir))
@@ -102,19 +77,16 @@ TEST_P(JpegLowerRowsLayoutTest, DecodesAsOnOneThread) {
   const Bytes file = test::EncodeJpeg(c.width, c.height, c.components, c.components == 1 ? JCS_GRAYSCALE : JCS_RGB,
                                       test::PhotoLikeSamples(c.width, c.height, c.components), o);
   ExpectSameAsOneThread(file);
-  for (const Bytes& copy : DamagedCopies(file)) ExpectSameAsOneThread(copy);
+  for (const Bytes& copy : test::DamagedJpegCopies(file)) ExpectSameAsOneThread(copy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, JpegLowerRowsLayoutTest,
-                         ::testing::Values(TLayout{"Gray", 203, 157, 1, 1, 1, 0},
-                                           TLayout{"Color444", 203, 157, 3, 1, 1, 0},
-                                           TLayout{"Color422", 203, 157, 3, 2, 1, 0},
-                                           TLayout{"Color420", 203, 157, 3, 2, 2, 0},
-                                           TLayout{"Color440", 203, 157, 3, 1, 2, 0},
-                                           TLayout{"Color420Restarts", 203, 157, 3, 2, 2, 1},
-                                           TLayout{"TwoMCURows", 64, 32, 3, 2, 2, 0},
-                                           TLayout{"Wide", 1501, 40, 3, 2, 2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, JpegLowerRowsLayoutTest,
+    ::testing::Values(TLayout{"Gray", 203, 157, 1, 1, 1, 0}, TLayout{"Color444", 203, 157, 3, 1, 1, 0},
+                      TLayout{"Color422", 203, 157, 3, 2, 1, 0}, TLayout{"Color420", 203, 157, 3, 2, 2, 0},
+                      TLayout{"Color440", 203, 157, 3, 1, 2, 0}, TLayout{"Color420Restarts", 203, 157, 3, 2, 2, 1},
+                      TLayout{"TwoMCURows", 64, 32, 3, 2, 2, 0}, TLayout{"Wide", 1501, 40, 3, 2, 2, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The helper takes part: it finishes the lower part of a clean file by itself, and is
 // not used for progressive files or small pictures unless asked.

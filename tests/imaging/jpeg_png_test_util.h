@@ -230,6 +230,31 @@ inline std::vector<std::size_t> JpegMarkerOffsets(const Bytes& file) {
   return offsets;
 }
 
+// Cut within the scan header (the source then makes up an end marker) and in the upper
+// and the lower part, entropy-coded bytes changed in each, and bytes between the data
+// and the end marker.
+inline std::vector<Bytes> DamagedJpegCopies(const Bytes& file) {
+  std::vector<Bytes> copies;
+  const std::vector<std::size_t> markers = JpegMarkerOffsets(file);
+  std::size_t scan = 0;
+  for (std::size_t m : markers)
+    if (file[m + 1] == 0xDA) scan = m;
+  if (scan == 0) return copies;
+  const std::size_t data = scan + 2 + GetBE16(file.data() + scan + 2), end = file.size() - 2;
+  copies.emplace_back(file.begin(), file.begin() + data - 1);  // within the scan header
+  for (double at : {0.3, 0.9}) {
+    const std::size_t p = data + std::size_t(double(end - data) * at);
+    copies.emplace_back(file.begin(), file.begin() + p);
+    Bytes changed = file;
+    changed[p] = changed[p] == 0x3C ? 0x3D : 0x3C;
+    copies.push_back(changed);
+  }
+  Bytes extra(file.begin(), file.end() - 2);
+  extra.insert(extra.end(), {0x12, 0x34, 0xFF, 0xD9});
+  copies.push_back(extra);
+  return copies;
+}
+
 // ---------------------------------------------------------------- PNG
 
 struct PngChunk {
@@ -303,8 +328,10 @@ struct PngSpec {
 };
 
 inline std::size_t PngRowBytes(const PngSpec& s) {
-  const int channels = s.colorType == PNG_COLOR_TYPE_RGB ? 3 : s.colorType == PNG_COLOR_TYPE_RGBA ? 4
-                       : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+  const int channels = s.colorType == PNG_COLOR_TYPE_RGB          ? 3
+                       : s.colorType == PNG_COLOR_TYPE_RGBA       ? 4
+                       : s.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                  : 1;
   return (std::size_t(s.width) * channels * s.bitDepth + 7) / 8;
 }
 
@@ -391,7 +418,8 @@ inline void PngTestRead(png_structp png, png_bytep data, size_t length) {
 inline PngReference DecodePngReference(const Bytes& file) {
   PngReference ref;
   std::pair<const Bytes*, std::size_t> in{&file, 0};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     ref.error = "libpng failed";
