@@ -115,12 +115,15 @@ done
 # The phases: on an idle machine a phase takes about the larger of the calling thread's
 # CPU time and the helper threads' (CPU - main).
 # write: the PPM encoding into a plain stream; save: the same through the safe write
-# (temporary file, fsync, rename), whose own cost is the difference.
+# (temporary file, fsync, rename), whose own cost is the difference. For JPEG, stream:
+# the file decoded straight into a plain PPM file, as lumora-cli converts it without
+# holding the picture; stream-save: the same through the safe write.
 for kind in png jpg disk; do
   label=$kind
   [ "$kind" = disk ] && label='jpg, output on disk'
-  for phase in load write save; do
+  for phase in load write save stream stream-save; do
     awk -v phase="$phase" '$1 == phase {print $2, $3, $4}' "phases.$kind" >"phase.tmp"
+    [ -s phase.tmp ] || continue
     printf 'lumora, %s, %s in one process: %.3f s wall, CPU %.3f s of which %.3f s on the calling thread (medians)\n' \
       "$label" "$phase" "$(cut -d' ' -f1 phase.tmp | median)" "$(cut -d' ' -f2 phase.tmp | median)" \
       "$(cut -d' ' -f3 phase.tmp | median)"
@@ -131,6 +134,12 @@ for kind in png jpg disk; do
   [ "$kind" = disk ] && where="on $(df --output=source "$disk" | tail -1)"
   awk -v kind="$label" -v where="$where" -v w="$write" -v s="$save" \
     'BEGIN {printf "lumora, %s, the safe write\x27s own cost %s: %.3f s (save %.3f s - write %.3f s)\n", kind, where, s - w, s, w}'
+  if grep -q '^stream ' "phases.$kind"; then
+    stream=$(awk '$1 == "stream" {print $2}' "phases.$kind" | median)
+    streamSave=$(awk '$1 == "stream-save" {print $2}' "phases.$kind" | median)
+    awk -v kind="$label" -v where="$where" -v w="$stream" -v s="$streamSave" \
+      'BEGIN {printf "lumora, %s, streamed as lumora-cli converts: the safe write\x27s own cost %s: %.3f s (stream-save %.3f s - stream %.3f s)\n", kind, where, s - w, s, w}'
+  fi
   [ "$kind" = disk ] && continue
   awk '$1 == "load" {print $2, $3, $4}' "reference.$kind" >"phase.tmp"
   how='one thread'

@@ -8,6 +8,8 @@
 // thread of each; bench/compare_codecs.sh takes the medians. On a machine busy with other work the wall
 // time says little; on an idle one a half takes about the larger of MAIN and CPU - MAIN
 // (the helper threads run beside the calling one).
+// A JPEG file is also converted straight into a PPM file the streamed way: "stream" into
+// OUT.streamed, "stream-save" through the safe write into OUT, as lumora-cli convert does.
 // With --reference a PNG or JPEG file is read the way the reader's tests take as the
 // reference (libpng reading every row; one thread), so that instruction counts of the
 // two ways can be compared: valgrind --tool=callgrind time_phases IN OUT [--reference].
@@ -21,10 +23,12 @@
 #include <string>
 
 #include "imaging/codecs/jpeg_codec.h"
+#include "imaging/codecs/jpeg_to_ppm.h"
 #include "imaging/codecs/png_codec.h"
 #include "imaging/core/codec_settings.h"
 #include "imaging/core/pixel_graphic.h"
 #include "imaging/core/stream.h"
+#include "imaging/processing/streamed_conversion.h"
 
 namespace {
 
@@ -90,6 +94,23 @@ int main(int argc, char** argv) {
     const double cpuSave = CpuSeconds(), mainSave = ThreadCpuSeconds();
     image.SaveToFile(out);
     print("save", saveStart, cpuSave, mainSave);
+    if (!reference && (extension == "jpg" || extension == "jpeg")) {
+      {
+        const auto streamStart = Clock::now();
+        const double cpuStream = CpuSeconds(), mainStream = ThreadCpuSeconds();
+        lumora::TFileStream source(in, lumora::TFileStream::OpenRead);
+        lumora::TJpegToPpm conversion(source, lumora::pgwaIgnore);
+        if (!conversion.Streamable()) return 0;
+        lumora::TFileStream plain(out + ".streamed", lumora::TFileStream::Create);
+        conversion.Write(plain);
+        plain.Close();
+        print("stream", streamStart, cpuStream, mainStream);
+      }
+      const auto streamStart = Clock::now();
+      const double cpuStream = CpuSeconds(), mainStream = ThreadCpuSeconds();
+      lumora::ConvertStreamed(in, out, {.Upright = true, .Warnings = lumora::pgwaIgnore});
+      print("stream-save", streamStart, cpuStream, mainStream);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
