@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "imaging/core/pixel_graphic.h"
@@ -83,8 +85,11 @@ TEST(SaneTestBackend, ScansMatchScanimage) {
     ASSERT_TRUE(result.Ok()) << result.Message;
     ASSERT_EQ(image.BitCount(), c.BitCount);
 
-    const auto output = test::RunProgram(argv);
-    ASSERT_TRUE(output) << "scanimage failed";
+    // scanimage itself now and then hangs as the back end ends its reader thread (seen
+    // cancelled while it held a malloc lock, which its exit then waits for): run it again.
+    std::optional<std::string> output;
+    for (int attempt = 0; attempt < 3 && !output; ++attempt) output = test::RunProgram(argv, std::chrono::seconds(60));
+    ASSERT_TRUE(output) << "scanimage failed or hung three times";
     test::TPnm pnm;
     ASSERT_TRUE(test::ParsePnm(*output, pnm));
     ASSERT_EQ(image.Width(), pnm.Width);
