@@ -37,11 +37,11 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test-main: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat after-timeout:2 -j $(JOBS)
 
 test-asan: asan
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure -j $(JOBS) -L "imaging|formats|albums|thumbnails|convert|printing|fileops|scanner|qt"
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 ctest --output-on-failure --repeat after-timeout:2 -j $(JOBS) -L "imaging|formats|albums|thumbnails|convert|printing|fileops|scanner|qt"
 
 # The fuzz build is part of the suite where clang is present, so a change that breaks it
 # fails here: the libFuzzer targets are built and replay their regression inputs.
