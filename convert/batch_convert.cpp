@@ -25,6 +25,11 @@ namespace {
 
 std::string ConvertOne(const TBatchItem& item, const TBatchOptions& options) {
   try {
+    TConvertRequest request;
+    request.target = item.target;
+    request.conversion = options.conversion;
+    const bool plain = !options.steps && (options.fitWidth <= 0 || options.fitHeight <= 0);
+    if (plain && ConvertFileStreamed(item.source, options.upright, request)) return {};
     auto picture = std::make_unique<TPixelGraphic>();
     picture->ReadWarningAction = pgwaIgnore;
     LoadPicture(*picture, item.source, {.Upright = options.upright, .KeepMetadata = true});
@@ -32,9 +37,6 @@ std::string ConvertOne(const TBatchItem& item, const TBatchOptions& options) {
     if (options.steps) options.steps(picture);
     picture->Metadata = ConvertedMetadata(std::move(loaded), bool(options.steps), options.metadata);
     picture->SaveColorResWarningAction = pgwaIgnore;
-    TConvertRequest request;
-    request.target = item.target;
-    request.conversion = options.conversion;
     if (options.fitWidth > 0 && options.fitHeight > 0) {
       const TBoxSize box = FitBox(picture->Width(), picture->Height(), options.fitWidth, options.fitHeight);
       request.conversion.MaintainOriginalSize = false;

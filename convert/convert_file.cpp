@@ -8,6 +8,7 @@
 #include "fileops/trash.h"
 #include "imaging/core/safe_file.h"
 #include "imaging/core/stream.h"
+#include "imaging/processing/streamed_conversion.h"
 #include "imaging/processing/upright_load.h"
 
 namespace lumora::convert {
@@ -58,7 +59,14 @@ void ConvertPicture(TPixelGraphic& source, const TConvertRequest& request) {
       request.replaceTarget ? TExistingFile::Replace : TExistingFile::Keep);
 }
 
+bool ConvertFileStreamed(const std::string& path, bool upright, const TConvertRequest& request) {
+  const TExistingFile existing = request.replaceTarget ? TExistingFile::Replace : TExistingFile::Keep;
+  return !request.writer && request.conversion.MaintainOriginalSize && request.conversion.Extension == "ppm" &&
+         ConvertStreamed(path, request.target, {.Upright = upright, .Warnings = pgwaIgnore, .Existing = existing});
+}
+
 void ConvertFile(const std::string& path, bool upright, const TConvertRequest& request) {
+  if (ConvertFileStreamed(path, upright, request)) return;
   TPixelGraphic picture;
   picture.ReadWarningAction = pgwaIgnore;
   picture.SaveColorResWarningAction = pgwaIgnore;

@@ -62,6 +62,11 @@ void ConvertPicture(TPixelGraphic& source, const TConvertRequest& request);
 // Loads `path` (upright unless told otherwise) and converts it.
 void ConvertFile(const std::string& path, bool upright, const TConvertRequest& request);
 
+// The same without the whole picture in memory, where that gives the very same file
+// (a JPEG into a binary PPM at its own size: ConvertStreamed); false, with nothing
+// written, for any other conversion.
+bool ConvertFileStreamed(const std::string& path, bool upright, const TConvertRequest& request);
+
 // Deletes a converted file: to the freedesktop Trash, or for good with `permanently`.
 // Returns "" on success, else the reason.
 std::string DeleteConvertedFile(const std::string& path, bool permanently);

@@ -29,7 +29,8 @@ bool ConvertStreamed(const std::string& source, const std::string& target, const
   if (how.Upright && StoredOrientation(source) != kOrientationAsStored) return false;
   TJpegToPpm conversion(in, how.Warnings);
   if (!conversion.Streamable()) return false;
-  WriteFileSafely(target, [&](TStream& out) { conversion.Write(out); });
+  WriteFileSafely(
+      target, [&](TStream& out) { conversion.Write(out); }, how.Existing);
   return true;
 }
 

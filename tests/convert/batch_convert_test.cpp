@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "imaging/core/codec_settings.h"
+#include "imaging/core/stream.h"
 #include "tests/support/test_support.h"
 
 namespace lumora::convert {
@@ -20,6 +22,46 @@ TEST(ItemsIntoFolder, NamesEachInputInTheFolderWithTheNewExtension) {
   EXPECT_EQ(items[1].target, "/out/y.bmp");
   EXPECT_EQ(items[2].target, "/out/z.tar.bmp");
   EXPECT_EQ(items[2].source, "/c/z.tar.png");
+}
+
+// JPEG files into binary PPM files go file to file: the bytes of a load and a save, and
+// still nothing overwritten, an input that is its own target least of all.
+TEST(ConvertBatch, JpegToPpmGivesTheBytesOfALoadAndASave) {
+  TCodecSettings binary = CodecSettings();
+  binary.PXMWriteBinary = true;
+  TScopedCodecSettings scoped(binary);
+  TTempDir dir;
+  std::vector<std::string> sources;
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (int i = 0; i < 4; ++i) {
+    TPixelGraphic picture;
+    test::RandomPicture(picture, 40 + i, 30, i);
+    sources.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
+    picture.SaveToFile(sources.back());
+    picture.LoadFromFile(sources.back());
+    TMemoryStream ppm;
+    picture.SaveToStreamEx(ppm, "ppm");
+    expected.push_back(ppm.bytes());
+  }
+  std::filesystem::create_directory(dir.path() / "out");
+  test::WriteFileBytes(dir.file("out/p3.ppm"), {'o', 'l', 'd'});
+  test::WriteFileBytes(dir.file("self.ppm"), test::ReadFileBytes(sources[0]));  // JPEG bytes
+  sources.push_back(dir.file("self.ppm"));
+  std::vector<TBatchItem> items = ItemsIntoFolder(sources, dir.file("out"), "ppm");
+  items.back().target = dir.file("self.ppm");
+  TBatchOptions options;
+  options.conversion.Extension = "ppm";
+  options.jobs = 2;
+  const TBatchResult result = ConvertBatch(items, options);
+  EXPECT_EQ(result.converted, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(result.failures[i], "") << i;
+    EXPECT_EQ(test::ReadFileBytes(items[i].target), expected[i]) << i;
+  }
+  EXPECT_NE(result.failures[3], "");
+  EXPECT_EQ(test::ReadFileBytes(dir.file("out/p3.ppm")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  EXPECT_NE(result.failures[4], "");
+  EXPECT_EQ(test::ReadFileBytes(dir.file("self.ppm")), test::ReadFileBytes(sources[0]));
 }
 
 TEST(ConvertBatch, ConvertsEveryFileOnTwoThreadsAndReportsEachFailure) {

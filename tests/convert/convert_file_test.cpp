@@ -155,6 +155,30 @@ TEST(ConvertFile, NeverReplacesATakenNameUnlessAgreed) {
   EXPECT_TRUE(test::SamePixels(original, loaded));
 }
 
+// A JPEG into a binary PPM at its own size goes file to file without the whole picture:
+// the bytes of a load and a save all the same, upright, and a taken name kept.
+TEST(ConvertFile, JpegToPpmGivesTheBytesOfALoadAndASave) {
+  TCodecSettings binary = CodecSettings();
+  binary.PXMWriteBinary = true;
+  TScopedCodecSettings scoped(binary);
+  TTempDir dir;
+  TPixelGraphic original;
+  const std::string source = SavedPicture(dir, "photo.jpg", 300, 200, 5, original);
+  TPixelGraphic loaded;
+  loaded.LoadFromFile(source);
+  TMemoryStream expected;
+  loaded.SaveToStreamEx(expected, "ppm");
+  const std::string target = dir.file("photo.ppm");
+  ConvertFile(source, true, Request(target, "ppm"));
+  EXPECT_EQ(ReadFileBytes(target), expected.bytes());
+  test::WriteFileBytes(target, {'k', 'e', 'e', 'p'});
+  EXPECT_THROW(ConvertFile(source, true, Request(target, "ppm")), EStreamError);
+  EXPECT_EQ(ReadFileBytes(target), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"photo.jpg", "photo.ppm"}));
+  ConvertFile(source, true, Request(target, "ppm", true));
+  EXPECT_EQ(ReadFileBytes(target), expected.bytes());
+}
+
 TEST(ConvertFile, AFailingWriterLeavesTheSourceAndTheTargetAsTheyWere) {
   TTempDir dir;
   TPixelGraphic original;
